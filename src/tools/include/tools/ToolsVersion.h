@@ -1,0 +1,5 @@
+#pragma once
+
+namespace BriskoTools {
+const char* ToolsVersion();
+}  // namespace BriskoTools
