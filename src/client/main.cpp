@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+  std::cout << "brisko\n";
+  return 0;
+}
