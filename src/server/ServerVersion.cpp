@@ -1,5 +1,7 @@
 #include "server/ServerVersion.h"
 
 namespace BriskoServer {
-const char* ServerVersion() { return "1.1.0"; }
+const char* ServerVersion() {
+  return "1.1.0";
+}
 }  // namespace BriskoServer

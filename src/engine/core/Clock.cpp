@@ -19,7 +19,9 @@ int64_t SystemClock::UnixSeconds() const {
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int64_t SystemClock::MonotonicMicros() const { return SteadyMicros() - _startMicros; }
+int64_t SystemClock::MonotonicMicros() const {
+  return SteadyMicros() - _startMicros;
+}
 
 ManualClock::ManualClock(int64_t unixSeconds) : _unixBaseMicros(unixSeconds * 1'000'000) {}
 

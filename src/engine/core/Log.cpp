@@ -51,8 +51,12 @@ std::shared_ptr<LogSink> Log::SetSink(std::shared_ptr<LogSink> sink) {
   return sink;
 }
 
-void Log::SetMinimumLevel(LogLevel level) { State().minimum.store(static_cast<int>(level)); }
+void Log::SetMinimumLevel(LogLevel level) {
+  State().minimum.store(static_cast<int>(level));
+}
 
-LogLevel Log::MinimumLevel() { return static_cast<LogLevel>(State().minimum.load()); }
+LogLevel Log::MinimumLevel() {
+  return static_cast<LogLevel>(State().minimum.load());
+}
 
 }  // namespace Engine

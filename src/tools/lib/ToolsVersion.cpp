@@ -1,5 +1,7 @@
 #include "tools/ToolsVersion.h"
 
 namespace BriskoTools {
-const char* ToolsVersion() { return "1.1.0"; }
+const char* ToolsVersion() {
+  return "1.1.0";
+}
 }  // namespace BriskoTools

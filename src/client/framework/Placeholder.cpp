@@ -1,4 +1,0 @@
-// Replaced by the framework sources.
-namespace Velmora::Core {
-int PlaceholderAnchor() { return 0; }
-}  // namespace Velmora::Core

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "client/framework/BaseSystem.h"
+
+namespace Brisko {
+
+// The player's account for the whole run: login, profile, heartbeat and re-login.
+// It holds the boot until the first login is accepted.
+class AccountSystem : public Velmora::Core::BaseSystem {
+ public:
+  static AccountSystem* Instance();
+
+  // Keeps the boot callback; the boot goes on only once a login is accepted.
+  void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
+
+  // The connection watch, run at most once per second by the game entry.
+  void DetectConnectStatus();
+  // Starts a re-login; done(bool) runs when its answer arrives.
+  void PostLogin(std::function<void(bool)> done);
+
+  int64_t heartBeatTime = 0;
+  int64_t lastAckTime = 0;
+  bool loginFlag = false;
+
+ protected:
+  Velmora::Core::InitCallback _bootCallback;
+  Velmora::Core::BootContextPtr _bootContext;
+  std::function<void(bool)> _postLoginCallback;
+};
+
+}  // namespace Brisko

@@ -1,0 +1,207 @@
+#include "engine/core/Application.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+class HookTable {
+ public:
+  std::map<std::type_index, Event<>> events;
+};
+
+namespace {
+Application* g_current = nullptr;
+}
+
+ScopedHook::ScopedHook(std::weak_ptr<HookTable> table, std::type_index step, Delegate<void()> handler)
+    : _table(std::move(table)), _step(step), _handler(std::move(handler)) {}
+
+ScopedHook::ScopedHook(ScopedHook&& other) noexcept
+    : _table(std::move(other._table)), _step(other._step), _handler(std::move(other._handler)) {
+  other._table.reset();
+}
+
+ScopedHook& ScopedHook::operator=(ScopedHook&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    _table = std::move(other._table);
+    _step = other._step;
+    _handler = std::move(other._handler);
+    other._table.reset();
+  }
+  return *this;
+}
+
+ScopedHook::~ScopedHook() {
+  Reset();
+}
+
+void ScopedHook::Reset() {
+  if (auto table = _table.lock()) table->events[_step].Remove(_handler);
+  _table.reset();
+}
+
+Application::Application(std::shared_ptr<Clock> clock)
+    : _clock(std::move(clock)), _hooks(std::make_shared<HookTable>()), _previous(g_current) {
+  _loop = GetDefaultPlayerLoop();
+  g_current = this;
+}
+
+Application::~Application() {
+  if (g_current == this) g_current = _previous;
+}
+
+Application* Application::Current() {
+  return g_current;
+}
+
+namespace {
+// Steps only name their hook lists; they look the application up when they run, so a copy of the
+// default loop stays valid.
+template <typename T>
+PlayerLoopStep HookStep(const char* name) {
+  const std::type_index step = typeid(T);
+  return PlayerLoopStep::Of<T>(name, [step] {
+    if (Application* app = Application::Current()) app->RunHooksOf(step);
+  });
+}
+}  // namespace
+
+PlayerLoopSystem Application::GetDefaultPlayerLoop() const {
+  namespace P = PlayerLoopPhases;
+  namespace S = PlayerLoopSteps;
+  PlayerLoopSystem loop;
+  loop.phases = {
+      {typeid(P::Initialization), "Initialization", {HookStep<S::UpdateTime>("UpdateTime")}},
+      {typeid(P::EarlyUpdate),
+       "EarlyUpdate",
+       {HookStep<S::UpdateAsyncOperations>("UpdateAsyncOperations"),
+        HookStep<S::ScriptRunDelayedStartupFrame>("ScriptRunDelayedStartupFrame")}},
+      {typeid(P::FixedUpdate),
+       "FixedUpdate",
+       {HookStep<S::ScriptRunBehaviourFixedUpdate>("ScriptRunBehaviourFixedUpdate")}},
+      {typeid(P::PreUpdate), "PreUpdate", {HookStep<S::PhysicsUpdate>("PhysicsUpdate")}},
+      {typeid(P::Update),
+       "Update",
+       {HookStep<S::ScriptRunBehaviourUpdate>("ScriptRunBehaviourUpdate"),
+        HookStep<S::ScriptRunDelayedDynamicFrameRate>("ScriptRunDelayedDynamicFrameRate")}},
+      {typeid(P::PreLateUpdate),
+       "PreLateUpdate",
+       {HookStep<S::ScriptRunBehaviourLateUpdate>("ScriptRunBehaviourLateUpdate")}},
+      {typeid(P::PostLateUpdate), "PostLateUpdate", {HookStep<S::FrameComplete>("FrameComplete")}},
+  };
+  return loop;
+}
+
+void Application::SetPlayerLoop(PlayerLoopSystem loop) {
+  _loop = std::move(loop);
+}
+
+ScopedHook Application::AddHook(std::type_index step, Delegate<void()> handler) {
+  _hooks->events[step].Add(handler);
+  return ScopedHook(_hooks, step, std::move(handler));
+}
+
+void Application::RunHooksOf(std::type_index step) {
+  auto it = _hooks->events.find(step);
+  if (it != _hooks->events.end()) it->second.Raise();
+}
+
+void Application::UpdateTime() {
+  const int64_t now = _clock->MonotonicMicros();
+  if (_startMicros < 0) {
+    _startMicros = now;
+    _lastMicros = now;
+  }
+  const int64_t delta = now - _lastMicros;
+  _lastMicros = now;
+  _timeMicros = now - _startMicros;
+  _fixedAccumulatorMicros += delta;
+  _deltaTime = std::min(static_cast<float>(delta) / 1e6f, kMaxDeltaTime);
+}
+
+void Application::RunPhase(const PlayerLoopPhase& phase) {
+  for (const PlayerLoopStep& step : phase.steps) {
+    if (!step.update) continue;
+    // A failing step must not stop the frame loop: log it and go on with the next step.
+    try {
+      step.update();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("[Engine] step ") + step.name + " failed: " + e.what());
+    } catch (...) {
+      Log::Error(std::string("[Engine] step ") + step.name + " failed");
+    }
+  }
+}
+
+void Application::RunFixedPhases(const PlayerLoopPhase& phase) {
+  constexpr int64_t kFixedMicros = static_cast<int64_t>(kFixedDeltaTime * 1e6f);
+  constexpr int kMaxStepsPerFrame = 5;
+  int steps = 0;
+  while (_fixedAccumulatorMicros >= kFixedMicros && steps < kMaxStepsPerFrame) {
+    _fixedAccumulatorMicros -= kFixedMicros;
+    RunPhase(phase);
+    ++steps;
+  }
+  if (steps == kMaxStepsPerFrame) _fixedAccumulatorMicros = 0;
+}
+
+void Application::RunFrame() {
+  if (_backend) _backend->PollInput();
+  UpdateTime();
+  // The loop may be replaced by a step; walk a copy so the frame finishes as it began.
+  const PlayerLoopSystem loop = _loop;
+  for (const PlayerLoopPhase& phase : loop.phases) {
+    if (phase.type == typeid(PlayerLoopPhases::FixedUpdate))
+      RunFixedPhases(phase);
+    else
+      RunPhase(phase);
+  }
+  if (_backend) {
+    _backend->Render();
+    _backend->Present();
+  }
+  ++_frameCount;
+  if (_quitRequested && !_quitRaised) {
+    _quitRaised = true;
+    Quitting.Raise();
+  }
+}
+
+void Application::RunFrames(int count) {
+  for (int i = 0; i < count && !_quitRaised; ++i) RunFrame();
+}
+
+bool Application::RunUntil(const std::function<bool()>& pred, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (pred()) return true;
+    RunFrame();
+  }
+  return pred();
+}
+
+int Application::Run() {
+  using namespace std::chrono;
+  auto next = steady_clock::now();
+  while (!_quitRaised) {
+    RunFrame();
+    if (_targetFrameRate > 0) {
+      next += microseconds(1'000'000 / _targetFrameRate);
+      const auto now = steady_clock::now();
+      if (next < now - milliseconds(100)) next = now;  // fell far behind: do not try to catch up
+      std::this_thread::sleep_until(next);
+    }
+  }
+  return _exitCode;
+}
+
+void Application::Quit(int exitCode) {
+  if (!_quitRequested) _exitCode = exitCode;
+  _quitRequested = true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace Engine {
+
+// Key-value store of integers and floats, kept in one JSON file that is rewritten atomically
+// (write to a temporary file, then rename) after every change. A file that cannot be read is
+// logged and kept aside as "<name>.corrupt" so nothing the player had is silently destroyed.
+class Preferences {
+ public:
+  // An empty path keeps the values in memory only.
+  explicit Preferences(std::filesystem::path file = {});
+
+  bool HasKey(const std::string& key) const;
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  const std::filesystem::path& File() const { return _file; }
+
+  // The store used by the game; until one is installed, an in-memory store.
+  static Preferences& Shared();
+  static void InstallShared(std::filesystem::path file);
+
+ private:
+  using Value = std::variant<int, float>;
+  void Load();
+  void Save() const;
+
+  std::filesystem::path _file;
+  std::map<std::string, Value> _values;
+};
+
+}  // namespace Engine

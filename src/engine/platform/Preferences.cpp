@@ -1,0 +1,119 @@
+#include "engine/platform/Preferences.h"
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace {
+std::unique_ptr<Preferences>& SharedSlot() {
+  static std::unique_ptr<Preferences> shared;
+  return shared;
+}
+}  // namespace
+
+Preferences::Preferences(std::filesystem::path file) : _file(std::move(file)) {
+  if (!_file.empty()) Load();
+}
+
+void Preferences::Load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(_file, ec)) return;
+  std::ifstream in(_file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    const auto aside = std::filesystem::path(_file.string() + ".corrupt");
+    std::filesystem::rename(_file, aside, ec);
+    Log::Error("[Preferences] " + _file.string() + " is not a JSON object; kept as " + aside.string() +
+               " and starting empty");
+    return;
+  }
+  for (const auto& [key, value] : doc.items()) {
+    if (value.is_number_integer())
+      _values[key] = value.get<int>();
+    else if (value.is_number_float())
+      _values[key] = value.get<float>();
+    else
+      Log::Warning("[Preferences] skipping " + key + ": not a number");
+  }
+}
+
+void Preferences::Save() const {
+  if (_file.empty()) return;
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, value] : _values) {
+    if (const int* i = std::get_if<int>(&value))
+      doc[key] = *i;
+    else
+      doc[key] = std::get<float>(value);
+  }
+  std::error_code ec;
+  if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);
+  const auto temp = std::filesystem::path(_file.string() + ".tmp");
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << doc.dump(2);
+    out.flush();
+    if (!out) {
+      Log::Error("[Preferences] cannot write " + temp.string());
+      return;
+    }
+  }
+  std::filesystem::rename(temp, _file, ec);
+  if (ec) Log::Error("[Preferences] cannot replace " + _file.string() + ": " + ec.message());
+}
+
+bool Preferences::HasKey(const std::string& key) const {
+  return _values.count(key) > 0;
+}
+
+int Preferences::GetInt(const std::string& key, int defaultValue) const {
+  auto it = _values.find(key);
+  if (it == _values.end()) return defaultValue;
+  if (const int* i = std::get_if<int>(&it->second)) return *i;
+  return defaultValue;
+}
+
+float Preferences::GetFloat(const std::string& key, float defaultValue) const {
+  auto it = _values.find(key);
+  if (it == _values.end()) return defaultValue;
+  if (const float* f = std::get_if<float>(&it->second)) return *f;
+  return defaultValue;
+}
+
+void Preferences::SetInt(const std::string& key, int value) {
+  _values[key] = value;
+  Save();
+}
+
+void Preferences::SetFloat(const std::string& key, float value) {
+  _values[key] = value;
+  Save();
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+  if (_values.erase(key)) Save();
+}
+
+void Preferences::DeleteAll() {
+  _values.clear();
+  Save();
+}
+
+Preferences& Preferences::Shared() {
+  auto& slot = SharedSlot();
+  if (!slot) slot = std::make_unique<Preferences>();
+  return *slot;
+}
+
+void Preferences::InstallShared(std::filesystem::path file) {
+  SharedSlot() = std::make_unique<Preferences>(std::move(file));
+}
+
+}  // namespace Engine
