@@ -10,7 +10,10 @@ GameContext* GameContext::s_instance = nullptr;
 std::unique_ptr<GameContext> GameContext::s_owner;
 
 GameContext* GameContext::Create() {
-  if (!s_instance) s_owner.reset(new GameContext(Engine::Application::Current()));
+  if (s_instance) return s_instance;
+  // The stage runners must be in the frame before the context registers for its stages.
+  NetworkUpdateLoop::Initialize();
+  s_owner.reset(new GameContext(Engine::Application::Current()));
   return s_instance;
 }
 

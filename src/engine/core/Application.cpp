@@ -151,6 +151,7 @@ void Application::RunFixedPhases(const PlayerLoopPhase& phase) {
 }
 
 void Application::RunFrame() {
+  _inFrame = true;
   if (_backend) _backend->PollInput();
   UpdateTime();
   // The loop may be replaced by a step; walk a copy so the frame finishes as it began.
@@ -166,6 +167,7 @@ void Application::RunFrame() {
     _backend->Present();
   }
   ++_frameCount;
+  _inFrame = false;
   if (_quitRequested && !_quitRaised) {
     _quitRaised = true;
     Quitting.Raise();

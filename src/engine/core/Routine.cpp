@@ -5,9 +5,13 @@
 namespace Engine {
 
 namespace {
-uint64_t CurrentFrame() {
+// The frame a wait starts in: between frames that is the one that just ended, so that a routine
+// started before a frame resumes in that frame.
+int64_t CurrentFrame() {
   const Application* app = Application::Current();
-  return app ? app->FrameCount() : 0;
+  if (!app) return 0;
+  const auto count = static_cast<int64_t>(app->FrameCount());
+  return app->InFrame() ? count : count - 1;
 }
 int64_t CurrentTimeMicros() {
   const Application* app = Application::Current();
@@ -55,12 +59,12 @@ void Routine::ChildAwaiter::await_resume() const {
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
-  const uint64_t frame = CurrentFrame();
+  const int64_t frame = CurrentFrame();
   return WaitAwaiter{[frame] { return CurrentFrame() > frame; }};
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds wait) {
-  const uint64_t frame = CurrentFrame();
+  const int64_t frame = CurrentFrame();
   const int64_t due = CurrentTimeMicros() + static_cast<int64_t>(wait.seconds * 1e6 + 0.5);
   return WaitAwaiter{[frame, due] { return CurrentFrame() > frame && CurrentTimeMicros() >= due; }};
 }

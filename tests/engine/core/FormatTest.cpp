@@ -1,7 +1,6 @@
-#include "engine/core/Format.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/core/Format.h"
 #include "engine/core/TypeName.h"
 
 namespace {
@@ -20,7 +19,8 @@ TEST_P(FormatTest, SubstitutesPositionally) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatTest,
-                         ::testing::Values(FormatCase{"[System] {0} Init {1}.", {"UISystem", "Failed"},
+                         ::testing::Values(FormatCase{"[System] {0} Init {1}.",
+                                                      {"UISystem", "Failed"},
                                                       "[System] UISystem Init Failed."},
                                            FormatCase{"{1}{0}{1}", {"a", "b"}, "bab"},
                                            FormatCase{"missing {2}", {"a"}, "missing {2}"},
@@ -36,6 +36,8 @@ namespace Inner {
 struct Widget {};
 }  // namespace Inner
 
-TEST(TypeNameTest, DropsNamespaces) { EXPECT_EQ(Engine::TypeName<Inner::Widget>(), "Widget"); }
+TEST(TypeNameTest, DropsNamespaces) {
+  EXPECT_EQ(Engine::TypeName<Inner::Widget>(), "Widget");
+}
 
 }  // namespace

@@ -61,7 +61,9 @@ class Application {
   // Seconds the last frame took (at most kMaxDeltaTime, so a stall does not teleport anything).
   float DeltaTime() const { return _deltaTime; }
   double RealTimeSinceStartup() const { return static_cast<double>(_clock->MonotonicMicros()) / 1e6; }
+  // Frames completed so far; during a frame, that frame's index.
   uint64_t FrameCount() const { return _frameCount; }
+  bool InFrame() const { return _inFrame; }
   static constexpr float kFixedDeltaTime = 0.02f;
   static constexpr float kMaxDeltaTime = 0.1f;
 
@@ -121,6 +123,7 @@ class Application {
   uint64_t _frameCount = 0;
   int _targetFrameRate = 60;
   bool _runInBackground = true;
+  bool _inFrame = false;
   bool _quitRequested = false;
   bool _quitRaised = false;
   int _exitCode = 0;

@@ -9,6 +9,14 @@
 
 namespace Engine {
 
+namespace Detail {
+// One counter for every delegate type, so identities of callables never collide.
+inline std::atomic<uintptr_t>& NextCallableId() {
+  static std::atomic<uintptr_t> next{1};
+  return next;
+}
+}  // namespace Detail
+
 template <typename Signature>
 class Delegate;
 
@@ -43,10 +51,9 @@ class Delegate<R(Args...)> {
   // A delegate for any callable; its identity is fresh, shared only by its copies.
   template <typename F>
   static Delegate FromCallable(F&& callable) {
-    static std::atomic<uintptr_t> next{1};
     Delegate d;
     d._call = std::forward<F>(callable);
-    const uintptr_t id = next.fetch_add(1);
+    const uintptr_t id = Detail::NextCallableId().fetch_add(1);
     std::memcpy(d._key.data(), &id, sizeof(id));
     return d;
   }

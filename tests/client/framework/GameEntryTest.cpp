@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "client/account/AccountSystem.h"
+#include "client/framework/GameContext.h"
+#include "client/framework/GameEntry.h"
+#include "engine/platform/Preferences.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace Velmora::Core;
+
+class GameEntryTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<Engine::ManualClock> clock = std::make_shared<Engine::ManualClock>(5'000);
+  Engine::Application app{clock};
+
+  void SetUp() override { Engine::Preferences::InstallShared({}); }
+  void TearDown() override { GameContext::Destroy(); }
+};
+
+TEST_F(GameEntryTest, InitSettingStoresDefaultsAndKeepsStoredValues) {
+  Engine::Preferences::Shared().SetInt("Music", 0);
+  GameEntry entry(std::vector<SystemType>{});
+  entry.InitSetting();
+  EXPECT_EQ(Engine::Preferences::Shared().GetInt("Music"), 0);
+  EXPECT_EQ(Engine::Preferences::Shared().GetInt("AudioEffect"), 1);
+}
+
+TEST_F(GameEntryTest, ConnectionCheckRunsAtMostOncePerUnixSecond) {
+  BriskoTestSupport::LogCapture log;
+  GameEntry entry({SystemType::Of<Brisko::AccountSystem>()});
+  entry.Start();
+  auto* account = GameContext::Instance()->GetSystem<Brisko::AccountSystem>();
+  ASSERT_NE(account, nullptr);
+  // A silent server: every check that runs reports a lost connection once its flag is cleared.
+  account->heartBeatTime = 100;
+  account->lastAckTime = 0;
+  int detections = 0;
+  for (int frame = 0; frame < 120; ++frame) {  // two seconds at 60 frames per second
+    account->loginFlag = false;
+    clock->AdvanceMicros(16'667);
+    app.RunFrame();
+    detections += account->loginFlag ? 1 : 0;
+  }
+  EXPECT_EQ(detections, 2);
+  EXPECT_EQ(entry.time, clock->UnixSeconds());
+}
+
+TEST_F(GameEntryTest, NoCheckWhileTheSecondHasNotAdvanced) {
+  GameEntry entry({SystemType::Of<Brisko::AccountSystem>()});
+  entry.Start();
+  auto* account = GameContext::Instance()->GetSystem<Brisko::AccountSystem>();
+  account->heartBeatTime = 100;
+  app.RunFrames(30);  // the manual clock stands still
+  EXPECT_FALSE(account->loginFlag);
+  clock->AdvanceSeconds(1);
+  app.RunFrame();
+  EXPECT_TRUE(account->loginFlag);
+}
+
+}  // namespace
