@@ -33,6 +33,8 @@ class ScopedHook {
   ScopedHook& operator=(const ScopedHook&) = delete;
   ~ScopedHook();
   void Reset();
+  // True while the hook is attached to a live application.
+  bool Attached() const { return !_table.expired(); }
 
  private:
   std::weak_ptr<HookTable> _table;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// A decoded picture: RGBA8, row-major, top-left origin, straight (not premultiplied) alpha.
+struct Image {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Pixels;
+
+  bool Empty() const { return Width <= 0 || Height <= 0; }
+
+  // Decodes PNG/JPEG/BMP bytes; nullptr with the reason in *error when they are not a picture.
+  static std::shared_ptr<Image> Decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+};
+
+}  // namespace Engine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Engine {
+
+// Any JSON asset (for example a settings asset), with the labels the manifest gives its key.
+struct JsonAsset {
+  std::string Key;
+  std::string File;
+  std::vector<std::string> Labels;
+  nlohmann::json Document;
+};
+
+}  // namespace Engine
