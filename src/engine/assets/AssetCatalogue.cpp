@@ -73,13 +73,13 @@ bool ReadJson(const std::filesystem::path& file, nlohmann::json* doc, std::strin
 }
 
 // Sheet file: {"texture": "UIPets.png", "sprites": [{"name": "n", "rect": [x, y, w, h], "pivot": [px, py]}]}
-std::shared_ptr<const SpriteSheet> LoadSheetFile(const std::filesystem::path& file, std::filesystem::path* failed,
-                                                 std::string* reason) {
+std::shared_ptr<const SpriteSheet> LoadSheetFile(const std::filesystem::path& file,
+                                                 std::filesystem::path* failed, std::string* reason) {
   *failed = file;
   nlohmann::json doc;
   if (!ReadJson(file, &doc, reason)) return nullptr;
-  if (!doc.is_object() || !doc.contains("texture") || !doc["texture"].is_string() || !doc.contains("sprites") ||
-      !doc["sprites"].is_array()) {
+  if (!doc.is_object() || !doc.contains("texture") || !doc["texture"].is_string() ||
+      !doc.contains("sprites") || !doc["sprites"].is_array()) {
     *reason = "a sheet needs \"texture\" (text) and \"sprites\" (array)";
     return nullptr;
   }
@@ -105,8 +105,8 @@ std::shared_ptr<const SpriteSheet> LoadSheetFile(const std::filesystem::path& fi
     sprite.Y = rect[1];
     sprite.W = rect[2];
     sprite.H = rect[3];
-    if (sprite.X < 0 || sprite.Y < 0 || sprite.W <= 0 || sprite.H <= 0 || sprite.X + sprite.W > texture->Width ||
-        sprite.Y + sprite.H > texture->Height) {
+    if (sprite.X < 0 || sprite.Y < 0 || sprite.W <= 0 || sprite.H <= 0 ||
+        sprite.X + sprite.W > texture->Width || sprite.Y + sprite.H > texture->Height) {
       *reason = "sprite " + sprite.Name + " lies outside the texture";
       return nullptr;
     }
@@ -122,12 +122,18 @@ std::shared_ptr<const SpriteSheet> LoadSheetFile(const std::filesystem::path& fi
 
 const char* TypeLabel(AssetType type) {
   switch (type) {
-    case AssetType::kImage: return "picture";
-    case AssetType::kSprite: return "sprite";
-    case AssetType::kSpriteSheet: return "sprite sheet";
-    case AssetType::kLayout: return "layout";
-    case AssetType::kJson: return "JSON asset";
-    case AssetType::kAudio: return "audio clip";
+    case AssetType::kImage:
+      return "picture";
+    case AssetType::kSprite:
+      return "sprite";
+    case AssetType::kSpriteSheet:
+      return "sprite sheet";
+    case AssetType::kLayout:
+      return "layout";
+    case AssetType::kJson:
+      return "JSON asset";
+    case AssetType::kAudio:
+      return "audio clip";
   }
   return "asset";
 }
@@ -135,11 +141,15 @@ const char* TypeLabel(AssetType type) {
 AssetFileKind FileKindOf(AssetType type) {
   switch (type) {
     case AssetType::kImage:
-    case AssetType::kSprite: return AssetFileKind::kImage;
-    case AssetType::kSpriteSheet: return AssetFileKind::kSpriteSheet;
+    case AssetType::kSprite:
+      return AssetFileKind::kImage;
+    case AssetType::kSpriteSheet:
+      return AssetFileKind::kSpriteSheet;
     case AssetType::kLayout:
-    case AssetType::kJson: return AssetFileKind::kJson;
-    case AssetType::kAudio: return AssetFileKind::kAudio;
+    case AssetType::kJson:
+      return AssetFileKind::kJson;
+    case AssetType::kAudio:
+      return AssetFileKind::kAudio;
   }
   return AssetFileKind::kJson;
 }
@@ -164,14 +174,16 @@ void AssetCatalogue::SetRoot(std::filesystem::path assetsDir) {
   _root = std::move(assetsDir);
   _manifest.reset();
   // Loads in flight keep their entries alive through their completions; loaded ones are dropped.
-  for (auto it = _cache.begin(); it != _cache.end();) it = it->second->loading ? std::next(it) : _cache.erase(it);
+  for (auto it = _cache.begin(); it != _cache.end();)
+    it = it->second->loading ? std::next(it) : _cache.erase(it);
 }
 
 void AssetCatalogue::EnsureHooked() {
   Application* app = Application::Current();
   if (!app || (app == _hookedApp && _hook.Attached())) return;
   _hookedApp = app;
-  _hook = app->AddHook<PlayerLoopSteps::UpdateAsyncOperations>(Delegate<void()>::Bind(this, &AssetCatalogue::Poll));
+  _hook = app->AddHook<PlayerLoopSteps::UpdateAsyncOperations>(
+      Delegate<void()>::Bind(this, &AssetCatalogue::Poll));
 }
 
 std::shared_ptr<AsyncOperation> AssetCatalogue::InitializeAsync() {
@@ -321,8 +333,9 @@ AssetCatalogue::Erased AssetCatalogue::LoadNow(AssetType type, const std::string
   file = fileOf(FileKindOf(type));
   if (file.empty()) {
     const bool sheetOnly = type == AssetType::kSprite && !fileOf(AssetFileKind::kSpriteSheet).empty();
-    *error = Describe(key, {}, sheetOnly ? "this is a sprite sheet: name a sprite as key[name]"
-                                         : std::string("no ") + TypeLabel(type) + " has this key");
+    *error = Describe(key, {},
+                      sheetOnly ? "this is a sprite sheet: name a sprite as key[name]"
+                                : std::string("no ") + TypeLabel(type) + " has this key");
     return nullptr;
   }
   switch (type) {
@@ -355,7 +368,8 @@ AssetCatalogue::Erased AssetCatalogue::LoadNow(AssetType type, const std::string
       clip->File = file.string();
       return clip;
     }
-    case AssetType::kSpriteSheet: break;  // handled above
+    case AssetType::kSpriteSheet:
+      break;  // handled above
   }
   *error = Describe(key, file, reason);
   return nullptr;

@@ -92,7 +92,8 @@ bool AssetManifest::SetRules(const nlohmann::json& rules, std::string* error) {
   return true;
 }
 
-bool AssetManifest::Classify(const std::filesystem::path& relative, std::string* key, AssetFileKind* kind) const {
+bool AssetManifest::Classify(const std::filesystem::path& relative, std::string* key,
+                             AssetFileKind* kind) const {
   const std::string path = relative.generic_string();
   if (path == "manifest.json") return false;  // the rules themselves are not an asset
   for (const std::string& ignored : _ignore)

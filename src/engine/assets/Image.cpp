@@ -52,8 +52,8 @@ std::shared_ptr<Image> Image::Decode(const std::vector<uint8_t>& bytes, std::str
   const bool locked = SDL_MUSTLOCK(rgba.get()) && SDL_LockSurface(rgba.get()) == 0;
   const auto* src = static_cast<const uint8_t*>(rgba->pixels);
   for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(image->Pixels.data() + row * static_cast<size_t>(y), src + static_cast<size_t>(rgba->pitch) * y,
-                row);
+    std::memcpy(image->Pixels.data() + row * static_cast<size_t>(y),
+                src + static_cast<size_t>(rgba->pitch) * y, row);
   if (locked) SDL_UnlockSurface(rgba.get());
   return image;
 }

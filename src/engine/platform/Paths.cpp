@@ -51,7 +51,8 @@ std::filesystem::path DefaultStreaming() {
 }
 
 std::filesystem::path DefaultPersistent() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "brisko";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "brisko";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "brisko";
   return std::filesystem::temp_directory_path() / "brisko";
@@ -69,12 +70,24 @@ void Set(std::optional<std::filesystem::path>& slot, std::filesystem::path dir) 
 }
 }  // namespace
 
-std::filesystem::path Paths::AssetsRoot() { return GetOr(g_assets, &DefaultAssets); }
-void Paths::SetAssetsRoot(std::filesystem::path dir) { Set(g_assets, std::move(dir)); }
-std::filesystem::path Paths::StreamingAssetsPath() { return GetOr(g_streaming, &DefaultStreaming); }
-void Paths::SetStreamingAssetsPath(std::filesystem::path dir) { Set(g_streaming, std::move(dir)); }
-std::filesystem::path Paths::PersistentDataPath() { return GetOr(g_persistent, &DefaultPersistent); }
-void Paths::SetPersistentDataPath(std::filesystem::path dir) { Set(g_persistent, std::move(dir)); }
+std::filesystem::path Paths::AssetsRoot() {
+  return GetOr(g_assets, &DefaultAssets);
+}
+void Paths::SetAssetsRoot(std::filesystem::path dir) {
+  Set(g_assets, std::move(dir));
+}
+std::filesystem::path Paths::StreamingAssetsPath() {
+  return GetOr(g_streaming, &DefaultStreaming);
+}
+void Paths::SetStreamingAssetsPath(std::filesystem::path dir) {
+  Set(g_streaming, std::move(dir));
+}
+std::filesystem::path Paths::PersistentDataPath() {
+  return GetOr(g_persistent, &DefaultPersistent);
+}
+void Paths::SetPersistentDataPath(std::filesystem::path dir) {
+  Set(g_persistent, std::move(dir));
+}
 
 std::filesystem::path Paths::ExecutableDir() {
   std::error_code ec;

@@ -100,8 +100,8 @@ class AssetCatalogue {
   // Loads every asset of the label that can be a T; perAsset runs on the main thread as each one
   // arrives. An empty label completes (successfully) in a later frame.
   template <typename T>
-  std::shared_ptr<GroupHandle<T>> LoadAssetsAsync(const std::string& label,
-                                                  std::function<void(std::shared_ptr<const T>)> perAsset = {}) {
+  std::shared_ptr<GroupHandle<T>> LoadAssetsAsync(
+      const std::string& label, std::function<void(std::shared_ptr<const T>)> perAsset = {}) {
     auto group = std::make_shared<GroupHandle<T>>(label);
     group->_keys = KeysForGroup(AssetTypeOf<T>::value, label);
     if (group->_keys.empty()) {
