@@ -7,6 +7,7 @@
 #include "client/framework/GameEntry.h"
 #include "client/rooms/RoomSystem.h"
 #include "client/ui/framework/UISystem.h"
+#include "engine/assets/AssetCatalogue.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -135,7 +136,13 @@ TEST_F(GameContextTest, SettingsAreFoundByExactTypeAndMissingOnesAreLogged) {
 
 TEST_F(GameContextTest, ShippedListWaitsAtLoginWithRoomAndBattleAbsent) {
   GameContext* ctx = Boot(GameEntry::DefaultSystemList());
-  EXPECT_NE(ctx->GetSystem<Brisko::AccountSystem>(), nullptr);
+  // The asset catalogue and the table file load across frames before the later systems start.
+  ASSERT_TRUE(app.RunUntil(
+      [&] {
+        Engine::AssetCatalogue::Shared().WaitForWorkers();
+        return ctx->GetSystem<Brisko::AccountSystem>() != nullptr;
+      },
+      600));
   EXPECT_NE(ctx->GetSystem<UI::UISystem>(), nullptr);
   EXPECT_EQ(ctx->GetSystem<AssetsSystem>(), nullptr);
   EXPECT_EQ(ctx->GetSystem<Brisko::RoomSystem>(), nullptr);

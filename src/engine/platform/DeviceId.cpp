@@ -1,0 +1,38 @@
+#include "engine/platform/DeviceId.h"
+
+#include <fstream>
+#include <mutex>
+
+namespace Engine {
+
+namespace {
+std::mutex g_mutex;
+std::optional<std::string> g_override;
+
+std::string ReadTrimmed(const char* file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!in || !std::getline(in, line)) return {};
+  const auto first = line.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = line.find_last_not_of(" \t\r\n");
+  return line.substr(first, last - first + 1);
+}
+}  // namespace
+
+std::string DeviceId::Get() {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_override) return *g_override;
+  }
+  for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"})
+    if (std::string id = ReadTrimmed(file); !id.empty()) return id;
+  return {};
+}
+
+void DeviceId::SetOverride(std::optional<std::string> id) {
+  std::lock_guard lock(g_mutex);
+  g_override = std::move(id);
+}
+
+}  // namespace Engine
