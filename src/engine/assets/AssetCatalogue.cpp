@@ -158,7 +158,8 @@ AssetFileKind FileKindOf(AssetType type) {
 
 AssetCatalogue::AssetCatalogue()
     : _workers(std::make_shared<WorkerState>()),
-      _pool(std::make_unique<WorkerPool>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u))) {}
+      _pool(std::make_unique<WorkerPool>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u),
+                                         [] { Image::ReleaseThreadState(); })) {}
 
 AssetCatalogue::~AssetCatalogue() {
   _pool.reset();  // joins the workers before the state they report into goes

@@ -58,4 +58,8 @@ std::shared_ptr<Image> Image::Decode(const std::vector<uint8_t>& bytes, std::str
   return image;
 }
 
+void Image::ReleaseThreadState() {
+  SDL_TLSCleanup();  // SDL keeps its error text per thread
+}
+
 }  // namespace Engine

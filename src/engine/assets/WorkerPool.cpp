@@ -7,7 +7,8 @@
 
 namespace Engine {
 
-WorkerPool::WorkerPool(unsigned threads) {
+WorkerPool::WorkerPool(unsigned threads, std::function<void()> onThreadExit)
+    : _onThreadExit(std::move(onThreadExit)) {
   if (threads == 0) threads = 1;
   for (unsigned i = 0; i < threads; ++i) _threads.emplace_back([this] { Run(); });
 }
@@ -40,7 +41,10 @@ void WorkerPool::Run() {
     {
       std::unique_lock lock(_mutex);
       _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-      if (_jobs.empty()) return;  // stopping, and nothing left to do
+      if (_jobs.empty()) {  // stopping, and nothing left to do
+        if (_onThreadExit) _onThreadExit();
+        return;
+      }
       job = std::move(_jobs.front());
       _jobs.pop_front();
       ++_running;

@@ -13,7 +13,8 @@ namespace Engine {
 // after the jobs already queued have run.
 class WorkerPool {
  public:
-  explicit WorkerPool(unsigned threads);
+  // onThreadExit runs on each worker thread as it ends (to free per-thread library state).
+  explicit WorkerPool(unsigned threads, std::function<void()> onThreadExit = {});
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -31,6 +32,7 @@ class WorkerPool {
   std::deque<std::function<void()>> _jobs;
   size_t _running = 0;
   bool _stopping = false;
+  std::function<void()> _onThreadExit;
   std::vector<std::thread> _threads;
 };
 

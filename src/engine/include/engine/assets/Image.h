@@ -17,6 +17,8 @@ struct Image {
 
   // Decodes PNG/JPEG/BMP bytes; nullptr with the reason in *error when they are not a picture.
   static std::shared_ptr<Image> Decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+  // Frees what decoding left in the calling thread (call before a decoding thread ends).
+  static void ReleaseThreadState();
 };
 
 }  // namespace Engine
