@@ -1,0 +1,37 @@
+#include "server/core/BotBrain.h"
+
+#include <cstddef>
+#include <map>
+
+namespace BriskoServer {
+
+int32_t ChooseCard(const std::vector<FreeCard>& free, const std::vector<std::pair<int32_t, int32_t>>& hand,
+                   int32_t limit, const BotStyle& style, Rng& rng) {
+  if (free.empty()) return -1;
+  if (rng.Chance(style.mistakePercent)) return rng.Range(0, static_cast<int32_t>(free.size()) - 1);
+  std::map<int32_t, int32_t> held;
+  int32_t handSize = 0;
+  for (const auto& [kind, count] : hand) {
+    held[kind] = count;
+    handSize += count;
+  }
+  std::map<int32_t, int32_t> freeCopies;
+  for (const FreeCard& c : free) ++freeCopies[c.kind];
+  int32_t best = -1;
+  int32_t bestValue = -1;
+  for (size_t i = 0; i < free.size(); ++i) {
+    auto it = held.find(free[i].kind);
+    int32_t count = it == held.end() ? 0 : it->second;
+    bool clears = count == 2;
+    // A card that neither clears nor fits would put the player out.
+    if (!clears && handSize + 1 > limit) continue;
+    int32_t value = count * 100 + freeCopies[free[i].kind] * 10;
+    if (value > bestValue) {
+      bestValue = value;
+      best = static_cast<int32_t>(i);
+    }
+  }
+  return best;
+}
+
+}  // namespace BriskoServer

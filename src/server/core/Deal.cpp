@@ -1,0 +1,109 @@
+#include "server/core/Deal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace BriskoServer {
+
+namespace {
+
+// The kinds in clearing order: every kind in multiples of three, never more than maxHeld held.
+std::vector<int32_t> KindSequence(const DealSpec& spec, Rng& rng) {
+  const int32_t n = spec.cardCount;
+  std::vector<int32_t> seq;
+  std::map<int32_t, int32_t> hand;  // kind -> count held (1 or 2)
+  int32_t held = 0;
+  for (int32_t step = 0; step < n; ++step) {
+    int32_t remaining = n - step;
+    int32_t need = 0;
+    for (auto& [kind, count] : hand) need += 3 - count;
+    int32_t kind = spec.firstKind + rng.Range(0, spec.kindCount - 1);
+    if (hand.count(kind) == 0 && !hand.empty()) {
+      // A new kind needs room in the hand and three more picks after the open kinds are finished.
+      bool overflow = held + 1 > spec.maxHeld;
+      bool noTime = need + 3 > remaining;
+      if (overflow || noTime) {
+        auto best = std::max_element(hand.begin(), hand.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+        kind = best->first;
+      }
+    }
+    seq.push_back(kind);
+    if (++hand[kind] == 3) {
+      hand.erase(kind);
+      held -= 2;
+    } else {
+      ++held;
+    }
+  }
+  return seq;
+}
+
+bool Overlaps(const Card& a, const Card& b) {
+  return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
+}
+
+}  // namespace
+
+Deal DealPile(const DealSpec& spec, Rng& rng) {
+  const int32_t n = spec.cardCount - spec.cardCount % 3;
+  DealSpec fixed = spec;
+  fixed.cardCount = n;
+  std::vector<int32_t> kinds = KindSequence(fixed, rng);
+
+  // Identities are shuffled so that they tell nothing about the order.
+  std::vector<int32_t> identities(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) identities[static_cast<size_t>(i)] = i + 1;
+  rng.Shuffle(identities);
+
+  // Cards are placed bottom first; the card placed k-th is picked (n-1-k)-th in the clearing order, and
+  // lies one layer above every card it overlaps, so everything above it is picked before it.
+  Deal deal;
+  deal.cards.reserve(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) {
+    int32_t band = k / std::max(1, spec.bandSize);
+    int32_t offset = band % 2;
+    Card card;
+    card.index = identities[static_cast<size_t>(k)];
+    card.kind = kinds[static_cast<size_t>(n - 1 - k)];
+    card.x = std::min(spec.maxOriginX, 2 * rng.Range(0, spec.maxOriginX / 2) + offset);
+    card.y = std::min(spec.maxOriginY, 2 * rng.Range(0, spec.maxOriginY / 2) + offset);
+    card.layer = 0;
+    for (const Card& below : deal.cards) {
+      if (Overlaps(card, below)) card.layer = std::max(card.layer, below.layer + 1);
+    }
+    deal.cards.push_back(card);
+  }
+  for (int32_t k = n - 1; k >= 0; --k) deal.clearingOrder.push_back(deal.cards[static_cast<size_t>(k)].index);
+  return deal;
+}
+
+Deal TutorialDeal() {
+  // Three layers of nine cards; each top card covers one card of the middle layer, which covers one of
+  // the bottom layer. Kinds are chosen so that every layer holds three full triples.
+  Deal deal;
+  int32_t index = 1;
+  const int32_t kindsByLayer[3][9] = {
+      {1007, 1007, 1007, 1008, 1008, 1008, 1009, 1009, 1009},
+      {1004, 1004, 1004, 1005, 1005, 1005, 1006, 1006, 1006},
+      {1001, 1001, 1001, 1002, 1002, 1002, 1003, 1003, 1003},
+  };
+  for (int32_t layer = 0; layer < 3; ++layer) {
+    for (int32_t i = 0; i < 9; ++i) {
+      Card card;
+      card.index = index++;
+      card.kind = kindsByLayer[layer][i];
+      card.x = 1 + (i % 3) * 5 + layer;
+      card.y = 2 + (i / 3) * 5 + layer;
+      card.layer = layer;
+      deal.cards.push_back(card);
+    }
+  }
+  for (int32_t k = static_cast<int32_t>(deal.cards.size()) - 1; k >= 0; --k) {
+    deal.clearingOrder.push_back(deal.cards[static_cast<size_t>(k)].index);
+  }
+  return deal;
+}
+
+}  // namespace BriskoServer

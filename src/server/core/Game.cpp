@@ -1,0 +1,292 @@
+#include "server/core/Game.h"
+
+#include "core/GameImpl.h"
+#include "server/core/Log.h"
+
+// Sections: text checks, sessions and rate limits, dispatch of every request, the tick.
+
+namespace BriskoServer {
+
+// --- text checks ---
+
+bool IsCleanText(const std::string& text, size_t& codePoints) {
+  codePoints = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < len; ++k) {
+      auto cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr uint32_t kMinByLen[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinByLen[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp < 0x20 || cp == 0x7F) return false;
+    ++codePoints;
+    i += len;
+  }
+  return true;
+}
+
+Game::Impl::Impl(GameOptions o, const Clock& c, Store& s, GameTransport& t)
+    : options(o), clock(c), store(s), transport(t), rng(o.seed) {}
+
+Game::Game(GameOptions options, const Clock& clock, Store& store, GameTransport& transport)
+    : _impl(std::make_unique<Impl>(options, clock, store, transport)) {}
+
+Game::~Game() = default;
+
+// --- sessions and rate limits ---
+
+void Game::OnOpen(SessionId id) {
+  Session s;
+  s.id = id;
+  s.lastRefillMs = s.lastSeenMs = _impl->clock.MonotonicMs();
+  s.milliTokens = static_cast<int64_t>(_impl->options.rateBurst) * 1000;
+  _impl->sessions[id] = s;
+}
+
+void Game::OnClose(SessionId id) {
+  auto it = _impl->sessions.find(id);
+  if (it == _impl->sessions.end()) return;
+  uint32_t uid = it->second.uid;
+  _impl->sessions.erase(it);
+  if (uid != 0) _impl->Detach(uid);
+}
+
+bool Game::Impl::TakeToken(Session& s) {
+  int64_t now = clock.MonotonicMs();
+  int64_t cap = static_cast<int64_t>(options.rateBurst) * 1000;
+  s.milliTokens = std::min(cap, s.milliTokens + (now - s.lastRefillMs) * options.ratePerSecond);
+  s.lastRefillMs = now;
+  if (s.milliTokens < 1000) return false;
+  s.milliTokens -= 1000;
+  return true;
+}
+
+void Game::OnFrame(SessionId id, std::string_view frame) {
+  auto it = _impl->sessions.find(id);
+  if (it == _impl->sessions.end() || it->second.closing) return;
+  Session& s = it->second;
+  ++_impl->framesIn;
+  s.lastSeenMs = _impl->clock.MonotonicMs();
+  std::optional<Envelope> envelope = DecodeClientFrame(frame);
+  if (!envelope) {
+    LogWarning("session " + std::to_string(id) + ": malformed frame of " + std::to_string(frame.size()) +
+               " bytes dropped");
+    if (++s.malformed >= _impl->options.malformedLimit) {
+      LogWarning("session " + std::to_string(id) + ": closed after repeated malformed frames");
+      s.closing = true;
+      _impl->transport.Close(id);
+    }
+    return;
+  }
+  if (!_impl->TakeToken(s)) {
+    _impl->Refuse(s, envelope->proto, ResultCode::kTooManyRequests);
+    if (++s.drops >= _impl->options.floodDropLimit) {
+      LogWarning("session " + std::to_string(id) + ": closed for flooding");
+      s.closing = true;
+      _impl->transport.Close(id);
+    }
+    return;
+  }
+  _impl->Dispatch(s, *envelope);
+}
+
+GameStats Game::Stats() const {
+  GameStats st;
+  st.sessions = _impl->sessions.size();
+  st.players = _impl->online.size();
+  st.rooms = _impl->rooms.size();
+  for (const auto& [id, room] : _impl->rooms)
+    st.runningMatches += room->match && !room->match->Ended() ? 1 : 0;
+  st.queued = _impl->queue.size();
+  st.framesIn = _impl->framesIn;
+  st.framesOut = _impl->framesOut;
+  return st;
+}
+
+// --- sending ---
+
+void Game::Impl::SendFrame(SessionId session, const google::protobuf::Message& message, uint32_t serverId) {
+  ++framesOut;
+  transport.Send(session, EncodeServerFrame(message, serverId));
+}
+
+void Game::Impl::SendToUser(uint32_t uid, const google::protobuf::Message& message, uint32_t serverId) {
+  Online* o = FindOnline(uid);
+  if (o != nullptr) SendFrame(o->session, message, serverId);
+}
+
+Online* Game::Impl::FindOnline(uint32_t uid) {
+  auto it = online.find(uid);
+  return it == online.end() ? nullptr : &it->second;
+}
+
+// Answers a refused request with its own answer type, when it has one.
+void Game::Impl::Refuse(Session& s, const std::string& proto, ResultCode code) {
+  int32_t ret = ToWire(code);
+  if (proto == "PBCreateRoomREQ") {
+    quarn::PBCreateRoomACK a;
+    a.set_ret(ret);
+    SendFrame(s.id, a, kNoRoom);
+  } else if (proto == "PBJoinRoomREQ") {
+    quarn::PBJoinRoomACK a;
+    a.set_ret(ret);
+    SendFrame(s.id, a, kNoRoom);
+  } else if (proto == "PBLeaveRoomREQ") {
+    quarn::PBLeaveRoomACK a;
+    a.set_ret(ret);
+    SendFrame(s.id, a, kNoRoom);
+  } else if (proto == "PBPlayerStateREQ") {
+    quarn::PBPlayerStateACK a;
+    a.set_ret(ret);
+    SendFrame(s.id, a, kNoRoom);
+  } else if (proto == "PBAddQueueREQ") {
+    quarn::PBAddQueueACK a;
+    a.set_ret(ret);
+    SendFrame(s.id, a, kNoRoom);
+  } else if (proto == "PBDelQueueREQ") {
+    quarn::PBDelQueueACK a;
+    a.set_ret(ret);
+    SendFrame(s.id, a, kNoRoom);
+  } else if (proto == "PBPickCardREQ") {
+    quarn::PBPickCardACK a;
+    a.set_ret(ret);
+    SendFrame(s.id, a, kNoRoom);
+  } else if (proto == "PBSendMsgREQ") {
+    quarn::PBSendMsgACK a;
+    a.set_ret(ret);
+    SendFrame(s.id, a, kNoRoom);
+  }
+}
+
+// --- dispatch ---
+
+namespace {
+template <typename T, typename F>
+void WithPayload(SessionId id, const Envelope& e, F&& handle) {
+  T message;
+  if (!message.ParsePartialFromString(e.payload)) {
+    LogWarning("session " + std::to_string(id) + ": payload of " + e.proto + " does not parse; dropped");
+    return;
+  }
+  handle(message);
+}
+}  // namespace
+
+void Game::Impl::Dispatch(Session& s, const Envelope& e) {
+  const std::string& p = e.proto;
+  if (p == "PBHeartbeatREQ") {
+    SendFrame(s.id, quarn::PBHeartbeatACK(), kNoRoom);
+    return;
+  }
+  if (p == "PBLoginREQ") {
+    WithPayload<quarn::PBLoginREQ>(s.id, e, [&](const auto& m) { HandleLogin(s, m); });
+    return;
+  }
+  static const char* const kKnown[] = {
+      "PBGetVigorREQ",    "PBSetUserWxInfoREQ", "PBGetUserInfoREQ", "PBGetFriendInfoREQ",
+      "PBAddQueueREQ",    "PBDelQueueREQ",      "PBCreateRoomREQ",  "PBJoinRoomREQ",
+      "PBLeaveRoomREQ",   "PBPlayerStateREQ",   "PBSoloRoomREQ",    "PBGuideRoomREQ",
+      "PBTryHellModeREQ", "PBPickCardREQ",      "PBUseItemREQ",     "PBSendMsgREQ"};
+  bool known = false;
+  for (const char* k : kKnown) known = known || p == k;
+  if (!known) {
+    LogWarning("session " + std::to_string(s.id) + ": unknown message '" + p.substr(0, 40) + "' dropped");
+    return;
+  }
+  if (s.uid == 0) {
+    Refuse(s, p, ResultCode::kNotLoggedIn);
+    return;
+  }
+  if (p == "PBGetVigorREQ") {
+    HandleGetVigor(s);
+  } else if (p == "PBSetUserWxInfoREQ") {
+    WithPayload<quarn::PBSetUserWxInfoREQ>(s.id, e, [&](const auto& m) { HandleSetInfo(s, m); });
+  } else if (p == "PBGetUserInfoREQ") {
+    HandleGetUserInfo(s);
+  } else if (p == "PBGetFriendInfoREQ") {
+    SendFrame(s.id, quarn::PBGetFriendInfoACK(), kNoRoom);
+  } else if (p == "PBAddQueueREQ") {
+    HandleAddQueue(s);
+  } else if (p == "PBDelQueueREQ") {
+    HandleDelQueue(s);
+  } else if (p == "PBCreateRoomREQ") {
+    WithPayload<quarn::PBCreateRoomREQ>(s.id, e, [&](const auto& m) { HandleCreateRoom(s, m); });
+  } else if (p == "PBJoinRoomREQ") {
+    WithPayload<quarn::PBJoinRoomREQ>(s.id, e, [&](const auto& m) { HandleJoinRoom(s, m); });
+  } else if (p == "PBLeaveRoomREQ") {
+    WithPayload<quarn::PBLeaveRoomREQ>(s.id, e, [&](const auto& m) { HandleLeaveRoom(s, m); });
+  } else if (p == "PBPlayerStateREQ") {
+    WithPayload<quarn::PBPlayerStateREQ>(s.id, e, [&](const auto& m) { HandlePlayerState(s, m); });
+  } else if (p == "PBSoloRoomREQ") {
+    HandleModeRoom(s, RoomType::kNone);
+  } else if (p == "PBGuideRoomREQ") {
+    HandleModeRoom(s, RoomType::kGuide);
+  } else if (p == "PBTryHellModeREQ") {
+    HandleModeRoom(s, RoomType::kHell);
+  } else if (p == "PBPickCardREQ") {
+    WithPayload<quarn::PBPickCardREQ>(s.id, e, [&](const auto& m) { HandlePick(s, m); });
+  } else if (p == "PBUseItemREQ") {
+    WithPayload<quarn::PBUseItemREQ>(s.id, e, [&](const auto& m) { HandleUseItem(s, m); });
+  } else if (p == "PBSendMsgREQ") {
+    WithPayload<quarn::PBSendMsgREQ>(s.id, e, [&](const auto& m) { HandleChat(s, m); });
+  }
+}
+
+// A player's connection is gone or replaced: out of the queue, out of the room, offline.
+void Game::Impl::Detach(uint32_t uid) {
+  Online* o = FindOnline(uid);
+  if (o == nullptr) return;
+  if (o->queued) {
+    o->queued = false;
+    std::erase_if(queue, [uid](const Member& m) { return m.uid == uid; });
+    BroadcastQueueState();
+  }
+  uint32_t roomId = o->room;
+  if (roomId != 0) {
+    auto it = rooms.find(roomId);
+    if (it != rooms.end()) RemoveMember(*it->second, uid);
+  }
+  SaveUser(FindOnline(uid)->record);
+  online.erase(uid);
+  if (roomId != 0) FinishIfEnded(roomId);
+}
+
+// --- the tick ---
+
+void Game::Tick() {
+  Impl& g = *_impl;
+  int64_t nowMs = g.clock.MonotonicMs();
+  int64_t nowSec = g.clock.UnixSeconds();
+  if (g.options.idleTimeoutSec > 0) {
+    for (auto& [id, s] : g.sessions) {
+      if (!s.closing && nowMs - s.lastSeenMs > static_cast<int64_t>(g.options.idleTimeoutSec) * 1000) {
+        LogInfo("session " + std::to_string(id) + ": closed after " +
+                std::to_string(g.options.idleTimeoutSec) + " s of silence");
+        s.closing = true;
+        g.transport.Close(id);
+      }
+    }
+  }
+  g.FillQueue(nowMs);
+  std::vector<uint32_t> ids;
+  for (const auto& [id, room] : g.rooms) ids.push_back(id);
+  for (uint32_t id : ids) {
+    auto it = g.rooms.find(id);
+    if (it == g.rooms.end() || !it->second->match || it->second->match->Ended()) continue;
+    Room& room = *it->second;
+    g.RunBots(room, nowSec, nowMs);
+    if (g.rooms.count(id) == 0 || !room.match) continue;
+    Outbox out;
+    room.match->Tick(nowSec, out);
+    g.Deliver(room, out);
+    g.FinishIfEnded(id);
+  }
+}
+
+}  // namespace BriskoServer

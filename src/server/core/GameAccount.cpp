@@ -1,0 +1,157 @@
+// Logins, the profile, vigor and province rankings.
+
+#include "core/GameImpl.h"
+#include "server/core/Log.h"
+
+namespace BriskoServer {
+
+namespace {
+constexpr size_t kMaxNameCodePoints = 32;
+constexpr size_t kMaxNameBytes = 96;
+constexpr size_t kMaxUrlBytes = 512;
+constexpr size_t kMaxProvinceBytes = 48;
+constexpr int32_t kRankingRows = 34;
+constexpr int64_t kRankingRefreshMs = 5000;
+
+bool LooksLikeHttpUrl(const std::string& url) {
+  size_t n = 0;
+  return url.size() <= kMaxUrlBytes && IsCleanText(url, n) &&
+         (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0);
+}
+}  // namespace
+
+void Game::Impl::SaveUser(const UserRecord& record) {
+  if (!store.Save(record)) LogError("could not save account " + std::to_string(record.uid));
+}
+
+void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
+  quarn::PBLoginACK ack;
+  const std::string& name = req.user_name();
+  size_t points = 0;
+  if (name.empty() || name.size() > kMaxNameBytes || !IsCleanText(name, points) ||
+      points > kMaxNameCodePoints) {
+    ack.set_error_msg("用户名为空或无效，请重新登录");
+    SendFrame(s.id, ack, kNoRoom);
+    return;
+  }
+  int64_t now = clock.UnixSeconds();
+  if (s.uid != 0) {
+    Online* current = FindOnline(s.uid);
+    if (current != nullptr && current->record.name == name) {
+      FillUserInfo(current->record, *ack.mutable_info());
+    } else {
+      ack.set_error_msg("该连接已登录其他账号");
+    }
+    SendFrame(s.id, ack, kNoRoom);
+    return;
+  }
+  std::optional<UserRecord> record = store.LoadOrCreate(name, now);
+  if (!record) {
+    ack.set_error_msg("服务器繁忙，请稍后重试");
+    SendFrame(s.id, ack, kNoRoom);
+    return;
+  }
+  RollDay(*record, DayOf(now));
+  if (req.has_wx_head_url() && LooksLikeHttpUrl(req.wx_head_url())) record->headUrl = req.wx_head_url();
+  // The same account on a new connection replaces the old one, which is closed.
+  if (Online* previous = FindOnline(record->uid)) {
+    SessionId old = previous->session;
+    Detach(record->uid);
+    auto it = sessions.find(old);
+    if (it != sessions.end()) {
+      it->second.uid = 0;
+      it->second.closing = true;
+      transport.Close(old);
+    }
+    record = store.LoadOrCreate(name, now);
+    if (!record) return;
+  }
+  s.uid = record->uid;
+  Online o;
+  o.record = *record;
+  o.session = s.id;
+  online[record->uid] = o;
+  SaveUser(*record);
+  LogInfo("session " + std::to_string(s.id) + ": logged in as uid " + std::to_string(record->uid));
+  FillUserInfo(*record, *ack.mutable_info());
+  SendFrame(s.id, ack, kNoRoom);
+}
+
+void Game::Impl::FillUserInfo(const UserRecord& r, quarn::PBUserInfo& info) {
+  int64_t nowMs = clock.MonotonicMs();
+  if (rankingAtMs < 0 || nowMs - rankingAtMs >= kRankingRefreshMs) {
+    rankingNormal = store.ProvinceRanking(false, kRankingRows);
+    rankingHell = store.ProvinceRanking(true, kRankingRows);
+    rankingAtMs = nowMs;
+  }
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+  info.set_uid(r.uid);
+  info.set_name(r.name);
+  info.set_score(r.score);
+  info.set_all_score(clamp(r.allScore));
+  info.set_hell_mode_score(r.hellScore);
+  info.set_all_hell_mode_score(clamp(r.allHellScore));
+  info.set_win_score(r.winScore);
+  info.set_all_win_score(r.allWinScore);
+  info.set_win_times(r.winTimes);
+  info.set_all_win_times(r.allWinTimes);
+  info.set_clear_times(r.clearTimes);
+  info.set_all_clear_times(r.allClearTimes);
+  info.set_create_time(clamp(r.createTime));
+  info.set_wx_province(r.province);
+  for (const ProvinceScore& p : rankingNormal) {
+    quarn::PBProvinceInfo* row = info.add_province_score();
+    row->set_province(p.province);
+    row->set_score(clamp(p.score));
+  }
+  for (const ProvinceScore& p : rankingHell) {
+    quarn::PBProvinceInfo* row = info.add_province_hell_mode_score();
+    row->set_province(p.province);
+    row->set_score(clamp(p.score));
+  }
+  info.set_now_vigor(r.vigor);
+  info.set_max_vigor(kMaxVigor);
+  info.set_finish_guide(r.finishGuide);
+}
+
+void Game::Impl::SyncUser(uint32_t uid) {
+  Online* o = FindOnline(uid);
+  if (o == nullptr) return;
+  RollDay(o->record, DayOf(clock.UnixSeconds()));
+  quarn::PBSyncUserInfoNotify sync;
+  FillUserInfo(o->record, *sync.mutable_info());
+  SendFrame(o->session, sync, kNoRoom);
+}
+
+void Game::Impl::HandleGetVigor(Session& s) {
+  Online* o = FindOnline(s.uid);
+  ResultCode code = GrantVigor(o->record, clock.UnixSeconds());
+  if (code != ResultCode::kOk)
+    LogInfo("uid " + std::to_string(s.uid) + ": vigor grant refused (daily limit)");
+  SaveUser(o->record);
+  SyncUser(s.uid);
+}
+
+void Game::Impl::HandleSetInfo(Session& s, const quarn::PBSetUserWxInfoREQ& req) {
+  Online* o = FindOnline(s.uid);
+  size_t n = 0;
+  if (req.has_wx_province()) {
+    const std::string& p = req.wx_province();
+    if (p.size() <= kMaxProvinceBytes && IsCleanText(p, n)) {
+      o->record.province = p;
+      rankingAtMs = -1;
+    } else {
+      LogWarning("uid " + std::to_string(s.uid) + ": province refused");
+    }
+  }
+  if (req.has_wx_head_url() && LooksLikeHttpUrl(req.wx_head_url())) o->record.headUrl = req.wx_head_url();
+  SaveUser(o->record);
+  SyncUser(s.uid);
+}
+
+void Game::Impl::HandleGetUserInfo(Session& s) {
+  SyncUser(s.uid);
+  SendFrame(s.id, quarn::PBGetUserInfoACK(), kNoRoom);
+}
+
+}  // namespace BriskoServer

@@ -1,0 +1,154 @@
+#pragma once
+
+// Private state of Game, shared by its source files: sessions, accounts, the queue, rooms and bots.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol.pb.h"
+#include "server/ResultCode.h"
+#include "server/core/BotBrain.h"
+#include "server/core/Game.h"
+#include "server/core/Match.h"
+#include "server/core/Store.h"
+#include "server/core/UserRecord.h"
+#include "server/core/Wire.h"
+
+namespace BriskoServer {
+
+struct Session {
+  SessionId id = 0;
+  uint32_t uid = 0;
+  int64_t milliTokens = 0;
+  int64_t lastRefillMs = 0;
+  int64_t lastSeenMs = 0;
+  int32_t drops = 0;
+  int32_t malformed = 0;
+  bool closing = false;
+};
+
+struct Online {
+  UserRecord record;
+  SessionId session = 0;
+  uint32_t room = 0;
+  bool queued = false;
+};
+
+struct Member {
+  uint32_t uid = 0;
+  bool bot = false;
+  std::string name;
+  std::string headUrl;
+  PlayerState state = PlayerState::kNotReady;
+};
+
+struct BotDriver {
+  uint32_t uid = 0;
+  BotStyle style;
+  int64_t nextMs = 0;
+  Rng rng;
+};
+
+struct Room {
+  uint32_t id = 0;
+  RoomType type = RoomType::kNone;
+  ScoreBook book = ScoreBook::kNormal;
+  bool hasPassword = false;
+  std::array<unsigned char, 32> passwordDigest{};
+  std::vector<Member> members;
+  std::unique_ptr<Match> match;
+  std::vector<BotDriver> bots;
+  Rng rng;
+  int32_t rounds = 0;
+};
+
+// How one kind of room deals and plays.
+struct ModeSetup {
+  RoomType type = RoomType::kMatch;
+  ScoreBook book = ScoreBook::kNormal;
+  DealSpec deal;
+  bool tutorialDeal = false;
+  MatchRules rules;
+  BotStyle botStyle;
+  int32_t bots = 0;
+};
+
+struct Game::Impl {
+  Impl(GameOptions o, const Clock& c, Store& s, GameTransport& t);
+
+  // --- dispatch (Game.cpp) ---
+  void Dispatch(Session& session, const Envelope& envelope);
+  bool TakeToken(Session& session);
+  void Refuse(Session& session, const std::string& proto, ResultCode code);
+  void SendFrame(SessionId session, const google::protobuf::Message& message, uint32_t serverId);
+  void SendToUser(uint32_t uid, const google::protobuf::Message& message, uint32_t serverId);
+  Online* FindOnline(uint32_t uid);
+  void Detach(uint32_t uid);
+
+  // --- accounts (GameAccount.cpp) ---
+  void HandleLogin(Session& session, const quarn::PBLoginREQ& req);
+  void HandleGetVigor(Session& session);
+  void HandleSetInfo(Session& session, const quarn::PBSetUserWxInfoREQ& req);
+  void HandleGetUserInfo(Session& session);
+  void FillUserInfo(const UserRecord& record, quarn::PBUserInfo& info);
+  void SyncUser(uint32_t uid);
+  void SaveUser(const UserRecord& record);
+
+  // --- queue and rooms (GameRooms.cpp) ---
+  void HandleAddQueue(Session& session);
+  void HandleDelQueue(Session& session);
+  void HandleCreateRoom(Session& session, const quarn::PBCreateRoomREQ& req);
+  void HandleJoinRoom(Session& session, const quarn::PBJoinRoomREQ& req);
+  void HandleLeaveRoom(Session& session, const quarn::PBLeaveRoomREQ& req);
+  void HandlePlayerState(Session& session, const quarn::PBPlayerStateREQ& req);
+  void HandleModeRoom(Session& session, RoomType type);
+  void HandleChat(Session& session, const quarn::PBSendMsgREQ& req);
+  void BroadcastQueueState();
+  void FillQueue(int64_t nowMs);
+  void FormQueueRooms();
+  Room& CreateRoom(RoomType type, uint32_t id);
+  uint32_t NewPrivateRoomId();
+  void SendRoomState(Room& room);
+  void RemoveMember(Room& room, uint32_t uid);
+  Member MakeBotMember();
+
+  // --- matches (GameMatch.cpp) ---
+  ModeSetup SetupFor(RoomType type, bool solo) const;
+  void StartMatch(Room& room, const ModeSetup& setup);
+  void Deliver(Room& room, Outbox& out);
+  void HandlePick(Session& session, const quarn::PBPickCardREQ& req);
+  void HandleUseItem(Session& session, const quarn::PBUseItemREQ& req);
+  void RunBots(Room& room, int64_t nowSec, int64_t nowMs);
+  // Records the results of an ended match and either dissolves the room or readies the next round.
+  // Returns false when the room is gone.
+  bool FinishIfEnded(uint32_t roomId);
+  void DissolveRoom(uint32_t roomId);
+
+  GameOptions options;
+  const Clock& clock;
+  Store& store;
+  GameTransport& transport;
+  Rng rng;
+  std::map<SessionId, Session> sessions;
+  std::map<uint32_t, Online> online;
+  std::map<uint32_t, std::unique_ptr<Room>> rooms;
+  std::vector<Member> queue;
+  int64_t nextBotMs = 0;
+  uint32_t nextRoomId = 2'000'000;
+  uint32_t nextBotUid = 3'000'000'000u;
+  uint32_t botNameCursor = 0;
+  std::vector<ProvinceScore> rankingNormal;
+  std::vector<ProvinceScore> rankingHell;
+  int64_t rankingAtMs = -1;
+  uint64_t framesIn = 0;
+  uint64_t framesOut = 0;
+};
+
+// Whether text is valid UTF-8 without control characters; counts its code points.
+bool IsCleanText(const std::string& text, size_t& codePoints);
+
+}  // namespace BriskoServer

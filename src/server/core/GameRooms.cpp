@@ -1,0 +1,347 @@
+// The queue with its bots, private rooms, mode rooms, readiness, leaving and chat.
+
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
+#include "core/GameImpl.h"
+#include "server/core/Log.h"
+
+namespace BriskoServer {
+
+namespace {
+constexpr size_t kMaxPasswordBytes = 32;
+constexpr size_t kMaxChatCodePoints = 60;
+constexpr size_t kMaxChatBytes = 240;
+constexpr size_t kPrivateRoomSize = 10;
+
+std::array<unsigned char, 32> Digest(const std::string& text) {
+  std::array<unsigned char, 32> d{};
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), d.data());
+  return d;
+}
+
+const char* const kBotNames[] = {"小鹿", "阿星", "糖糖", "大熊", "木木", "橙子", "小七", "阿飞",
+                                 "豆豆", "米粒", "Kiki", "Leo",  "Momo", "Nana", "Toby", "阿柒"};
+}  // namespace
+
+// --- queue ---
+
+void Game::Impl::BroadcastQueueState() {
+  quarn::PBQueueStateNotify n;
+  n.set_maxcount(options.queueRoomSize);
+  n.set_nowcount(static_cast<int32_t>(queue.size()));
+  for (const Member& m : queue) {
+    if (!m.bot) SendToUser(m.uid, n, kNoRoom);
+  }
+}
+
+void Game::Impl::HandleAddQueue(Session& s) {
+  Online* o = FindOnline(s.uid);
+  quarn::PBAddQueueACK ack;
+  RollDay(o->record, DayOf(clock.UnixSeconds()));
+  ResultCode code = ResultCode::kOk;
+  if (o->room != 0) {
+    code = ResultCode::kAlreadyInRoom;
+  } else if (o->queued) {
+    code = ResultCode::kAlreadyQueued;
+  } else if (o->record.vigor <= 0) {
+    code = ResultCode::kNoVigor;
+  }
+  ack.set_ret(ToWire(code));
+  SendFrame(s.id, ack, kNoRoom);
+  if (code != ResultCode::kOk) return;
+  // Entering the queue is also how a player who skipped the tutorial carries on.
+  if (o->record.finishGuide == 0) {
+    o->record.finishGuide = 1;
+    SaveUser(o->record);
+  }
+  bool firstHuman = std::none_of(queue.begin(), queue.end(), [](const Member& m) { return !m.bot; });
+  o->queued = true;
+  queue.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kPlaying});
+  if (firstHuman) nextBotMs = clock.MonotonicMs() + options.botWaitMs;
+  BroadcastQueueState();
+  FormQueueRooms();
+}
+
+void Game::Impl::HandleDelQueue(Session& s) {
+  Online* o = FindOnline(s.uid);
+  quarn::PBDelQueueACK ack;
+  ack.set_ret(0);
+  SendFrame(s.id, ack, kNoRoom);
+  if (!o->queued) return;
+  o->queued = false;
+  std::erase_if(queue, [&](const Member& m) { return m.uid == s.uid; });
+  BroadcastQueueState();
+}
+
+Member Game::Impl::MakeBotMember() {
+  Member m;
+  m.uid = nextBotUid++;
+  m.bot = true;
+  size_t count = sizeof(kBotNames) / sizeof(kBotNames[0]);
+  m.name = kBotNames[botNameCursor % count];
+  if (botNameCursor >= count) m.name += std::to_string(botNameCursor / count + 1);
+  botNameCursor = (botNameCursor + 1) % (count * 9);
+  m.state = PlayerState::kPlaying;
+  return m;
+}
+
+// Bots sit down one at a time once a human has waited a while, so a lone player gets a full room.
+void Game::Impl::FillQueue(int64_t nowMs) {
+  bool anyHuman = std::any_of(queue.begin(), queue.end(), [](const Member& m) { return !m.bot; });
+  if (!anyHuman) {
+    queue.clear();  // bots never wait alone
+    return;
+  }
+  if (nowMs < nextBotMs) return;
+  queue.push_back(MakeBotMember());
+  nextBotMs = nowMs + rng.Range(options.botJoinMinMs, options.botJoinMaxMs);
+  BroadcastQueueState();
+  FormQueueRooms();
+}
+
+void Game::Impl::FormQueueRooms() {
+  auto size = static_cast<size_t>(options.queueRoomSize);
+  while (queue.size() >= size) {
+    std::vector<Member> seated(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(size));
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(size));
+    Room& room = CreateRoom(RoomType::kMatch, nextRoomId++);
+    int64_t now = clock.UnixSeconds();
+    for (Member& m : seated) {
+      if (!m.bot) {
+        Online* o = FindOnline(m.uid);
+        if (o == nullptr) continue;
+        o->queued = false;
+        o->room = room.id;
+        SpendVigor(o->record, now);
+        SaveUser(o->record);
+      }
+      room.members.push_back(m);
+    }
+    if (!queue.empty() && std::none_of(queue.begin(), queue.end(), [](const Member& m) { return !m.bot; })) {
+      queue.clear();
+    }
+    BroadcastQueueState();
+    StartMatch(room, SetupFor(RoomType::kMatch, false));
+  }
+}
+
+// --- rooms ---
+
+Room& Game::Impl::CreateRoom(RoomType type, uint32_t id) {
+  auto room = std::make_unique<Room>();
+  room->id = id;
+  room->type = type;
+  room->rng = rng.Fork();
+  Room& ref = *room;
+  rooms[id] = std::move(room);
+  return ref;
+}
+
+uint32_t Game::Impl::NewPrivateRoomId() {
+  for (;;) {
+    auto id = static_cast<uint32_t>(rng.Range(100000, 999999));
+    if (rooms.count(id) == 0) return id;
+  }
+}
+
+void Game::Impl::SendRoomState(Room& room) {
+  quarn::PBRoomStateNotify n;
+  n.set_room_id(room.id);
+  n.set_room_type(static_cast<int32_t>(room.type));
+  for (const Member& m : room.members) {
+    quarn::PBPlayerInfo* p = n.add_players();
+    p->set_uid(m.uid);
+    p->set_name(m.name);
+    const MatchPlayer* mp = room.match ? room.match->Find(m.uid) : nullptr;
+    p->set_score(mp ? mp->score : 0);
+    p->set_state(static_cast<int32_t>(mp && !room.match->Ended() ? mp->state : m.state));
+    if (!m.headUrl.empty()) p->set_wx_headurl(m.headUrl);
+  }
+  for (const Member& m : room.members) {
+    if (!m.bot) SendToUser(m.uid, n, room.id);
+  }
+}
+
+void Game::Impl::HandleCreateRoom(Session& s, const quarn::PBCreateRoomREQ& req) {
+  Online* o = FindOnline(s.uid);
+  quarn::PBCreateRoomACK ack;
+  ResultCode code = ResultCode::kOk;
+  if (o->room != 0) {
+    code = ResultCode::kAlreadyInRoom;
+  } else if (o->queued) {
+    code = ResultCode::kAlreadyQueued;
+  } else if (req.password().size() > kMaxPasswordBytes) {
+    code = ResultCode::kInvalidRequest;
+  }
+  if (code != ResultCode::kOk) {
+    ack.set_ret(ToWire(code));
+    SendFrame(s.id, ack, kNoRoom);
+    return;
+  }
+  Room& room = CreateRoom(RoomType::kCustom, NewPrivateRoomId());
+  if (!req.password().empty()) {
+    room.hasPassword = true;
+    room.passwordDigest = Digest(req.password());
+  }
+  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kNotReady});
+  o->room = room.id;
+  ack.set_ret(0);
+  ack.set_room_id(room.id);
+  SendFrame(s.id, ack, kNoRoom);
+  LogInfo("uid " + std::to_string(s.uid) + " created room " + std::to_string(room.id));
+  SendRoomState(room);
+}
+
+void Game::Impl::HandleJoinRoom(Session& s, const quarn::PBJoinRoomREQ& req) {
+  Online* o = FindOnline(s.uid);
+  quarn::PBJoinRoomACK ack;
+  auto it = rooms.find(req.room_id());
+  ResultCode code = ResultCode::kOk;
+  if (o->room != 0) {
+    code = ResultCode::kAlreadyInRoom;
+  } else if (o->queued) {
+    code = ResultCode::kAlreadyQueued;
+  } else if (it == rooms.end() || it->second->type != RoomType::kCustom) {
+    code = ResultCode::kRoomNotFound;
+  } else if (it->second->hasPassword &&
+             CRYPTO_memcmp(Digest(req.password()).data(), it->second->passwordDigest.data(), 32) != 0) {
+    // Both sides are digests of equal length, so the comparison takes the same time for any guess.
+    code = ResultCode::kWrongPassword;
+  } else if (it->second->members.size() >= kPrivateRoomSize) {
+    code = ResultCode::kRoomFull;
+  } else if (it->second->match && !it->second->match->Ended()) {
+    code = ResultCode::kMatchStarted;
+  }
+  ack.set_ret(ToWire(code));
+  if (code != ResultCode::kOk) {
+    if (code == ResultCode::kWrongPassword) {
+      LogInfo("uid " + std::to_string(s.uid) + ": wrong password for room " + std::to_string(req.room_id()));
+    }
+    SendFrame(s.id, ack, kNoRoom);
+    return;
+  }
+  Room& room = *it->second;
+  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kNotReady});
+  o->room = room.id;
+  ack.set_room_id(room.id);
+  SendFrame(s.id, ack, kNoRoom);
+  SendRoomState(room);
+}
+
+// Takes a player out of a room; a running match goes on with that player out.
+void Game::Impl::RemoveMember(Room& room, uint32_t uid) {
+  if (room.match && room.match->Started() && !room.match->Ended()) {
+    Outbox out;
+    room.match->MarkOut(uid, clock.UnixSeconds(), out);
+    Deliver(room, out);
+  }
+  std::erase_if(room.members, [uid](const Member& m) { return m.uid == uid; });
+  if (Online* o = FindOnline(uid); o != nullptr && o->room == room.id) o->room = 0;
+  quarn::PBLeaveRoomNotify n;
+  n.set_room_id(room.id);
+  n.set_uid(uid);
+  for (const Member& m : room.members) {
+    if (!m.bot) SendToUser(m.uid, n, room.id);
+  }
+}
+
+void Game::Impl::HandleLeaveRoom(Session& s, const quarn::PBLeaveRoomREQ& req) {
+  Online* o = FindOnline(s.uid);
+  quarn::PBLeaveRoomACK ack;
+  if (o->room == 0 || (req.has_room_id() && req.room_id() != o->room)) {
+    ack.set_ret(ToWire(ResultCode::kNotInRoom));
+    SendFrame(s.id, ack, kNoRoom);
+    return;
+  }
+  uint32_t roomId = o->room;
+  RemoveMember(*rooms.at(roomId), s.uid);
+  ack.set_ret(0);
+  SendFrame(s.id, ack, kNoRoom);
+  FinishIfEnded(roomId);
+}
+
+void Game::Impl::HandlePlayerState(Session& s, const quarn::PBPlayerStateREQ& req) {
+  Online* o = FindOnline(s.uid);
+  quarn::PBPlayerStateACK ack;
+  ResultCode code = ResultCode::kOk;
+  auto state = static_cast<PlayerState>(req.state());
+  Room* room = o->room != 0 ? rooms.at(o->room).get() : nullptr;
+  if (room == nullptr || (req.has_room_id() && req.room_id() != o->room)) {
+    code = ResultCode::kNotInRoom;
+  } else if (state != PlayerState::kNotReady && state != PlayerState::kReady) {
+    code = ResultCode::kInvalidRequest;
+  } else if (room->match && !room->match->Ended()) {
+    code = ResultCode::kMatchStarted;
+  }
+  ack.set_ret(ToWire(code));
+  SendFrame(s.id, ack, kNoRoom);
+  if (code != ResultCode::kOk) return;
+  for (Member& m : room->members) {
+    if (m.uid == s.uid) m.state = state;
+  }
+  SendRoomState(*room);
+  // A private room starts once at least two players are in and every one of them is ready.
+  bool allReady = room->members.size() >= 2 &&
+                  std::all_of(room->members.begin(), room->members.end(),
+                              [](const Member& m) { return m.state == PlayerState::kReady; });
+  if (room->type == RoomType::kCustom && allReady) StartMatch(*room, SetupFor(RoomType::kCustom, false));
+}
+
+// Solo (kNone), tutorial and hell rooms: the server seats the player at once; there is no answer.
+void Game::Impl::HandleModeRoom(Session& s, RoomType type) {
+  Online* o = FindOnline(s.uid);
+  int64_t now = clock.UnixSeconds();
+  RollDay(o->record, DayOf(now));
+  const char* refusal = nullptr;
+  if (o->room != 0 || o->queued) {
+    refusal = "already in a room or the queue";
+  } else if (type != RoomType::kGuide && o->record.vigor <= 0) {
+    refusal = "no vigor left";
+  } else if (type == RoomType::kHell && o->record.winScore < kGoldMedalScore) {
+    refusal = "no gold medal today";
+  }
+  if (refusal != nullptr) {
+    // These requests have no answer of their own: a fresh profile shows the player why.
+    LogInfo("uid " + std::to_string(s.uid) + ": mode room refused: " + refusal);
+    SyncUser(s.uid);
+    return;
+  }
+  bool solo = type == RoomType::kNone;
+  if (type != RoomType::kGuide) SpendVigor(o->record, now);
+  if (o->record.finishGuide == 0 && type != RoomType::kGuide) o->record.finishGuide = 1;
+  SaveUser(o->record);
+  ModeSetup setup = SetupFor(solo ? RoomType::kMatch : type, solo);
+  Room& room = CreateRoom(setup.type, nextRoomId++);
+  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kPlaying});
+  for (int32_t i = 0; i < setup.bots; ++i) room.members.push_back(MakeBotMember());
+  o->room = room.id;
+  StartMatch(room, setup);
+}
+
+// --- chat ---
+
+void Game::Impl::HandleChat(Session& s, const quarn::PBSendMsgREQ& req) {
+  Online* o = FindOnline(s.uid);
+  quarn::PBSendMsgACK ack;
+  size_t points = 0;
+  ResultCode code = ResultCode::kOk;
+  if (o->room == 0) {
+    code = ResultCode::kNotInRoom;
+  } else if (req.msg().empty() || req.msg().size() > kMaxChatBytes || !IsCleanText(req.msg(), points) ||
+             points > kMaxChatCodePoints) {
+    code = ResultCode::kBadChatText;
+  }
+  ack.set_ret(ToWire(code));
+  SendFrame(s.id, ack, o->room != 0 ? o->room : kNoRoom);
+  if (code != ResultCode::kOk) return;
+  Room& room = *rooms.at(o->room);
+  quarn::PBUserMsgNotify n;
+  n.set_name(o->record.name);
+  n.set_msg(req.msg());
+  for (const Member& m : room.members) {
+    if (!m.bot) SendToUser(m.uid, n, room.id);
+  }
+}
+
+}  // namespace BriskoServer

@@ -1,0 +1,188 @@
+#include "server/core/Store.h"
+
+#include <sqlite3.h>
+
+#include "server/core/Log.h"
+
+namespace BriskoServer {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+  uid INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL UNIQUE,
+  head_url TEXT NOT NULL DEFAULT '',
+  province TEXT NOT NULL DEFAULT '',
+  create_time INTEGER NOT NULL,
+  finish_guide INTEGER NOT NULL DEFAULT 0,
+  day INTEGER NOT NULL DEFAULT 0,
+  vigor INTEGER NOT NULL DEFAULT 5,
+  vigor_grants INTEGER NOT NULL DEFAULT 0,
+  score INTEGER NOT NULL DEFAULT 0,
+  win_score INTEGER NOT NULL DEFAULT 0,
+  hell_score INTEGER NOT NULL DEFAULT 0,
+  win_times INTEGER NOT NULL DEFAULT 0,
+  clear_times INTEGER NOT NULL DEFAULT 0,
+  all_score INTEGER NOT NULL DEFAULT 0,
+  all_win_score INTEGER NOT NULL DEFAULT 0,
+  all_hell_score INTEGER NOT NULL DEFAULT 0,
+  all_win_times INTEGER NOT NULL DEFAULT 0,
+  all_clear_times INTEGER NOT NULL DEFAULT 0
+);
+)sql";
+
+constexpr const char* kColumns =
+    "uid, name, head_url, province, create_time, finish_guide, day, vigor, vigor_grants, score, win_score, "
+    "hell_score, win_times, clear_times, all_score, all_win_score, all_hell_score, all_win_times, "
+    "all_clear_times";
+
+// A prepared statement that finalises itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) {
+      LogError(std::string("sqlite prepare failed: ") + sqlite3_errmsg(db));
+      _stmt = nullptr;
+    }
+  }
+  ~Statement() { sqlite3_finalize(_stmt); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  bool Ok() const { return _stmt != nullptr; }
+  void Bind(int i, int64_t v) { sqlite3_bind_int64(_stmt, i, v); }
+  void Bind(int i, const std::string& v) {
+    sqlite3_bind_text(_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  int Step() { return sqlite3_step(_stmt); }
+  int64_t Int(int col) const { return sqlite3_column_int64(_stmt, col); }
+  std::string Text(int col) const {
+    const unsigned char* t = sqlite3_column_text(_stmt, col);
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<size_t>(sqlite3_column_bytes(_stmt, col)))
+             : std::string();
+  }
+
+ private:
+  sqlite3_stmt* _stmt = nullptr;
+};
+
+UserRecord ReadUser(const Statement& s) {
+  UserRecord u;
+  u.uid = static_cast<uint32_t>(s.Int(0));
+  u.name = s.Text(1);
+  u.headUrl = s.Text(2);
+  u.province = s.Text(3);
+  u.createTime = s.Int(4);
+  u.finishGuide = static_cast<int32_t>(s.Int(5));
+  u.day = s.Int(6);
+  u.vigor = static_cast<int32_t>(s.Int(7));
+  u.vigorGrants = static_cast<int32_t>(s.Int(8));
+  u.score = static_cast<int32_t>(s.Int(9));
+  u.winScore = static_cast<int32_t>(s.Int(10));
+  u.hellScore = static_cast<int32_t>(s.Int(11));
+  u.winTimes = static_cast<int32_t>(s.Int(12));
+  u.clearTimes = static_cast<int32_t>(s.Int(13));
+  u.allScore = s.Int(14);
+  u.allWinScore = static_cast<int32_t>(s.Int(15));
+  u.allHellScore = s.Int(16);
+  u.allWinTimes = static_cast<int32_t>(s.Int(17));
+  u.allClearTimes = static_cast<int32_t>(s.Int(18));
+  return u;
+}
+
+}  // namespace
+
+std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    return nullptr;
+  }
+  char* message = nullptr;
+  const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=2000;";
+  if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK ||
+      sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message ? message : "schema failed";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return std::unique_ptr<Store>(new Store(db));
+}
+
+Store::~Store() {
+  sqlite3_close(_db);
+}
+
+std::optional<UserRecord> Store::LoadOrCreate(const std::string& name, int64_t now) {
+  std::string select = std::string("SELECT ") + kColumns + " FROM users WHERE name = ?1";
+  {
+    Statement s(_db, select.c_str());
+    if (!s.Ok()) return std::nullopt;
+    s.Bind(1, name);
+    if (s.Step() == SQLITE_ROW) return ReadUser(s);
+  }
+  Statement insert(_db, "INSERT INTO users (name, create_time, day) VALUES (?1, ?2, ?3)");
+  if (!insert.Ok()) return std::nullopt;
+  insert.Bind(1, name);
+  insert.Bind(2, now);
+  insert.Bind(3, DayOf(now));
+  if (insert.Step() != SQLITE_DONE) {
+    LogError(std::string("sqlite insert failed: ") + sqlite3_errmsg(_db));
+    return std::nullopt;
+  }
+  Statement s(_db, select.c_str());
+  s.Bind(1, name);
+  if (s.Step() == SQLITE_ROW) return ReadUser(s);
+  return std::nullopt;
+}
+
+bool Store::Save(const UserRecord& u) {
+  Statement s(
+      _db,
+      "UPDATE users SET head_url=?2, province=?3, finish_guide=?4, day=?5, vigor=?6, vigor_grants=?7, "
+      "score=?8, win_score=?9, hell_score=?10, win_times=?11, clear_times=?12, all_score=?13, "
+      "all_win_score=?14, all_hell_score=?15, all_win_times=?16, all_clear_times=?17 WHERE uid=?1");
+  if (!s.Ok()) return false;
+  s.Bind(1, u.uid);
+  s.Bind(2, u.headUrl);
+  s.Bind(3, u.province);
+  s.Bind(4, u.finishGuide);
+  s.Bind(5, u.day);
+  s.Bind(6, u.vigor);
+  s.Bind(7, u.vigorGrants);
+  s.Bind(8, u.score);
+  s.Bind(9, u.winScore);
+  s.Bind(10, u.hellScore);
+  s.Bind(11, u.winTimes);
+  s.Bind(12, u.clearTimes);
+  s.Bind(13, u.allScore);
+  s.Bind(14, u.allWinScore);
+  s.Bind(15, u.allHellScore);
+  s.Bind(16, u.allWinTimes);
+  s.Bind(17, u.allClearTimes);
+  if (s.Step() != SQLITE_DONE) {
+    LogError(std::string("sqlite update failed: ") + sqlite3_errmsg(_db));
+    return false;
+  }
+  return true;
+}
+
+std::vector<ProvinceScore> Store::ProvinceRanking(bool hell, int32_t limit) {
+  const char* sql =
+      hell ? "SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, SUM(all_hell_score) "
+             "AS s FROM users GROUP BY p HAVING s > 0 ORDER BY s DESC, p ASC LIMIT ?1"
+           : "SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, SUM(all_score) "
+             "AS s FROM users GROUP BY p HAVING s > 0 ORDER BY s DESC, p ASC LIMIT ?1";
+  std::vector<ProvinceScore> rows;
+  Statement s(_db, sql);
+  if (!s.Ok()) return rows;
+  s.Bind(1, limit);
+  while (s.Step() == SQLITE_ROW) rows.push_back({s.Text(0), s.Int(1)});
+  return rows;
+}
+
+}  // namespace BriskoServer

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/core/Wire.h"
+
+namespace google::protobuf {
+class Message;
+}
+
+namespace BriskoServer {
+
+// An I/O thread shared by many protocol clients (tests, bots over the wire, the bench, tools).
+class ClientLoop {
+ public:
+  ClientLoop();
+  ~ClientLoop();
+  ClientLoop(const ClientLoop&) = delete;
+  ClientLoop& operator=(const ClientLoop&) = delete;
+  // Runs fn on the loop thread after delayMs.
+  void After(int32_t delayMs, std::function<void()> fn);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+// A WebSocket client speaking the game's framing: frames it sends carry the 2-byte length prefix,
+// frames it receives are bare envelopes. Received envelopes are queued, or handed to a handler on the
+// loop thread when one is set.
+class ProtocolClient {
+ public:
+  explicit ProtocolClient(ClientLoop& loop);
+  ~ProtocolClient();
+  ProtocolClient(const ProtocolClient&) = delete;
+  ProtocolClient& operator=(const ProtocolClient&) = delete;
+
+  // Opens ws://host:port/ and waits for the handshake; false with the reason on failure.
+  bool Connect(const std::string& host, uint16_t port, std::string& error);
+  // Sends one request with the room id in the envelope.
+  void Send(const google::protobuf::Message& message, uint32_t roomId);
+  // Sends raw bytes as one binary message (for tests of bad input).
+  void SendRaw(std::string bytes);
+  // From now on, envelopes go to handler (on the loop thread) instead of the queue.
+  void SetHandler(std::function<void(const Envelope&)> handler);
+  // The next queued envelope, waiting up to timeout.
+  std::optional<Envelope> Next(std::chrono::milliseconds timeout);
+  // The first queued envelope of this type (others stay queued), waiting up to timeout.
+  std::optional<Envelope> WaitFor(const std::string& proto, std::chrono::milliseconds timeout);
+  // The same, parsed.
+  template <typename T>
+  std::optional<T> Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) {
+    std::optional<Envelope> e = WaitFor(T::descriptor()->name(), timeout);
+    if (!e) return std::nullopt;
+    T message;
+    if (!message.ParsePartialFromString(e->payload)) return std::nullopt;
+    return message;
+  }
+  // Drops everything queued.
+  void Clear();
+  // False once the server closed the connection or it failed.
+  bool Connected() const;
+  // Waits up to timeout for the connection to end.
+  bool WaitClosed(std::chrono::milliseconds timeout);
+  void Close();
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> _impl;
+};
+
+}  // namespace BriskoServer

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+namespace BriskoServer {
+
+// Result codes carried in the `ret` field of answers; every nonzero code has a row in data/ErrorMsg.json.
+enum class ResultCode : int32_t {
+  kOk = 0,
+  kRoomNotFound = 1001,
+  kWrongPassword = 1002,
+  kRoomFull = 1003,
+  kMatchStarted = 1004,
+  kNoVigor = 1005,
+  kAlreadyInRoom = 1006,
+  kNotInRoom = 1007,
+  kVigorGrantsUsed = 1008,
+  kNeedGoldMedal = 1009,
+  kTooManyRequests = 1010,
+  kInvalidRequest = 1011,
+  kNotLoggedIn = 1012,
+  kBadChatText = 1013,
+  kItemNotHeld = 1014,
+  kCannotPickNow = 1015,
+  kCardNotFree = 1016,
+  kAlreadyQueued = 1017,
+  kNoCardsToGive = 1018,
+  kNoTarget = 1019,
+};
+
+// The code as it goes on the wire.
+inline int32_t ToWire(ResultCode code) {
+  return static_cast<int32_t>(code);
+}
+
+}  // namespace BriskoServer

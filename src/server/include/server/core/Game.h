@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/core/Clock.h"
+
+namespace BriskoServer {
+
+class Store;
+using SessionId = uint64_t;
+
+// Where the game's frames go: one connection per session.
+class GameTransport {
+ public:
+  virtual ~GameTransport() = default;
+  // Queues one server frame (an envelope) for the session.
+  virtual void Send(SessionId session, std::string frame) = 0;
+  // Closes the session's connection; OnClose follows.
+  virtual void Close(SessionId session) = 0;
+};
+
+// Tuning of the lobby that tests and the bench may change.
+struct GameOptions {
+  uint64_t seed = 1;
+  int32_t idleTimeoutSec = 30;  // a connection silent this long is closed; 0 = never
+  int32_t botWaitMs = 3000;     // how long the queue waits before the first bot sits down
+  int32_t botJoinMinMs = 400;   // then one bot every min..max ms
+  int32_t botJoinMaxMs = 1200;
+  int32_t queueRoomSize = 10;
+  int32_t rateBurst = 40;       // requests a connection may send at once
+  int32_t ratePerSecond = 20;   // and then per second
+  int32_t floodDropLimit = 60;  // requests dropped for flooding before the connection is closed
+  int32_t malformedLimit = 5;   // malformed frames before the connection is closed
+};
+
+// Counts for monitoring and the load bench.
+struct GameStats {
+  size_t sessions = 0;
+  size_t players = 0;
+  size_t rooms = 0;
+  size_t runningMatches = 0;
+  size_t queued = 0;
+  uint64_t framesIn = 0;
+  uint64_t framesOut = 0;
+};
+
+// The whole game behind the transport: sessions and logins, vigor, profile and rankings, the queue
+// with its bots, private and mode rooms, matches and chat. Single-threaded: every call comes from the
+// game loop, and every rule reads the given clock.
+class Game {
+ public:
+  Game(GameOptions options, const Clock& clock, Store& store, GameTransport& transport);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // A connection opened.
+  void OnOpen(SessionId session);
+  // One binary message from a connection (a client frame with its length prefix).
+  void OnFrame(SessionId session, std::string_view frame);
+  // A connection ended (by either side); its player leaves the queue and is marked out of a match.
+  void OnClose(SessionId session);
+  // Runs the timers: countdowns, effects, bots, the queue and idle connections.
+  void Tick();
+  GameStats Stats() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace BriskoServer

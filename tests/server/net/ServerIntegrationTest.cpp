@@ -1,0 +1,141 @@
+// Real server, real sockets: private rooms, a full match, a client sending garbage, the queue with bots.
+
+#include <gtest/gtest.h>
+
+#include "support/server/ServerHarness.h"
+
+namespace BriskoServer::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Creates a private room with the first player and joins the others into it.
+uint32_t SeatInPrivateRoom(const std::vector<TestPlayer*>& players, const std::string& password) {
+  quarn::PBCreateRoomREQ create;
+  if (!password.empty()) create.set_password(password);
+  players[0]->Send(create);
+  auto created = players[0]->Client().Wait<quarn::PBCreateRoomACK>();
+  if (!created || created->ret() != 0) return 0;
+  players[0]->SetRoomId(created->room_id());
+  for (size_t i = 1; i < players.size(); ++i) {
+    quarn::PBJoinRoomREQ join;
+    join.set_room_id(created->room_id());
+    join.set_password(password);
+    players[i]->Send(join);
+    auto joined = players[i]->Client().Wait<quarn::PBJoinRoomACK>();
+    if (!joined || joined->ret() != 0) return 0;
+    players[i]->SetRoomId(joined->room_id());
+  }
+  for (TestPlayer* p : players) {
+    quarn::PBPlayerStateREQ ready;
+    ready.set_room_id(p->RoomId());
+    ready.set_state(2);
+    p->Send(ready);
+    auto ack = p->Client().Wait<quarn::PBPlayerStateACK>();
+    if (!ack || ack->ret() != 0) return 0;
+  }
+  return created->room_id();
+}
+
+TEST(ServerIntegration, ThreeClientsPlayAPrivateMatchToItsEnd) {
+  ServerHarness harness;
+  ASSERT_NE(harness.Port(), 0);
+  TestPlayer a(harness, "alice"), b(harness, "bob"), c(harness, "carol");
+  ASSERT_NE(a.Uid(), 0u);
+  ASSERT_NE(b.Uid(), a.Uid());
+  uint32_t room = SeatInPrivateRoom({&a, &b, &c}, "s3cret");
+  ASSERT_NE(room, 0u);
+  ASSERT_TRUE(PlayToEnd(harness, {&a, &b, &c}));
+  const auto& end = a.EndNotice();
+  EXPECT_EQ(end.room_id(), room);
+  EXPECT_EQ(end.room_type(), 2);
+  ASSERT_EQ(end.info_size(), 3);
+  for (int i = 1; i < end.info_size(); ++i) EXPECT_GE(end.info(i - 1).score(), end.info(i).score());
+  int totalScore = 0;
+  for (const auto& line : end.info()) totalScore += line.score();
+  EXPECT_EQ(totalScore, 10 * (a.Clears() + b.Clears() + c.Clears()));
+  // The room stays for another round, everyone back to "not ready".
+  harness.Advance(100, 100);
+  a.Pump();
+  ASSERT_EQ(a.LastRoomState().players_size(), 3);
+  for (const auto& p : a.LastRoomState().players()) EXPECT_EQ(p.state(), 1);
+  EXPECT_EQ(a.LastProfile().uid(), a.Uid());
+}
+
+TEST(ServerIntegration, JoiningWithAWrongPasswordIsRefused) {
+  ServerHarness harness;
+  TestPlayer owner(harness, "owner"), guest(harness, "guest");
+  quarn::PBCreateRoomREQ create;
+  create.set_password("right");
+  owner.Send(create);
+  auto created = owner.Client().Wait<quarn::PBCreateRoomACK>();
+  ASSERT_TRUE(created);
+  ASSERT_EQ(created->ret(), 0);
+
+  struct Case {
+    uint32_t room;
+    const char* password;
+    int32_t ret;
+  };
+  for (const Case& c : {Case{created->room_id(), "wrong", 1002}, Case{created->room_id(), "", 1002},
+                        Case{created->room_id() + 1, "right", 1001}, Case{created->room_id(), "right", 0}}) {
+    quarn::PBJoinRoomREQ join;
+    join.set_room_id(c.room);
+    join.set_password(c.password);
+    guest.Send(join);
+    auto ack = guest.Client().Wait<quarn::PBJoinRoomACK>();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->ret(), c.ret) << c.password;
+  }
+}
+
+TEST(ServerIntegration, AClientSendingGarbageIsDroppedAndTheRoomGoesOn) {
+  ServerHarness harness;
+  TestPlayer a(harness, "steady1"), b(harness, "steady2"), rogue(harness, "rogue");
+  ASSERT_NE(SeatInPrivateRoom({&a, &b, &rogue}, ""), 0u);
+  a.Pump();
+  // One bad frame is only dropped: the connection stays and still answers.
+  rogue.Client().SendRaw(std::string("\x00\x05garbage", 9));
+  rogue.Send(quarn::PBHeartbeatREQ());
+  EXPECT_TRUE(rogue.Client().Wait<quarn::PBHeartbeatACK>());
+  // A stream of them gets the connection closed.
+  for (int i = 0; i < 10; ++i) rogue.Client().SendRaw(std::string(i + 1, '\xff'));
+  EXPECT_TRUE(rogue.Client().WaitClosed(3000ms));
+  auto left = a.Client().Wait<quarn::PBLeaveRoomNotify>();
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->uid(), rogue.Uid());
+  ASSERT_TRUE(PlayToEnd(harness, {&a, &b}));
+  EXPECT_EQ(a.EndNotice().info_size(), 3);
+}
+
+TEST(ServerIntegration, ALonePlayerInTheQueueGetsAFullRoomOfBots) {
+  ServerHarness harness;
+  TestPlayer solo(harness, "lonely");
+  solo.Send(quarn::PBAddQueueREQ());
+  auto ack = solo.Client().Wait<quarn::PBAddQueueACK>();
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->ret(), 0);
+  auto first = solo.Client().Wait<quarn::PBQueueStateNotify>();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->maxcount(), 10);
+  EXPECT_EQ(first->nowcount(), 1);
+  harness.Advance(3000 + 9 * 1200);
+  auto state = solo.Client().Wait<quarn::PBRoomStateNotify>();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->players_size(), 10);
+  EXPECT_EQ(state->room_type(), 1);
+  for (int i = 0; i < 400 && !solo.Ended(); ++i) {
+    solo.Pump();
+    if (!solo.PickOne()) harness.Advance(500);
+  }
+  EXPECT_TRUE(solo.Ended());
+  EXPECT_EQ(solo.EndNotice().info_size(), 10);
+  // The queue spent one vigor.
+  harness.Advance(100, 100);
+  solo.Pump();
+  EXPECT_EQ(solo.LastProfile().uid(), solo.Uid());
+  EXPECT_EQ(solo.LastProfile().now_vigor(), 4);
+}
+
+}  // namespace
+}  // namespace BriskoServer::Testing
