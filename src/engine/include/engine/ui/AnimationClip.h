@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/scene/Geometry.h"
+
+namespace Engine::UI {
+
+// A short tween of a widget: scale, position (relative to where it stood when the clip began) and
+// opacity, each optional, eased smoothly over the duration. With Yoyo a track goes there and back.
+struct AnimationClip {
+  float Duration = 0.2f;
+  bool Yoyo = false;
+  std::optional<Vec2> ScaleFrom, ScaleTo;
+  std::optional<Vec2> MoveBy;
+  std::optional<float> AlphaFrom, AlphaTo;
+};
+
+}  // namespace Engine::UI

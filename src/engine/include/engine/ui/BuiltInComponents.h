@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Engine::UI {
+
+// Registers Image, Text, Button, Toggle, Slider, InputField, ScrollRect and Animator with the
+// component registry under their type names. Safe to call more than once.
+void RegisterBuiltInComponents();
+
+}  // namespace Engine::UI

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace Engine::UI {
+
+enum class HorizontalAlign { kLeft, kCenter, kRight };
+enum class VerticalAlign { kTop, kMiddle, kBottom };
+
+// A UTF-8 label.
+//   {"type": "Text", "text": "开始", "fontSize": 48, "color": "#000000",
+//    "align": "left|center|right", "valign": "top|middle|bottom", "wrap": true, "raycast": false}
+class Text final : public ClonableComponent<Text, Graphic> {
+ public:
+  Text() { RaycastTarget = false; }
+  std::string TypeName() const override { return "Text"; }
+  void Configure(const nlohmann::json& entry, LayoutReader& reader) override;
+
+  std::string Value;
+  int FontSize = 36;
+  HorizontalAlign Align = HorizontalAlign::kCenter;
+  VerticalAlign VAlign = VerticalAlign::kMiddle;
+  bool Wrap = false;
+};
+
+}  // namespace Engine::UI

@@ -1,0 +1,176 @@
+#include "engine/input/InputSystem.h"
+
+#include <cmath>
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TouchFilter.h"
+
+namespace Engine {
+
+namespace {
+InputSystem* g_input = nullptr;
+
+bool StopsRay(const Widget& w, Vec2 point, const RectF& world) {
+  if (!world.Contains(point) || w.Tag == InputSystem::kPassThroughTag) return false;
+  bool target = false;
+  for (const auto& c : w.Components()) {
+    if (!c->Enabled) continue;
+    if (auto* g = dynamic_cast<const UI::Graphic*>(c.get()); g && g->RaycastTarget) target = true;
+  }
+  if (!target) return false;
+  for (const auto& c : w.Components())
+    if (auto* f = dynamic_cast<const UI::TouchFilter*>(c.get()); f && c->Enabled && !f->IsRaycastLocationValid(point))
+      return false;
+  return true;
+}
+
+Widget* RaycastWidget(Widget& w, Vec2 point, const RectF& parentLocal, const Transform2D& parentContent) {
+  if (!w.ActiveSelf() || w.PendingDestroy()) return nullptr;
+  const Widget::Geometry g = w.GeometryIn(parentLocal, parentContent);
+  // A scroll area clips its content: nothing outside it can be hit through it.
+  const bool clips = w.GetComponent<UI::ScrollRect>() != nullptr;
+  if (!clips || g.World.Contains(point)) {
+    const auto& children = w.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if (Widget* hit = RaycastWidget(**it, point, g.Local, g.Content)) return hit;
+  }
+  return StopsRay(w, point, g.World) ? &w : nullptr;
+}
+
+UI::Selectable* SelectableAbove(Widget* w) {
+  for (; w; w = w->Parent())
+    for (const auto& c : w->Components())
+      if (auto* s = dynamic_cast<UI::Selectable*>(c.get()); s && s->Enabled) return s;
+  return nullptr;
+}
+
+float Distance(Vec2 a, Vec2 b) {
+  return std::hypot(a.X - b.X, a.Y - b.Y);
+}
+}  // namespace
+
+InputSystem::InputSystem(Scene* scene) : _scene(scene), _previous(g_input) {
+  g_input = this;
+}
+
+InputSystem::~InputSystem() {
+  if (g_input == this) g_input = _previous;
+}
+
+InputSystem* InputSystem::Current() {
+  return g_input;
+}
+
+Scene* InputSystem::SceneOf() const {
+  return _scene ? _scene : Scene::Current();
+}
+
+InputSystem::Hit InputSystem::Raycast(Vec2 point) const {
+  Hit hit;
+  Scene* scene = SceneOf();
+  if (!scene) return hit;
+  const auto& roots = scene->Roots();
+  for (auto it = roots.rbegin(); it != roots.rend() && !hit.HitWidget; ++it)
+    hit.HitWidget = RaycastWidget(**it, point, Widget::CanvasRect(), Transform2D{});
+  hit.Target = SelectableAbove(hit.HitWidget);
+  return hit;
+}
+
+UI::Selectable* InputSystem::DragTargetFor(UI::Selectable* pressed) const {
+  if (pressed && pressed->WantsDrag()) return pressed;
+  Widget* from = pressed ? pressed->Owner() : nullptr;
+  for (Widget* w = from; w; w = w->Parent())
+    if (auto* scroll = w->GetComponent<UI::ScrollRect>(); scroll && scroll->Enabled && scroll->Interactable)
+      return scroll;
+  return nullptr;
+}
+
+void InputSystem::PointerDown(Vec2 point) {
+  const Hit hit = Raycast(point);
+  _pointerDown = true;
+  _dragging = false;
+  _pressPoint = _lastPoint = point;
+  UI::Selectable* target = hit.Target && hit.Target->Interactable ? hit.Target : nullptr;
+  _pressedTarget = target;
+  _pressed = WeakWidget(target ? target->Owner() : nullptr);
+  _dragTarget = DragTargetFor(target);
+  _dragWidget = WeakWidget(_dragTarget ? _dragTarget->Owner() : nullptr);
+  auto* field = dynamic_cast<UI::InputField*>(target);
+  SetFocus(field);
+  if (target) target->OnPointerDown(point);
+}
+
+void InputSystem::PointerMove(Vec2 point) {
+  const Vec2 delta{point.X - _lastPoint.X, point.Y - _lastPoint.Y};
+  _lastPoint = point;
+  if (!_pointerDown || !_dragWidget.Get()) return;
+  if (!_dragging) {
+    // A slider follows at once; a scroll area takes over only after the pointer really moved.
+    const bool immediate = _dragTarget == _pressedTarget;
+    if (!immediate && Distance(point, _pressPoint) < kDragThreshold) return;
+    _dragging = true;
+  }
+  _dragTarget->OnDrag(point, delta);
+}
+
+void InputSystem::PointerUp(Vec2 point) {
+  PointerMove(point);
+  _pointerDown = false;
+  UI::Selectable* target = _pressed.Get() ? _pressedTarget : nullptr;
+  // A press that turned into scrolling is no click.
+  const bool scrolled = _dragging && _dragTarget != _pressedTarget;
+  _pressed = {};
+  _pressedTarget = nullptr;
+  _dragWidget = {};
+  _dragTarget = nullptr;
+  _dragging = false;
+  if (!target) return;
+  const bool over = !scrolled && Raycast(point).Target == target;
+  target->OnPointerUp(point, over);
+}
+
+void InputSystem::Tap(Vec2 point) {
+  PointerDown(point);
+  PointerUp(point);
+}
+
+UI::InputField* InputSystem::Focused() const {
+  return _focusedWidget.Get() ? _focused : nullptr;
+}
+
+void InputSystem::SetFocus(UI::InputField* field) {
+  UI::InputField* current = Focused();
+  if (current == field) return;
+  _focused = field;
+  _focusedWidget = WeakWidget(field ? field->Owner() : nullptr);
+  if (current) current->SetFocused(false);
+  if (field) field->SetFocused(true);
+  if (_host) _host(field != nullptr, FocusedRect());
+}
+
+RectF InputSystem::FocusedRect() const {
+  UI::InputField* f = Focused();
+  return f && f->Owner() ? f->Owner()->WorldRect() : RectF{};
+}
+
+void InputSystem::TextInput(const std::string& utf8) {
+  if (UI::InputField* f = Focused(); f && f->Interactable) f->Type(utf8);
+}
+
+void InputSystem::TextEditing(const std::string& utf8) {
+  if (UI::InputField* f = Focused(); f && f->Interactable) f->SetComposition(utf8);
+}
+
+void InputSystem::Backspace() {
+  if (UI::InputField* f = Focused(); f && f->Interactable && f->Composition().empty()) f->Backspace();
+}
+
+void InputSystem::Submit() {
+  SetFocus(nullptr);
+}
+
+}  // namespace Engine

@@ -1,0 +1,265 @@
+#include "engine/render/CanvasRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/render/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+
+namespace Engine {
+
+namespace {
+constexpr size_t kTextCacheSoftLimit = 256;
+constexpr uint64_t kTextIdleFrames = 120;
+
+struct TextureEntry {
+  std::weak_ptr<const Image> source;
+  SDL_Texture* texture = nullptr;
+};
+
+struct TextEntry {
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;
+  uint64_t lastUsed = 0;
+};
+
+uint8_t MulAlpha(uint8_t a, float alpha) {
+  return static_cast<uint8_t>(std::clamp(static_cast<float>(a) * alpha, 0.0f, 255.0f));
+}
+}  // namespace
+
+struct CanvasRenderer::Impl {
+  SDL_Renderer* renderer = nullptr;
+  Transform2D fit;
+  float scale = 1;
+  uint64_t frame = 0;
+  bool fontTried = false;
+  bool fontOk = false;
+  std::map<int, TTF_Font*> fonts;
+  std::map<const Image*, TextureEntry> textures;
+  std::map<std::string, TextEntry> texts;
+  std::vector<SDL_Rect> clips;
+
+  ~Impl() {
+    for (auto& [k, e] : textures) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
+    for (auto& [size, font] : fonts) TTF_CloseFont(font);
+    if (fontTried && TTF_WasInit()) TTF_Quit();
+  }
+
+  bool EnsureFontSystem() {
+    if (fontTried) return fontOk;
+    fontTried = true;
+    if (TTF_Init() != 0) {
+      Log::Error(std::string("[Render] SDL_ttf unavailable: ") + TTF_GetError());
+      return fontOk = false;
+    }
+    TTF_Font* probe = TTF_OpenFontIndex(DefaultFontPath().c_str(), 16, kDefaultFontFace);
+    if (!probe) {
+      Log::Error("[Render] cannot open font " + DefaultFontPath() + ": " + TTF_GetError());
+      return fontOk = false;
+    }
+    fonts[16] = probe;
+    return fontOk = true;
+  }
+
+  TTF_Font* Font(int pixelSize) {
+    if (!EnsureFontSystem()) return nullptr;
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    auto it = fonts.find(pixelSize);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(DefaultFontPath().c_str(), pixelSize, kDefaultFontFace);
+    fonts[pixelSize] = font;
+    return font;
+  }
+
+  SDL_Texture* TextureOf(const std::shared_ptr<const Image>& image) {
+    if (!image || image->Width <= 0 || image->Height <= 0 ||
+        image->Pixels.size() < static_cast<size_t>(image->Width) * image->Height * 4)
+      return nullptr;
+    auto it = textures.find(image.get());
+    if (it != textures.end()) {
+      if (it->second.source.lock() == image) return it->second.texture;
+      SDL_DestroyTexture(it->second.texture);  // the address was reused by another picture
+      textures.erase(it);
+    }
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image->Width, image->Height);
+    if (!tex) return nullptr;
+    SDL_UpdateTexture(tex, nullptr, image->Pixels.data(), image->Width * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    textures[image.get()] = {image, tex};
+    return tex;
+  }
+
+  void DropDeadTextures() {
+    for (auto it = textures.begin(); it != textures.end();) {
+      if (it->second.source.expired()) {
+        SDL_DestroyTexture(it->second.texture);
+        it = textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (texts.size() <= kTextCacheSoftLimit) return;
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (frame - it->second.lastUsed > kTextIdleFrames) {
+        SDL_DestroyTexture(it->second.texture);
+        it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  const TextEntry* TextRun(const UI::Text& text, int pixelSize, int wrapPixels) {
+    std::string key = std::to_string(pixelSize) + "|" + std::to_string(wrapPixels) + "|" +
+                      std::to_string(static_cast<int>(text.Align)) + "|" + text.Value;
+    auto it = texts.find(key);
+    if (it != texts.end()) {
+      it->second.lastUsed = frame;
+      return &it->second;
+    }
+    TTF_Font* font = Font(pixelSize);
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, text.Align == UI::HorizontalAlign::kLeft     ? TTF_WRAPPED_ALIGN_LEFT
+                                  : text.Align == UI::HorizontalAlign::kRight ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                               : TTF_WRAPPED_ALIGN_CENTER);
+    // White glyphs, tinted by colour modulation, so one run serves every colour.
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.Value.c_str(), SDL_Color{255, 255, 255, 255},
+                                       static_cast<Uint32>(std::max(0, wrapPixels)));
+    if (!surface) return nullptr;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, surface);
+    TextEntry entry{tex, surface->w, surface->h, frame};
+    SDL_FreeSurface(surface);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return &texts.emplace(std::move(key), entry).first->second;
+  }
+
+  SDL_FRect ToPixels(const RectF& r) const {
+    const RectF p = fit.Apply(r);
+    return {p.X, p.Y, p.W, p.H};
+  }
+
+  void DrawImage(const UI::Image& image, const RectF& world, float alpha) {
+    const uint8_t a = MulAlpha(image.Tint.A, alpha);
+    if (a == 0) return;
+    const SDL_FRect dst = ToPixels(world);
+    const Sprite* sprite = image.SpriteRef.get();
+    SDL_Texture* tex = sprite ? TextureOf(sprite->Texture) : nullptr;
+    if (!tex) {
+      SDL_SetRenderDrawBlendMode(renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer, image.Tint.R, image.Tint.G, image.Tint.B, a);
+      SDL_RenderFillRectF(renderer, &dst);
+      return;
+    }
+    SDL_SetTextureColorMod(tex, image.Tint.R, image.Tint.G, image.Tint.B);
+    SDL_SetTextureAlphaMod(tex, a);
+    const SDL_Rect src{sprite->X, sprite->Y, sprite->W, sprite->H};
+    SDL_RenderCopyF(renderer, tex, sprite->W > 0 && sprite->H > 0 ? &src : nullptr, &dst);
+  }
+
+  void DrawText(const UI::Text& text, const RectF& world, const Transform2D& content, float alpha) {
+    const uint8_t a = MulAlpha(text.Tint.A, alpha);
+    if (a == 0 || text.Value.empty()) return;
+    const float s = scale * content.Scale.Y;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.FontSize) * s)));
+    const SDL_FRect box = ToPixels(world);
+    const TextEntry* run = TextRun(text, pixelSize, text.Wrap ? static_cast<int>(box.w) : 0);
+    if (!run) return;
+    float x = box.x, y = box.y;
+    const float w = static_cast<float>(run->w), h = static_cast<float>(run->h);
+    if (text.Align == UI::HorizontalAlign::kCenter) x += (box.w - w) / 2;
+    if (text.Align == UI::HorizontalAlign::kRight) x += box.w - w;
+    if (text.VAlign == UI::VerticalAlign::kMiddle) y += (box.h - h) / 2;
+    if (text.VAlign == UI::VerticalAlign::kBottom) y += box.h - h;
+    SDL_SetTextureColorMod(run->texture, text.Tint.R, text.Tint.G, text.Tint.B);
+    SDL_SetTextureAlphaMod(run->texture, a);
+    const SDL_FRect dst{std::round(x), std::round(y), w, h};
+    SDL_RenderCopyF(renderer, run->texture, nullptr, &dst);
+  }
+
+  void PushClip(const RectF& world) {
+    const SDL_FRect f = ToPixels(world);
+    SDL_Rect r{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
+               static_cast<int>(std::ceil(f.w)), static_cast<int>(std::ceil(f.h))};
+    if (!clips.empty()) {
+      SDL_Rect both;
+      if (!SDL_IntersectRect(&clips.back(), &r, &both)) both = {0, 0, 0, 0};
+      r = both;
+    }
+    clips.push_back(r);
+    SDL_RenderSetClipRect(renderer, &r);
+  }
+
+  void PopClip() {
+    clips.pop_back();
+    SDL_RenderSetClipRect(renderer, clips.empty() ? nullptr : &clips.back());
+  }
+
+  void DrawWidget(const Widget& w, const RectF& parentLocal, const Transform2D& parentContent, float alpha) {
+    if (!w.ActiveSelf() || w.PendingDestroy()) return;
+    alpha *= w.Alpha;
+    if (alpha <= 0.001f) return;
+    const Widget::Geometry g = w.GeometryIn(parentLocal, parentContent);
+    bool clipped = false;
+    for (const auto& c : w.Components()) {
+      if (!c->Enabled) continue;
+      if (auto* image = dynamic_cast<const UI::Image*>(c.get())) DrawImage(*image, g.World, alpha);
+      else if (auto* text = dynamic_cast<const UI::Text*>(c.get())) DrawText(*text, g.World, g.Content, alpha);
+      else if (dynamic_cast<const UI::ScrollRect*>(c.get())) clipped = true;
+    }
+    if (clipped) PushClip(g.World);
+    for (const auto& child : w.Children()) DrawWidget(*child, g.Local, g.Content, alpha);
+    if (clipped) PopClip();
+  }
+};
+
+CanvasRenderer::CanvasRenderer(void* sdlRenderer) : _impl(std::make_unique<Impl>()) {
+  _impl->renderer = static_cast<SDL_Renderer*>(sdlRenderer);
+}
+
+CanvasRenderer::~CanvasRenderer() = default;
+
+std::string CanvasRenderer::DefaultFontPath() {
+  return "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+}
+
+bool CanvasRenderer::FontAvailable() {
+  return _impl->EnsureFontSystem();
+}
+
+void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixelWidth, int pixelHeight) {
+  Impl& m = *_impl;
+  ++m.frame;
+  m.fit = CanvasScaler::Fit(pixelWidth, pixelHeight);
+  m.scale = m.fit.Scale.X;
+  SDL_RenderSetClipRect(m.renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m.renderer);
+  for (const Widget* root : roots)
+    if (root) m.DrawWidget(*root, Widget::CanvasRect(), Transform2D{}, 1.0f);
+  m.clips.clear();
+  SDL_RenderSetClipRect(m.renderer, nullptr);
+  m.DropDeadTextures();
+}
+
+size_t CanvasRenderer::CachedTextures() const {
+  return _impl->textures.size();
+}
+
+size_t CanvasRenderer::CachedTextRuns() const {
+  return _impl->texts.size();
+}
+
+}  // namespace Engine

@@ -1,0 +1,26 @@
+#include "engine/ui/BuiltInComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace Engine::UI {
+
+void RegisterBuiltInComponents() {
+  ComponentRegistry::Register<Image>("Image");
+  ComponentRegistry::Register<Text>("Text");
+  ComponentRegistry::Register<Button>("Button");
+  ComponentRegistry::Register<Toggle>("Toggle");
+  ComponentRegistry::Register<Slider>("Slider");
+  ComponentRegistry::Register<InputField>("InputField");
+  ComponentRegistry::Register<ScrollRect>("ScrollRect");
+  ComponentRegistry::Register<Animator>("Animator");
+}
+
+}  // namespace Engine::UI
