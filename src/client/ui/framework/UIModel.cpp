@@ -55,7 +55,10 @@ void UIModel::OnBtnClick(Engine::UI::Button* button) {
 
 void UIModel::OnGeneralClose(const GeneralCloseEvent& e) {
   OnClose(e);
-  if (_layoutHandle) _layoutHandle->Release();
+  if (_layoutHandle) {
+    _layoutHandle->Release();
+    _layoutHandle.reset();  // released once: a later close must not give it back again
+  }
   State = UIState::kDestory;
 }
 
@@ -96,6 +99,11 @@ Engine::Routine UIModel::LoadPrefabAsync(std::shared_ptr<UIModel> self, std::str
     co_return;
   }
   self->_layoutHandle = request;
+  if (self->State == UIState::kDestory) {
+    // Closed while loading: no view will be made, so the layout goes straight back.
+    request->Release();
+    co_return;
+  }
   self->InitView(request, info);
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "client/framework/GameContext.h"
+#include "client/ui/framework/CatalogueLayouts.h"
 #include "client/ui/framework/UIView.h"
 #include "client/ui/framework/UIViewRegistry.h"
 #include "engine/input/InputSystem.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/LayoutBuilder.h"
 #include "engine/scene/Scene.h"
 
@@ -27,7 +29,7 @@ class FailedLayoutRequest final : public LayoutRequest {
 };
 }  // namespace
 
-UISystem::UISystem() = default;
+UISystem::UISystem() : _loader(CatalogueLayouts::Loader()) {}
 
 UISystem::~UISystem() {
   _models.clear();
@@ -45,11 +47,14 @@ UISystem* UISystem::Instance() {
 void UISystem::InitAsync(BootContextPtr ctx, InitCallback callback) {
   _context = ctx ? ctx->GameContext : GameContext::Instance();
   UIViewRegistry::RegisterAll();
+  if (!Engine::LayoutReader::GetSpriteSource()) Engine::LayoutReader::SetSpriteSource(CatalogueLayouts::Sprites());
   if (!Engine::Scene::Current()) _ownScene = std::make_unique<Engine::Scene>();
   if (!Engine::InputSystem::Current()) _ownInput = std::make_unique<Engine::InputSystem>();
   Engine::Widget* root = Engine::Scene::Current()->AddRoot(UIRoot::CreateBuiltIn());
   _rootWidget = Engine::WeakWidget(root);
   _uiRoot = root->GetComponent<UIRoot>();
+  // The scene always has a main camera here, so the UI draws as an overlay stacked on it.
+  _uiRoot->UICamera.StackOn(Engine::Camera::Main());
   if (callback) callback(true, ctx);
 }
 

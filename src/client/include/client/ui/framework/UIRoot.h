@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/UICamera.h"
 #include "engine/scene/Widget.h"
 
 namespace Velmora::Core::UI {
@@ -26,6 +27,7 @@ class UIRoot final : public Engine::ClonableComponent<UIRoot> {
   Engine::Widget* TopLayer = nullptr;
   Engine::Widget* Mask = nullptr;
   Engine::Widget* Canvas = nullptr;
+  Engine::UICamera UICamera;
 };
 
 }  // namespace Velmora::Core::UI

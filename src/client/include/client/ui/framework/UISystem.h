@@ -43,6 +43,8 @@ class UISystem : public BaseSystem {
   Engine::Widget* RootWidget() const { return _rootWidget.Get(); }
   // The root's child named "Canvas".
   Engine::Widget* CanvasTrans() const { return _uiRoot ? _uiRoot->Canvas : nullptr; }
+  // The camera that draws the UI.
+  Engine::UICamera* UICamera() const { return _uiRoot ? &_uiRoot->UICamera : nullptr; }
   // kBaseLayer gives BaseLayer, kTopLayer gives TopLayer, anything else CommonLayer.
   Engine::Widget* GetLayer(UILayerType layer) const;
 

@@ -1,0 +1,27 @@
+#include "engine/scene/UICamera.h"
+
+#include "engine/render/CanvasScaler.h"
+
+namespace Engine {
+
+void UICamera::StackOn(const Camera& base) {
+  Type = RenderType::kOverlay;
+  StackedOn = &base;
+}
+
+Vec2 UICamera::ScreenSize() const {
+  if (StackedOn) return {StackedOn->PixelWidth, StackedOn->PixelHeight};
+  return _screen;
+}
+
+Vec2 UICamera::CanvasToScreenPoint(Vec2 canvas) const {
+  const Vec2 size = ScreenSize();
+  return CanvasScaler::Fit(static_cast<int>(size.X), static_cast<int>(size.Y)).Apply(canvas);
+}
+
+Vec2 UICamera::ScreenToCanvasPoint(Vec2 screen) const {
+  const Vec2 size = ScreenSize();
+  return CanvasScaler::Fit(static_cast<int>(size.X), static_cast<int>(size.Y)).Inverse(screen);
+}
+
+}  // namespace Engine
