@@ -23,7 +23,8 @@ bool StopsRay(const Widget& w, Vec2 point, const RectF& world) {
   }
   if (!target) return false;
   for (const auto& c : w.Components())
-    if (auto* f = dynamic_cast<const UI::TouchFilter*>(c.get()); f && c->Enabled && !f->IsRaycastLocationValid(point))
+    if (auto* f = dynamic_cast<const UI::TouchFilter*>(c.get());
+        f && c->Enabled && !f->IsRaycastLocationValid(point))
       return false;
   return true;
 }

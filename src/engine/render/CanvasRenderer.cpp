@@ -90,8 +90,8 @@ struct CanvasRenderer::Impl {
       SDL_DestroyTexture(it->second.texture);  // the address was reused by another picture
       textures.erase(it);
     }
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image->Width, image->Height);
+    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         image->Width, image->Height);
     if (!tex) return nullptr;
     SDL_UpdateTexture(tex, nullptr, image->Pixels.data(), image->Width * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -129,9 +129,9 @@ struct CanvasRenderer::Impl {
     }
     TTF_Font* font = Font(pixelSize);
     if (!font) return nullptr;
-    TTF_SetFontWrappedAlign(font, text.Align == UI::HorizontalAlign::kLeft     ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(font, text.Align == UI::HorizontalAlign::kLeft    ? TTF_WRAPPED_ALIGN_LEFT
                                   : text.Align == UI::HorizontalAlign::kRight ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                               : TTF_WRAPPED_ALIGN_CENTER);
+                                                                              : TTF_WRAPPED_ALIGN_CENTER);
     // White glyphs, tinted by colour modulation, so one run serves every colour.
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(font, text.Value.c_str(), SDL_Color{255, 255, 255, 255},
@@ -214,9 +214,12 @@ struct CanvasRenderer::Impl {
     bool clipped = false;
     for (const auto& c : w.Components()) {
       if (!c->Enabled) continue;
-      if (auto* image = dynamic_cast<const UI::Image*>(c.get())) DrawImage(*image, g.World, alpha);
-      else if (auto* text = dynamic_cast<const UI::Text*>(c.get())) DrawText(*text, g.World, g.Content, alpha);
-      else if (dynamic_cast<const UI::ScrollRect*>(c.get())) clipped = true;
+      if (auto* image = dynamic_cast<const UI::Image*>(c.get()))
+        DrawImage(*image, g.World, alpha);
+      else if (auto* text = dynamic_cast<const UI::Text*>(c.get()))
+        DrawText(*text, g.World, g.Content, alpha);
+      else if (dynamic_cast<const UI::ScrollRect*>(c.get()))
+        clipped = true;
     }
     if (clipped) PushClip(g.World);
     for (const auto& child : w.Children()) DrawWidget(*child, g.Local, g.Content, alpha);

@@ -16,7 +16,8 @@ Transform2D CanvasScaler::Fit(int pixelWidth, int pixelHeight) {
   return t;
 }
 
-Vec2 CanvasScaler::WindowToCanvas(Vec2 p, int windowWidth, int windowHeight, int pixelWidth, int pixelHeight) {
+Vec2 CanvasScaler::WindowToCanvas(Vec2 p, int windowWidth, int windowHeight, int pixelWidth,
+                                  int pixelHeight) {
   const float dx = windowWidth > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(windowWidth) : 1;
   const float dy = windowHeight > 0 ? static_cast<float>(pixelHeight) / static_cast<float>(windowHeight) : 1;
   return Fit(pixelWidth, pixelHeight).Inverse({p.X * dx, p.Y * dy});

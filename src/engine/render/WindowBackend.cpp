@@ -103,7 +103,8 @@ void WindowBackend::PollInput() {
         if (app) app->Quit(0);
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (input && e.button.button == SDL_BUTTON_LEFT) input->PointerDown(m.ToCanvas(e.button.x, e.button.y));
+        if (input && e.button.button == SDL_BUTTON_LEFT)
+          input->PointerDown(m.ToCanvas(e.button.x, e.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (input && e.button.button == SDL_BUTTON_LEFT) input->PointerUp(m.ToCanvas(e.button.x, e.button.y));
@@ -156,7 +157,8 @@ bool WindowBackend::SaveScreenshot(const std::string& file, std::string* error) 
     if (error) *error = SDL_GetError();
     return false;
   }
-  bool ok = SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+  bool ok =
+      SDL_RenderReadPixels(_impl->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
   if (ok && IMG_SavePNG(shot, file.c_str()) != 0) ok = false;
   if (!ok && error) *error = std::string("cannot write ") + file + ": " + SDL_GetError();
   SDL_FreeSurface(shot);

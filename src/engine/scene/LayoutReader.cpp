@@ -69,7 +69,8 @@ bool LayoutReader::Bool(const nlohmann::json& entry, const char* field, bool fal
   return it->get<bool>();
 }
 
-std::string LayoutReader::String(const nlohmann::json& entry, const char* field, const std::string& fallback) {
+std::string LayoutReader::String(const nlohmann::json& entry, const char* field,
+                                 const std::string& fallback) {
   auto it = entry.find(field);
   if (it == entry.end()) return fallback;
   if (!it->is_string()) {
@@ -99,8 +100,10 @@ Color LayoutReader::ColorValue(const nlohmann::json& entry, const char* field, C
     bool ok = true;
     for (size_t i = 0; i < it->size(); ++i) {
       const auto& v = (*it)[i];
-      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 255) ok = false;
-      else channels[i] = static_cast<uint8_t>(v.get<int>());
+      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 255)
+        ok = false;
+      else
+        channels[i] = static_cast<uint8_t>(v.get<int>());
     }
     if (ok) return {channels[0], channels[1], channels[2], channels[3]};
   }

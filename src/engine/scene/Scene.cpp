@@ -25,8 +25,10 @@ Scene::Scene(Application* app) : _previous(g_scene) {
   g_scene = this;
   if (!app) return;
   using namespace PlayerLoopSteps;
-  _hooks.push_back(app->AddHook<ScriptRunDelayedStartupFrame>(Delegate<void()>::Bind(this, &Scene::StartPending)));
-  _hooks.push_back(app->AddHook<ScriptRunBehaviourUpdate>(Delegate<void()>::Bind(this, &Scene::UpdateComponents)));
+  _hooks.push_back(
+      app->AddHook<ScriptRunDelayedStartupFrame>(Delegate<void()>::Bind(this, &Scene::StartPending)));
+  _hooks.push_back(
+      app->AddHook<ScriptRunBehaviourUpdate>(Delegate<void()>::Bind(this, &Scene::UpdateComponents)));
   _hooks.push_back(app->AddHook<FrameComplete>(Delegate<void()>::Bind(this, &Scene::FlushDestroyed)));
 }
 

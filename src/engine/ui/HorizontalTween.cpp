@@ -5,7 +5,8 @@
 
 namespace Engine::UI {
 
-HorizontalTween* HorizontalTween::MoveX(Widget* widget, float toX, float seconds, std::function<void()> onComplete) {
+HorizontalTween* HorizontalTween::MoveX(Widget* widget, float toX, float seconds,
+                                        std::function<void()> onComplete) {
   if (!widget) return nullptr;
   HorizontalTween* tween = widget->GetComponent<HorizontalTween>();
   if (!tween) tween = widget->AddComponent<HorizontalTween>();

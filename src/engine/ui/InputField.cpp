@@ -43,8 +43,10 @@ void InputField::Configure(const nlohmann::json& entry, LayoutReader& reader) {
     CharacterLimit = 0;
   }
   const std::string content = reader.String(entry, "contentType", "standard");
-  if (content == "integer") Content = ContentType::kInteger;
-  else if (content != "standard") reader.Error("contentType must be standard or integer");
+  if (content == "integer")
+    Content = ContentType::kInteger;
+  else if (content != "standard")
+    reader.Error("contentType must be standard or integer");
   _text = Filter(reader.String(entry, "text", ""), static_cast<size_t>(-1));
 }
 
@@ -62,7 +64,8 @@ std::string InputField::Filter(const std::string& utf8, size_t room) const {
 }
 
 void InputField::SetText(const std::string& text) {
-  std::string next = Filter(text, CharacterLimit > 0 ? static_cast<size_t>(CharacterLimit) : static_cast<size_t>(-1));
+  std::string next =
+      Filter(text, CharacterLimit > 0 ? static_cast<size_t>(CharacterLimit) : static_cast<size_t>(-1));
   if (next == _text) return;
   _text = std::move(next);
   Refresh();

@@ -15,15 +15,23 @@ void Text::Configure(const nlohmann::json& entry, LayoutReader& reader) {
   }
   Wrap = reader.Bool(entry, "wrap", false);
   const std::string align = reader.String(entry, "align", "center");
-  if (align == "left") Align = HorizontalAlign::kLeft;
-  else if (align == "right") Align = HorizontalAlign::kRight;
-  else if (align == "center") Align = HorizontalAlign::kCenter;
-  else reader.Error("align must be left, center or right");
+  if (align == "left")
+    Align = HorizontalAlign::kLeft;
+  else if (align == "right")
+    Align = HorizontalAlign::kRight;
+  else if (align == "center")
+    Align = HorizontalAlign::kCenter;
+  else
+    reader.Error("align must be left, center or right");
   const std::string valign = reader.String(entry, "valign", "middle");
-  if (valign == "top") VAlign = VerticalAlign::kTop;
-  else if (valign == "bottom") VAlign = VerticalAlign::kBottom;
-  else if (valign == "middle") VAlign = VerticalAlign::kMiddle;
-  else reader.Error("valign must be top, middle or bottom");
+  if (valign == "top")
+    VAlign = VerticalAlign::kTop;
+  else if (valign == "bottom")
+    VAlign = VerticalAlign::kBottom;
+  else if (valign == "middle")
+    VAlign = VerticalAlign::kMiddle;
+  else
+    reader.Error("valign must be top, middle or bottom");
 }
 
 }  // namespace Engine::UI

@@ -1,7 +1,6 @@
-#include "client/ui/framework/UISystem.h"
-
 #include <gtest/gtest.h>
 
+#include "client/ui/framework/UISystem.h"
 #include "client/ui/framework/UIView.h"
 #include "support/ui/LogLines.h"
 #include "support/ui/TestScreens.h"
@@ -206,7 +205,8 @@ TEST_F(UISystemTest, DefaultCloseOnCloseBtnAndBtnClose) {
     bool other;
     std::string path;
   };
-  for (const Case& c : {Case{false, "CommonLayer/Dialog/BtnClose"}, Case{true, "CommonLayer/Other/CloseBtn"}}) {
+  for (const Case& c :
+       {Case{false, "CommonLayer/Dialog/BtnClose"}, Case{true, "CommonLayer/Other/CloseBtn"}}) {
     UIModel* model = c.other ? static_cast<UIModel*>(world.ui->Show<UITestOtherDialogModel>())
                              : world.ui->Show<UITestDialogModel>();
     world.Frames(2);

@@ -20,8 +20,9 @@ class LogLines {
 
   size_t Count(const std::string& text) const {
     std::lock_guard lock(_sink->mutex);
-    return static_cast<size_t>(std::count_if(_sink->lines.begin(), _sink->lines.end(),
-                                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<size_t>(
+        std::count_if(_sink->lines.begin(), _sink->lines.end(),
+                      [&](const std::string& l) { return l.find(text) != std::string::npos; }));
   }
   bool Contains(const std::string& text) const { return Count(text) > 0; }
   std::vector<std::string> All() const {

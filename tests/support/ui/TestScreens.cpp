@@ -17,24 +17,25 @@ void RegisterTestScreens() {
 
 json DialogLayout(const std::string& rootName, const std::string& closeName) {
   auto button = [](const std::string& name, json pos, json size) {
-    return json{{"name", name},
-                {"pos", pos},
-                {"size", size},
-                {"components", json::array({{{"type", "Image"}, {"color", "#3070C0"}}, {{"type", "Button"}}})}};
+    return json{
+        {"name", name},
+        {"pos", pos},
+        {"size", size},
+        {"components", json::array({{{"type", "Image"}, {"color", "#3070C0"}}, {{"type", "Button"}}})}};
   };
-  return json{{"name", rootName},
-              {"stretch", true},
-              {"components", json::array({{{"type", "UITestView"}}})},
-              {"children",
-               json::array({{{"name", "Panel"},
-                             {"size", {700, 500}},
-                             {"components", json::array({{{"type", "Image"}, {"color", "#F0F0F0"}}})}},
-                            {{"name", "Title"},
-                             {"pos", {0, -150}},
-                             {"size", {600, 80}},
-                             {"components", json::array({{{"type", "Text"}, {"text", "提示"}}})}},
-                            button("BtnOK", {0, 100}, {240, 100}),
-                            button(closeName, {300, -200}, {80, 80})})}};
+  return json{
+      {"name", rootName},
+      {"stretch", true},
+      {"components", json::array({{{"type", "UITestView"}}})},
+      {"children", json::array({{{"name", "Panel"},
+                                 {"size", {700, 500}},
+                                 {"components", json::array({{{"type", "Image"}, {"color", "#F0F0F0"}}})}},
+                                {{"name", "Title"},
+                                 {"pos", {0, -150}},
+                                 {"size", {600, 80}},
+                                 {"components", json::array({{{"type", "Text"}, {"text", "提示"}}})}},
+                                button("BtnOK", {0, 100}, {240, 100}),
+                                button(closeName, {300, -200}, {80, 80})})}};
 }
 
 void AddTestLayouts(MemoryLayouts& layouts) {
@@ -68,7 +69,8 @@ void UITestDialogModel::OnBtnClick(Engine::UI::Button* button) {
 }
 
 UITestParamsModel::UITestParamsModel() {
-  RegisterShow<TestParams>(Velmora::Core::Event::EventHandler<TestParams>::Bind(this, &UITestParamsModel::OnShowParams));
+  RegisterShow<TestParams>(
+      Velmora::Core::Event::EventHandler<TestParams>::Bind(this, &UITestParamsModel::OnShowParams));
 }
 
 void UITestParamsModel::OnShowParams(const TestParams& p) {

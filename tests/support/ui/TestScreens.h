@@ -2,10 +2,9 @@
 
 // Screens used only by tests, and the demo screen whose layout ships in assets/.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "client/ui/framework/UIModel.h"
 #include "client/ui/framework/UIView.h"
@@ -67,7 +66,9 @@ class UITestBaseModel final : public UITestDialogModel {
  public:
   UITestBaseModel() { Flags = Velmora::Core::UI::UIFlags::kNone; }
   std::string PrefabPath() const override { return "Test/Base"; }
-  Velmora::Core::UI::UILayerType LayerType() const override { return Velmora::Core::UI::UILayerType::kBaseLayer; }
+  Velmora::Core::UI::UILayerType LayerType() const override {
+    return Velmora::Core::UI::UILayerType::kBaseLayer;
+  }
 };
 
 // A show record with parameters and a screen that takes it.

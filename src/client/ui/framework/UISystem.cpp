@@ -47,7 +47,8 @@ UISystem* UISystem::Instance() {
 void UISystem::InitAsync(BootContextPtr ctx, InitCallback callback) {
   _context = ctx ? ctx->GameContext : GameContext::Instance();
   UIViewRegistry::RegisterAll();
-  if (!Engine::LayoutReader::GetSpriteSource()) Engine::LayoutReader::SetSpriteSource(CatalogueLayouts::Sprites());
+  if (!Engine::LayoutReader::GetSpriteSource())
+    Engine::LayoutReader::SetSpriteSource(CatalogueLayouts::Sprites());
   if (!Engine::Scene::Current()) _ownScene = std::make_unique<Engine::Scene>();
   if (!Engine::InputSystem::Current()) _ownInput = std::make_unique<Engine::InputSystem>();
   Engine::Widget* root = Engine::Scene::Current()->AddRoot(UIRoot::CreateBuiltIn());

@@ -28,7 +28,7 @@ class InputField;
 class InputSystem {
  public:
   struct Hit {
-    Widget* HitWidget = nullptr;      // the graphic that stopped the ray
+    Widget* HitWidget = nullptr;       // the graphic that stopped the ray
     UI::Selectable* Target = nullptr;  // the selectable that gets the event (may be non-interactable)
   };
 
@@ -74,7 +74,7 @@ class InputSystem {
   Scene* _scene = nullptr;
   InputSystem* _previous = nullptr;
   TextInputHost _host;
-  WeakWidget _pressed;         // the widget of the selectable pressed
+  WeakWidget _pressed;  // the widget of the selectable pressed
   UI::Selectable* _pressedTarget = nullptr;
   WeakWidget _dragWidget;
   UI::Selectable* _dragTarget = nullptr;

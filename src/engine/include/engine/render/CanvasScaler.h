@@ -12,7 +12,8 @@ struct CanvasScaler {
   static Transform2D Fit(int pixelWidth, int pixelHeight);
   // A window point (in the window's own units) to canvas units, for a window whose drawable is
   // pixelWidth x pixelHeight while the window measures windowWidth x windowHeight (HiDPI).
-  static Vec2 WindowToCanvas(Vec2 windowPoint, int windowWidth, int windowHeight, int pixelWidth, int pixelHeight);
+  static Vec2 WindowToCanvas(Vec2 windowPoint, int windowWidth, int windowHeight, int pixelWidth,
+                             int pixelHeight);
   // A canvas rect to window units (for placing the IME candidate window).
   static RectF CanvasToWindow(const RectF& canvas, int windowWidth, int windowHeight, int pixelWidth,
                               int pixelHeight);

@@ -18,7 +18,8 @@ namespace Engine {
 class WindowBackend final : public DisplayBackend {
  public:
   // Opens the window; nullptr with the reason in *error when there is no display.
-  static std::unique_ptr<WindowBackend> Create(const std::string& title, int width, int height, std::string* error);
+  static std::unique_ptr<WindowBackend> Create(const std::string& title, int width, int height,
+                                               std::string* error);
   ~WindowBackend() override;
 
   void PollInput() override;

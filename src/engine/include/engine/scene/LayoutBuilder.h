@@ -14,11 +14,10 @@
 // document whose root is not a node builds nothing.
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scene/LayoutReader.h"
 #include "engine/scene/Widget.h"

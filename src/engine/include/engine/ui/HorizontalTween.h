@@ -14,7 +14,8 @@ class HorizontalTween final : public ClonableComponent<HorizontalTween> {
   void Update() override;
 
   // Starts (or restarts) a move of the widget; onComplete runs once when it arrives.
-  static HorizontalTween* MoveX(Widget* widget, float toX, float seconds, std::function<void()> onComplete = {});
+  static HorizontalTween* MoveX(Widget* widget, float toX, float seconds,
+                                std::function<void()> onComplete = {});
   void Advance(float seconds);
   bool Running() const { return _running; }
   void Kill() { _running = false; }

@@ -67,7 +67,8 @@ class UIModel : public UIModelEventBase, public std::enable_shared_from_this<UIM
   // For constructors: handle a show record type with showHandle, and make onShowHandle the screen's
   // show handler (replacing any earlier one).
   template <typename TShowEvent>
-  void RegisterShow(Event::EventHandler<TShowEvent> showHandle, Event::EventHandler<TShowEvent> onShowHandle) {
+  void RegisterShow(Event::EventHandler<TShowEvent> showHandle,
+                    Event::EventHandler<TShowEvent> onShowHandle) {
     Register<TShowEvent>(std::move(showHandle));
     _customShowEvent = [this, onShowHandle = std::move(onShowHandle)](const ShowRecord& info) {
       const TShowEvent* record = info.As<TShowEvent>();
