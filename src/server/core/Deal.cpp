@@ -9,25 +9,32 @@ namespace BriskoServer {
 namespace {
 
 // The kinds in clearing order: every kind in multiples of three, never more than maxHeld held.
+// Invariant: a hand that is full always holds a pair, so the next pick can clear.
 std::vector<int32_t> KindSequence(const DealSpec& spec, Rng& rng) {
   const int32_t n = spec.cardCount;
+  const int32_t maxHeld = std::max(2, spec.maxHeld);
   std::vector<int32_t> seq;
   std::map<int32_t, int32_t> hand;  // kind -> count held (1 or 2)
   int32_t held = 0;
+  auto withCount = [&hand](int32_t count) {
+    for (const auto& [kind, c] : hand) {
+      if (c == count) return kind;
+    }
+    return 0;
+  };
   for (int32_t step = 0; step < n; ++step) {
-    int32_t remaining = n - step;
     int32_t need = 0;
-    for (auto& [kind, count] : hand) need += 3 - count;
+    for (const auto& [kind, count] : hand) need += 3 - count;
     int32_t kind = spec.firstKind + rng.Range(0, spec.kindCount - 1);
-    if (hand.count(kind) == 0 && !hand.empty()) {
-      // A new kind needs room in the hand and three more picks after the open kinds are finished.
-      bool overflow = held + 1 > spec.maxHeld;
-      bool noTime = need + 3 > remaining;
-      if (overflow || noTime) {
-        auto best = std::max_element(hand.begin(), hand.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
-        kind = best->first;
-      }
+    int32_t count = hand.count(kind) ? hand[kind] : 0;
+    bool allowed = true;
+    if (count == 0 && need + 3 > n - step) allowed = false;  // no time left to finish a new kind
+    if (count < 2) {
+      bool pairAfter = count == 1 || withCount(2) != 0;
+      if (held + 1 > maxHeld || (held + 1 == maxHeld && !pairAfter)) allowed = false;
+    }
+    if (!allowed) {
+      kind = withCount(2) != 0 ? withCount(2) : withCount(1);
     }
     seq.push_back(kind);
     if (++hand[kind] == 3) {
