@@ -1,14 +1,15 @@
-#include "server/core/Board.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "server/core/Board.h"
 
 namespace BriskoServer {
 namespace {
 
 int CountFor(const std::vector<Quarter>& quarters, int32_t index) {
-  return static_cast<int>(std::count_if(quarters.begin(), quarters.end(), [index](const Quarter& q) { return q.index == index; }));
+  return static_cast<int>(std::count_if(quarters.begin(), quarters.end(),
+                                        [index](const Quarter& q) { return q.index == index; }));
 }
 
 TEST(Board, ALoneCardSendsItsFourQuartersAndIsFree) {

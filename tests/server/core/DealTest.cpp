@@ -1,9 +1,9 @@
-#include "server/core/Deal.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
+
+#include "server/core/Deal.h"
 
 namespace BriskoServer {
 namespace {
@@ -78,7 +78,9 @@ TEST(Deal, SameSeedSameDeal) {
   }
 }
 
-TEST(Deal, TheTutorialPileIsClearable) { ExpectClearable(TutorialDeal(), 2, "tutorial"); }
+TEST(Deal, TheTutorialPileIsClearable) {
+  ExpectClearable(TutorialDeal(), 2, "tutorial");
+}
 
 }  // namespace
 }  // namespace BriskoServer

@@ -29,7 +29,8 @@ TEST(Determinism, TheReplayHashIsFixed) {
 // the suite; ctest runs from the build directory).
 TEST(Determinism, TheSameHashAtEveryOptimisationLevel) {
   for (const char* level : {"O0", "O2"}) {
-    std::filesystem::path program = std::filesystem::path("src/server") / (std::string("brisko-replay-") + level);
+    std::filesystem::path program =
+        std::filesystem::path("src/server") / (std::string("brisko-replay-") + level);
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     std::string command = program.string() + " " + kExpectedHash + " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << level;

@@ -1,10 +1,9 @@
-#include "server/core/Match.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "protocol.pb.h"
+#include "server/core/Match.h"
 
 namespace BriskoServer {
 namespace {
@@ -21,13 +20,16 @@ Deal FlatDeal(int32_t kinds) {
 }
 
 // Index of the n-th card (0-based) of kind 1001 + k in FlatDeal.
-int32_t CardOf(int32_t k, int32_t n) { return 3 * k + n + 1; }
+int32_t CardOf(int32_t k, int32_t n) {
+  return 3 * k + n + 1;
+}
 
 class MatchTest : public ::testing::Test {
  protected:
   void Make(int32_t kinds, MatchRules rules = {}, int players = 2) {
     std::vector<Seat> seats;
-    for (int i = 1; i <= players; ++i) seats.push_back({static_cast<uint32_t>(i), "p" + std::to_string(i), "", false});
+    for (int i = 1; i <= players; ++i)
+      seats.push_back({static_cast<uint32_t>(i), "p" + std::to_string(i), "", false});
     rules.itemChancePercent = 0;
     match = std::make_unique<Match>(77, RoomType::kCustom, rules, FlatDeal(kinds), seats, Rng(5));
     match->Start(kT0, out);
@@ -79,7 +81,7 @@ TEST_F(MatchTest, PicksAreRefusedBeforeTheStartAndForCardsThatAreNotFree) {
   EXPECT_EQ(Pick(1, CardOf(0, 0), kT0 + 2), ResultCode::kCannotPickNow);
   EXPECT_EQ(Pick(1, 999), ResultCode::kCardNotFree);
   EXPECT_EQ(match->Pick(1, 7, 7, CardOf(0, 0), kT0 + 3, out), ResultCode::kCardNotFree);  // wrong origin
-  EXPECT_EQ(Pick(3, CardOf(0, 0)), ResultCode::kCannotPickNow);                            // not seated
+  EXPECT_EQ(Pick(3, CardOf(0, 0)), ResultCode::kCannotPickNow);                           // not seated
   EXPECT_EQ(Pick(1, CardOf(0, 0)), ResultCode::kOk);
   EXPECT_EQ(Pick(2, CardOf(0, 0)), ResultCode::kCardNotFree);  // already taken
 }
@@ -207,15 +209,23 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(r.CountOf(1002), 1);
                    EXPECT_EQ(r.HandSize(), 2);
                  }},
-        ItemCase{3, [](const MatchPlayer& u, const MatchPlayer& r, int64_t) { EXPECT_EQ(u.HandSize(), 0); EXPECT_EQ(r.HandSize(), 2); }},
+        ItemCase{3,
+                 [](const MatchPlayer& u, const MatchPlayer& r, int64_t) {
+                   EXPECT_EQ(u.HandSize(), 0);
+                   EXPECT_EQ(r.HandSize(), 2);
+                 }},
         ItemCase{4, [](const MatchPlayer&, const MatchPlayer& r, int64_t) { EXPECT_EQ(r.fogLeft, 2); }},
         ItemCase{6, [](const MatchPlayer&, const MatchPlayer& r, int64_t) { EXPECT_EQ(r.fogLeft, 4); }},
         ItemCase{7, [](const MatchPlayer& u, const MatchPlayer&, int64_t) { EXPECT_EQ(u.Limit(), 8); }},
         ItemCase{9, [](const MatchPlayer& u, const MatchPlayer&, int64_t) { EXPECT_EQ(u.Limit(), 10); }},
-        ItemCase{10, [](const MatchPlayer& u, const MatchPlayer&, int64_t now) { EXPECT_EQ(u.immuneUntil, now + 10); }},
-        ItemCase{12, [](const MatchPlayer& u, const MatchPlayer&, int64_t now) { EXPECT_EQ(u.immuneUntil, now + 20); }},
-        ItemCase{13, [](const MatchPlayer&, const MatchPlayer& r, int64_t now) { EXPECT_EQ(r.paralysedUntil, now + 3); }},
-        ItemCase{15, [](const MatchPlayer&, const MatchPlayer& r, int64_t now) { EXPECT_EQ(r.paralysedUntil, now + 8); }},
+        ItemCase{10, [](const MatchPlayer& u, const MatchPlayer&,
+                        int64_t now) { EXPECT_EQ(u.immuneUntil, now + 10); }},
+        ItemCase{12, [](const MatchPlayer& u, const MatchPlayer&,
+                        int64_t now) { EXPECT_EQ(u.immuneUntil, now + 20); }},
+        ItemCase{13, [](const MatchPlayer&, const MatchPlayer& r,
+                        int64_t now) { EXPECT_EQ(r.paralysedUntil, now + 3); }},
+        ItemCase{15, [](const MatchPlayer&, const MatchPlayer& r,
+                        int64_t now) { EXPECT_EQ(r.paralysedUntil, now + 8); }},
         ItemCase{17,
                  [](const MatchPlayer&, const MatchPlayer& r, int64_t now) {
                    EXPECT_EQ(r.cows, 2);

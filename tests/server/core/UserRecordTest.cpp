@@ -1,8 +1,7 @@
-#include "server/core/UserRecord.h"
-
 #include <gtest/gtest.h>
 
 #include "server/core/Store.h"
+#include "server/core/UserRecord.h"
 
 namespace BriskoServer {
 namespace {

@@ -1,8 +1,7 @@
-#include "server/core/Wire.h"
-
 #include <gtest/gtest.h>
 
 #include "protocol.pb.h"
+#include "server/core/Wire.h"
 
 namespace BriskoServer {
 namespace {
