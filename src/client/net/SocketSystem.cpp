@@ -1,12 +1,195 @@
 #include "client/net/SocketSystem.h"
 
+#include <algorithm>
+
+#include "client/account/AccountSystem.h"
 #include "client/framework/GameContext.h"
+#include "client/net/WebSocketImpl.h"
+#include "engine/core/Time.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 
+using Velmora::Core::GameContext;
+
+namespace {
+
+std::string& TrustedCaFileSetting() {
+  static std::string path;
+  return path;
+}
+
+// A name taken from the wire, made safe for one log line.
+std::string Printable(std::string_view name) {
+  constexpr size_t kMaxShown = 64;
+  std::string out;
+  for (char c : name.substr(0, kMaxShown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += (byte >= 0x20 && byte < 0x7F) ? c : '?';
+  }
+  if (name.size() > kMaxShown) out += "...";
+  return out;
+}
+
+}  // namespace
+
+SocketSystem::SocketSystem() = default;
+
+SocketSystem::~SocketSystem() {
+  Unhook();
+}
+
 SocketSystem* SocketSystem::Instance() {
-  auto* context = Velmora::Core::GameContext::Instance();
+  auto* context = GameContext::Instance();
   return context ? context->GetSystem<SocketSystem>() : nullptr;
+}
+
+void SocketSystem::SetTrustedCaFile(std::string path) {
+  TrustedCaFileSetting() = std::move(path);
+}
+
+const std::string& SocketSystem::TrustedCaFile() {
+  return TrustedCaFileSetting();
+}
+
+void SocketSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) {
+  Init(ctx ? ctx->GameContext : GameContext::Instance());
+  _messageEvents.clear();
+  _impl = std::make_unique<WebSocketImpl>();
+  _impl->OnMessageHandler = [this](std::span<const uint8_t> bytes) { OnMessage(bytes); };
+  FillParsers();
+  if (_context) {
+    _context->EarlyUpdateEvent.Add(Engine::Delegate<void()>::Bind(_impl.get(), &WebSocketImpl::Update));
+    _context->DestroyEvent.Add(Engine::Delegate<void()>::Bind(this, &SocketSystem::Close));
+    _hooked = true;
+  }
+  if (callback) callback(true, ctx);
+}
+
+void SocketSystem::Unhook() {
+  if (!_hooked) return;
+  _hooked = false;
+  // A context that is already gone took its events with it.
+  if (GameContext::Instance() != _context) return;
+  _context->EarlyUpdateEvent.Remove(Engine::Delegate<void()>::Bind(_impl.get(), &WebSocketImpl::Update));
+  _context->DestroyEvent.Remove(Engine::Delegate<void()>::Bind(this, &SocketSystem::Close));
+}
+
+void SocketSystem::FillParsers() {
+  _messageParsers.clear();
+  const google::protobuf::FileDescriptor* file = quarn::PBMessage::descriptor()->file();
+  google::protobuf::MessageFactory* factory = google::protobuf::MessageFactory::generated_factory();
+  for (int i = 0; i < file->message_type_count(); ++i) {
+    const google::protobuf::Descriptor* type = file->message_type(i);
+    _messageParsers.emplace(type->name(), factory->GetPrototype(type));
+  }
+}
+
+std::vector<std::string> SocketSystem::ParserNames() const {
+  std::vector<const google::protobuf::Message*> prototypes;
+  for (const auto& [name, prototype] : _messageParsers) prototypes.push_back(prototype);
+  std::sort(prototypes.begin(), prototypes.end(),
+            [](auto* a, auto* b) { return a->GetDescriptor()->index() < b->GetDescriptor()->index(); });
+  std::vector<std::string> names;
+  for (const auto* prototype : prototypes) names.push_back(prototype->GetDescriptor()->name());
+  return names;
+}
+
+bool SocketSystem::IsConnected() const {
+  return _impl && _impl->IsConnected();
+}
+
+void SocketSystem::TryConnect(const std::string& url, ConnectCallback callback) {
+  if (!_impl) {
+    GameContext::LogError(url + " Conntect Err: the socket system has not started");
+    if (callback) callback(-1, "the socket system has not started");
+    return;
+  }
+  if (IsConnected() && url == _url) {
+    if (callback) callback(0, "");
+    return;
+  }
+  if (IsConnected()) _impl->Close();
+  _url = url;
+  _impl->SetOptions(Engine::WebSocketOptions{TrustedCaFile()});
+  _impl->Connect(
+      url, [callback] { if (callback) callback(0, ""); },
+      [url, callback](const std::string& err) {
+        GameContext::LogError(url + " Conntect Err: " + err);
+        if (callback) callback(-1, err);
+      },
+      [](uint16_t) {
+        // A lost connection is found by the account system's connection watch, not reported here.
+      });
+}
+
+void SocketSystem::Close() {
+  if (_impl) _impl->Close();
+}
+
+bool SocketSystem::ReadyToSend(const std::string& name) {
+  if (!_impl || !_impl->HasConnection()) {
+    GameContext::LogWarningFormat("[Socket] {0} dropped: no connection has been opened", name);
+    return false;
+  }
+  if (_impl->State() != Engine::WebSocketState::Closed) return true;
+  AccountSystem* account = AccountSystem::Instance();
+  if (!account) {
+    GameContext::LogWarningFormat("[Socket] {0} dropped: the connection is closed", name);
+    return false;
+  }
+  GameContext::LogWarningFormat("[Socket] {0} dropped: the connection is closed; logging in again", name);
+  account->PostLogin([](bool) {
+    if (AccountSystem* current = AccountSystem::Instance()) current->loginFlag = false;
+  });
+  return false;
+}
+
+void SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::string payload) {
+  quarn::PBMessage envelope;
+  envelope.set_proto(name);
+  envelope.set_server_id(roomId);
+  envelope.set_payload(std::move(payload));
+  _impl->Send(envelope);
+}
+
+void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
+  // Any frame is a sign of life, whatever follows.
+  if (AccountSystem* account = AccountSystem::Instance()) account->lastAckTime = Engine::Time::UnixSeconds();
+
+  quarn::PBMessage envelope;
+  if (!envelope.ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+    GameContext::LogErrorFormat("[Socket] dropped a frame of {0} bytes: it is not an envelope", bytes.size());
+    return;
+  }
+  const std::string& name = envelope.proto();
+  auto parser = _messageParsers.find(name);
+  if (parser == _messageParsers.end()) {
+    GameContext::LogErrorFormat("[Socket] dropped a frame: no parser for the message name \"{0}\"", Printable(name));
+    return;
+  }
+  if (!envelope.has_payload()) {
+    Deliver(name, nullptr);
+    return;
+  }
+  std::unique_ptr<google::protobuf::Message> message(parser->second->New());
+  if (!message->ParsePartialFromString(envelope.payload())) {
+    GameContext::LogErrorFormat("[Socket] dropped a {0}: its payload of {1} bytes does not parse", name,
+                                envelope.payload().size());
+    return;
+  }
+  Deliver(name, message.get());
+}
+
+void SocketSystem::Deliver(const std::string& name, const google::protobuf::Message* message) {
+  auto entry = _messageEvents.find(name);
+  if (entry == _messageEvents.end() || !entry->second.HasBridge()) return;
+  try {
+    entry->second.Invoke(0, message);
+  } catch (const std::exception& ex) {
+    // One failing listener must not cost the frames queued behind it.
+    GameContext::LogException(ex);
+  }
 }
 
 }  // namespace Brisko
