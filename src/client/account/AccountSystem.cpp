@@ -23,6 +23,7 @@ void AccountSystem::DetectConnectStatus() {
 }
 
 void AccountSystem::PostLogin(std::function<void(bool)> done) {
+  ++_postLoginCount;
   _postLoginCallback = std::move(done);
 }
 

@@ -168,8 +168,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (!_opened) {
       // Still connecting: abort the attempt; the pending handlers end with operation_aborted.
       _resolver.cancel();
-      beast::error_code ignored;
-      beast::get_lowest_layer(_ws).socket().close(ignored);
+      CutSocket();
       End(WebSocketState::Closed, Notification{Notification::Kind::kClose, {}, kNormalClosure, {}});
       return;
     }
@@ -305,10 +304,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     End(WebSocketState::Closed, Notification{Notification::Kind::kError, std::string(stage) + ": " + ec.message(), 0, {}});
   }
 
-  void CutSocket() {
-    beast::error_code ignored;
-    beast::get_lowest_layer(_ws).socket().close(ignored);
-  }
+  // Closes the socket and cancels the stream's timers, so no work of this connection stays behind.
+  void CutSocket() { beast::get_lowest_layer(_ws).close(); }
 
   // Reports the end of the connection exactly once.
   void End(WebSocketState state, Notification n) {
@@ -345,6 +342,8 @@ class WebSocketClient::Impl {
 
   ~Impl() {
     if (!_thread.joinable()) return;
+    // An ended connection has nothing left to say; a stream may still hold an idle timer, so stop at once.
+    if (shared->state == WebSocketState::Closed) _io.stop();
     asio::post(_io, [this] {
       if (_connection) _connection->Close();
       _guard.reset();  // on the I/O thread: run() returns once the close has finished

@@ -20,6 +20,8 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void DetectConnectStatus();
   // Starts a re-login; done(bool) runs when its answer arrives.
   void PostLogin(std::function<void(bool)> done);
+  // How many re-logins PostLogin has started in this run.
+  int PostLoginCount() const { return _postLoginCount; }
 
   int64_t heartBeatTime = 0;
   int64_t lastAckTime = 0;
@@ -29,6 +31,7 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   Velmora::Core::InitCallback _bootCallback;
   Velmora::Core::BootContextPtr _bootContext;
   std::function<void(bool)> _postLoginCallback;
+  int _postLoginCount = 0;
 };
 
 }  // namespace Brisko

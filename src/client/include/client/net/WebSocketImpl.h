@@ -36,6 +36,8 @@ class WebSocketImpl {
   Engine::WebSocketState State() const;
   // Options for the client objects of later Connect calls.
   void SetOptions(Engine::WebSocketOptions options) { _options = std::move(options); }
+  // Notifications of the current client object waiting for Update.
+  size_t PendingEvents() const { return _websocket ? _websocket->PendingEvents() : 0; }
   // True once a client object exists (after the first Connect).
   bool HasConnection() const { return static_cast<bool>(_websocket); }
 

@@ -1,0 +1,252 @@
+#include "engine/net/WebSocketClient.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/net/CapturedLog.h"
+#include "support/net/TestWebSocketServer.h"
+
+namespace {
+
+using BriskoTestSupport::TestWebSocketServer;
+using Engine::WebSocketClient;
+using Engine::WebSocketState;
+using namespace std::chrono_literals;
+
+// Records what a client reports, and on which thread.
+struct Recorder {
+  std::vector<std::string> events;
+  std::vector<std::vector<uint8_t>> messages;
+  std::vector<std::thread::id> threads;
+
+  void Attach(WebSocketClient& client) {
+    client.OnOpen = [this] { Note("open"); };
+    client.OnError = [this](const std::string& error) { Note("error:" + error); };
+    client.OnClose = [this](uint16_t code) { Note("close:" + std::to_string(code)); };
+    client.OnMessage = [this](const std::vector<uint8_t>& bytes) {
+      Note("message");
+      messages.push_back(bytes);
+    };
+  }
+  void Note(std::string event) {
+    events.push_back(std::move(event));
+    threads.push_back(std::this_thread::get_id());
+  }
+};
+
+// Drains the client on this thread until pred holds.
+bool Pump(WebSocketClient& client, const std::function<bool()>& pred, std::chrono::milliseconds timeout = 2s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    client.DispatchMessageQueue();
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+// A TCP port that completes the TCP handshake (the backlog accepts) but never answers.
+class SilentListener {
+ public:
+  SilentListener() {
+    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    ::listen(_fd, 4);
+    socklen_t len = sizeof(addr);
+    ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+  }
+  ~SilentListener() { ::close(_fd); }
+  uint16_t port = 0;
+
+ private:
+  int _fd = -1;
+};
+
+TEST(WebSocketClientTest, GoesThroughItsStatesAndReportsOnlyWhenDrained) {
+  TestWebSocketServer server;
+  WebSocketClient client(server.Url());
+  Recorder recorder;
+  recorder.Attach(client);
+  EXPECT_EQ(client.State(), WebSocketState::Closed);
+
+  client.Connect();
+  EXPECT_EQ(client.State(), WebSocketState::Connecting);
+  ASSERT_TRUE(server.WaitUntil([&] { return server.Accepted() == 1; }));
+  ASSERT_TRUE(server.WaitUntil([&] { return client.PendingEvents() == 1; }));
+  EXPECT_TRUE(recorder.events.empty()) << "nothing runs before the owner drains the queue";
+  client.DispatchMessageQueue();
+  ASSERT_EQ(recorder.events, std::vector<std::string>{"open"});
+  EXPECT_EQ(client.State(), WebSocketState::Open);
+
+  client.Send({1, 2, 3});
+  client.Send({4});
+  ASSERT_TRUE(server.WaitForFrames(2));
+  EXPECT_EQ(server.Frames(), (std::vector<TestWebSocketServer::Frame>{{1, 2, 3}, {4}}));
+
+  server.SendBinary({9, 8});
+  ASSERT_TRUE(Pump(client, [&] { return recorder.messages.size() == 1; }));
+  EXPECT_EQ(recorder.messages[0], (std::vector<uint8_t>{9, 8}));
+
+  client.Close();
+  EXPECT_EQ(client.State(), WebSocketState::Closing);
+  ASSERT_TRUE(Pump(client, [&] { return recorder.events.size() == 3; }));
+  EXPECT_EQ(recorder.events.back(), "close:1000");
+  EXPECT_EQ(client.State(), WebSocketState::Closed);
+  EXPECT_TRUE(server.WaitUntil([&] { return server.OpenConnections() == 0; }));
+  for (auto id : recorder.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(WebSocketClientTest, MessagesQueuedWhileConnectingGoOutOnceOpenAndCloseWaitsForQueuedOnes) {
+  TestWebSocketServer server;
+  WebSocketClient client(server.Url());
+  client.Connect();
+  client.Send({1});
+  client.Send({2});
+  ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Open; }));
+  for (uint8_t i = 3; i < 50; ++i) client.Send({i});
+  client.Close();
+  ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Closed; }));
+  ASSERT_TRUE(server.WaitForFrames(49));
+  const auto frames = server.Frames();
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], TestWebSocketServer::Frame{uint8_t(i + 1)});
+}
+
+TEST(WebSocketClientTest, PeerCloseIsReportedWithItsCodeAndLaterSendsAreDropped) {
+  TestWebSocketServer server;
+  WebSocketClient client(server.Url());
+  Recorder recorder;
+  recorder.Attach(client);
+  client.Connect();
+  ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Open; }));
+  server.CloseConnection();
+  ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Closed && recorder.events.size() == 2; }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close:1000"}));
+
+  BriskoTestSupport::CapturedLog log;
+  client.Send({1});
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(server.FrameCount(), 0u);
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::kWarning, "message dropped"));
+}
+
+struct FailureCase {
+  const char* name;
+  std::string url;
+  const char* errorContains;
+};
+
+TEST(WebSocketClientTest, FailedAttemptsReportOneErrorAndEndClosed) {
+  uint16_t refusedPort;
+  {
+    TestWebSocketServer gone;  // a port that was just free again
+    refusedPort = gone.Port();
+  }
+  const std::vector<FailureCase> cases = {
+      {"refused", "ws://127.0.0.1:" + std::to_string(refusedPort) + "/", "connect: "},
+      {"not a WebSocket address", "http://127.0.0.1/", "not a WebSocket address"},
+      {"port is not a number", "ws://127.0.0.1:http/", "not a WebSocket address"},
+      {"no host", "ws:///path", "not a WebSocket address"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebSocketClient client(c.url);
+    Recorder recorder;
+    recorder.Attach(client);
+    client.Connect();
+    ASSERT_TRUE(Pump(client, [&] { return !recorder.events.empty(); }));
+    std::this_thread::sleep_for(10ms);
+    client.DispatchMessageQueue();
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_NE(recorder.events[0].find(std::string("error:") + c.errorContains), std::string::npos) << recorder.events[0];
+    EXPECT_EQ(client.State(), WebSocketState::Closed);
+  }
+}
+
+TEST(WebSocketClientTest, CloseDuringTheHandshakeAbortsTheAttemptWithoutAnError) {
+  SilentListener silent;
+  auto client = std::make_unique<WebSocketClient>("ws://127.0.0.1:" + std::to_string(silent.port) + "/");
+  Recorder recorder;
+  recorder.Attach(*client);
+  client->Connect();
+  std::this_thread::sleep_for(20ms);
+  client->Close();
+  ASSERT_TRUE(Pump(*client, [&] { return client->State() == WebSocketState::Closed; }, 1s));
+  client->DispatchMessageQueue();
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"close:1000"});
+  const auto start = std::chrono::steady_clock::now();
+  client.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms) << "an aborted attempt must not wait out the close grace";
+}
+
+TEST(WebSocketClientTest, DestroyingAnOpenClientClosesItPromptly) {
+  TestWebSocketServer server;
+  auto client = std::make_unique<WebSocketClient>(server.Url());
+  client->Connect();
+  ASSERT_TRUE(Pump(*client, [&] { return client->State() == WebSocketState::Open; }));
+  const auto start = std::chrono::steady_clock::now();
+  client.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_TRUE(server.WaitUntil([&] { return server.OpenConnections() == 0; }));
+}
+
+// --- TLS ---
+
+struct TlsCase {
+  const char* name;
+  std::vector<std::string> certificateDnsNames;
+  std::vector<std::string> certificateIps;
+  bool trustCa;
+  bool opens;
+  const char* errorContains;
+};
+
+TEST(WebSocketClientTest, TlsVerifiesTheChainAndTheHostName) {
+  const std::vector<TlsCase> cases = {
+      {"self-signed, CA not trusted", {"localhost"}, {"127.0.0.1"}, false, false, "certificate verify failed"},
+      {"self-signed, CA trusted", {"localhost"}, {"127.0.0.1"}, true, true, ""},
+      {"CA trusted, certificate for another host", {"other.example"}, {}, true, false, "certificate verify failed"},
+  };
+  for (const TlsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWebSocketServer::Options options;
+    options.tls = true;
+    options.certificateDnsNames = c.certificateDnsNames;
+    options.certificateIps = c.certificateIps;
+    TestWebSocketServer server(options);
+    Engine::WebSocketOptions clientOptions;
+    if (c.trustCa) clientOptions.trustedCaFile = server.CaFile().string();
+    WebSocketClient client(server.Url(), clientOptions);
+    Recorder recorder;
+    recorder.Attach(client);
+    client.Connect();
+    ASSERT_TRUE(Pump(client, [&] { return !recorder.events.empty(); }));
+    if (c.opens) {
+      EXPECT_EQ(recorder.events[0], "open");
+      client.Send({7, 7});
+      EXPECT_TRUE(server.WaitForFrames(1));
+    } else {
+      EXPECT_NE(recorder.events[0].find(c.errorContains), std::string::npos) << recorder.events[0];
+      EXPECT_EQ(server.Accepted(), 0);
+    }
+  }
+}
+
+TEST(WebSocketClientTest, AMissingTrustedCaFileFailsTheAttempt) {
+  WebSocketClient client("wss://127.0.0.1:1/", Engine::WebSocketOptions{"/nonexistent/ca.pem"});
+  Recorder recorder;
+  recorder.Attach(client);
+  client.Connect();
+  ASSERT_TRUE(Pump(client, [&] { return !recorder.events.empty(); }));
+  EXPECT_NE(recorder.events[0].find("cannot load trusted CA file /nonexistent/ca.pem"), std::string::npos);
+}
+
+}  // namespace
