@@ -113,7 +113,10 @@ void SocketSystem::TryConnect(const std::string& url, ConnectCallback callback) 
   _url = url;
   _impl->SetOptions(Engine::WebSocketOptions{TrustedCaFile()});
   _impl->Connect(
-      url, [callback] { if (callback) callback(0, ""); },
+      url,
+      [callback] {
+        if (callback) callback(0, "");
+      },
       [url, callback](const std::string& err) {
         GameContext::LogError(url + " Conntect Err: " + err);
         if (callback) callback(-1, err);
@@ -165,7 +168,8 @@ void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
   const std::string& name = envelope.proto();
   auto parser = _messageParsers.find(name);
   if (parser == _messageParsers.end()) {
-    GameContext::LogErrorFormat("[Socket] dropped a frame: no parser for the message name \"{0}\"", Printable(name));
+    GameContext::LogErrorFormat("[Socket] dropped a frame: no parser for the message name \"{0}\"",
+                                Printable(name));
     return;
   }
   if (!envelope.has_payload()) {

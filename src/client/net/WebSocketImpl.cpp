@@ -20,7 +20,8 @@ Engine::WebSocketState WebSocketImpl::State() const {
 }
 
 void WebSocketImpl::Connect(const std::string& url, std::function<void()> onOpen,
-                            std::function<void(const std::string&)> onErr, std::function<void(uint16_t)> onClose) {
+                            std::function<void(const std::string&)> onErr,
+                            std::function<void(uint16_t)> onClose) {
   if (_websocket) {
     // Nothing can reach the old object any more: silence it and let it close in the background.
     _websocket->OnOpen = nullptr;
@@ -41,7 +42,8 @@ void WebSocketImpl::Connect(const std::string& url, std::function<void()> onOpen
 }
 
 void WebSocketImpl::Update() {
-  std::erase_if(_retired, [](const auto& client) { return client->State() == Engine::WebSocketState::Closed; });
+  std::erase_if(_retired,
+                [](const auto& client) { return client->State() == Engine::WebSocketState::Closed; });
   if (_websocket) _websocket->DispatchMessageQueue();
 }
 
@@ -62,8 +64,9 @@ bool WebSocketImpl::Send(const quarn::PBMessage& message) {
   std::vector<uint8_t> frame = Frame(envelope);
   if (frame.empty()) {
     // A prefix of the low 16 bits would make the server read the wrong number of bytes.
-    Velmora::Core::GameContext::LogErrorFormat("[Socket] {0} not sent: its envelope is {1} bytes, more than {2}",
-                                               message.proto(), envelope.size(), kMaxEnvelopeBytes);
+    Velmora::Core::GameContext::LogErrorFormat(
+        "[Socket] {0} not sent: its envelope is {1} bytes, more than {2}", message.proto(), envelope.size(),
+        kMaxEnvelopeBytes);
     return false;
   }
   _websocket->Send(std::move(frame));

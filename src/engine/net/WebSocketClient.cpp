@@ -198,13 +198,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       // Names are sent for virtual hosting; addresses may not be (RFC 6066).
       if (!IsIpAddress(_address.host) &&
           !SSL_set_tlsext_host_name(_ws.next_layer().native_handle(), _address.host.c_str())) {
-        return Fail("tls", beast::error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
+        return Fail("tls",
+                    beast::error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
       }
       _ws.next_layer().set_verify_mode(ssl::verify_peer);
       _ws.next_layer().set_verify_callback(ssl::host_name_verification(_address.host));
       beast::get_lowest_layer(_ws).expires_after(kConnectTimeout);
       _ws.next_layer().async_handshake(
-          ssl::stream_base::client, beast::bind_front_handler(&Session::OnTlsHandshake, this->shared_from_this()));
+          ssl::stream_base::client,
+          beast::bind_front_handler(&Session::OnTlsHandshake, this->shared_from_this()));
     } else {
       StartHandshake();
     }
@@ -253,12 +255,14 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (ec) {
       Log::Warning("[WebSocket] connection lost: " + ec.message());
       CutSocket();
-      End(WebSocketState::Closed, Notification{Notification::Kind::kClose, {}, kWebSocketAbnormalClosure, {}});
+      End(WebSocketState::Closed,
+          Notification{Notification::Kind::kClose, {}, kWebSocketAbnormalClosure, {}});
       return;
     }
     const auto data = _buffer.cdata();
     const auto* begin = static_cast<const uint8_t*>(data.data());
-    _shared->Push(Notification{Notification::Kind::kMessage, {}, 0, std::vector<uint8_t>(begin, begin + data.size())});
+    _shared->Push(
+        Notification{Notification::Kind::kMessage, {}, 0, std::vector<uint8_t>(begin, begin + data.size())});
     _buffer.consume(_buffer.size());
     DoRead();
   }
@@ -301,7 +305,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void Fail(const char* stage, beast::error_code ec) {
     if (_ended) return;
     CutSocket();
-    End(WebSocketState::Closed, Notification{Notification::Kind::kError, std::string(stage) + ": " + ec.message(), 0, {}});
+    End(WebSocketState::Closed,
+        Notification{Notification::Kind::kError, std::string(stage) + ": " + ec.message(), 0, {}});
   }
 
   // Closes the socket and cancels the stream's timers, so no work of this connection stays behind.

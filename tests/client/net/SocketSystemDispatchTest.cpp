@@ -9,9 +9,9 @@
 
 namespace {
 
+using Brisko::SocketSystem;
 using BriskoTestSupport::CapturedLog;
 using BriskoTestSupport::ServerFrame;
-using Brisko::SocketSystem;
 using Engine::LogLevel;
 
 constexpr int64_t kNow = 1'700'000'000;
@@ -154,8 +154,12 @@ TEST_F(SocketSystemDispatchTest, BadFramesAreDroppedWithTheirReason) {
     const char* reason;
   } cases[] = {
       {"bytes that are not an envelope", {0x0A, 0x10, 'P'}, "it is not an envelope"},
-      {"a name without a parser", ServerFrame("PBUnknown\nforged line", std::string()), "no parser for the message name \"PBUnknown?forged line\""},
-      {"a payload that does not parse", ServerFrame("PBUserMsgNotify", std::string("\x0A\x05" "ab", 4)),
+      {"a name without a parser", ServerFrame("PBUnknown\nforged line", std::string()),
+       "no parser for the message name \"PBUnknown?forged line\""},
+      {"a payload that does not parse",
+       ServerFrame("PBUserMsgNotify", std::string("\x0A\x05"
+                                                  "ab",
+                                                  4)),
        "dropped a PBUserMsgNotify: its payload of 4 bytes does not parse"},
   };
   int delivered = 0;
@@ -198,24 +202,39 @@ TEST_F(SocketSystemDispatchTest, RequiredFieldsAreNotEnforcedAndUnknownFieldsAre
 }
 
 TEST_F(SocketSystemDispatchTest, EveryTypeOfTheSchemaHasAParserInDeclarationOrder) {
-  const std::vector<std::string> expected = {
-      "PBMessage", "PBLoginREQ", "PBProvinceInfo", "PBGetVigorREQ", "PBUserInfo", "PBSendMsgREQ", "PBSendMsgACK",
-      "PBUserMsgNotify", "PBLoginACK", "PBSyncUserInfoNotify", "PBSetUserWxInfoREQ", "PBHeartbeatREQ",
-      "PBHeartbeatACK", "PBSoloRoomREQ", "PBGuideRoomREQ", "PBTryHellModeREQ", "PBCreateRoomREQ", "PBCreateRoomACK",
-      "PBBuffInfo", "PBItemInfo", "PBCardInfo", "PBEndInfo", "PBPlayerInfo", "PBPosInfo", "PBJoinRoomREQ",
-      "PBJoinRoomACK", "PBAddQueueREQ", "PBAddQueueACK", "PBDelQueueREQ", "PBDelQueueACK", "PBQueueStateNotify",
-      "PBGetFriendInfoREQ", "PBGetFriendInfoACK", "PBGetUserInfoREQ", "PBGetUserInfoACK", "PBLeaveRoomREQ",
-      "PBLeaveRoomACK", "PBPlayerStateREQ", "PBPlayerStateACK", "PBRoomStateNotify", "PBLeaveRoomNotify",
-      "PBRoomStartNotify", "PBRoomEndNotify", "PBUserStateNotify", "PBPickCardREQ", "PBUseItemREQ", "PBPickCardACK",
-      "PBRoomCardUpdateNotify", "PBUserUseItemNotify", "PBRemoveCardNotify"};
+  const std::vector<std::string> expected = {"PBMessage",           "PBLoginREQ",
+                                             "PBProvinceInfo",      "PBGetVigorREQ",
+                                             "PBUserInfo",          "PBSendMsgREQ",
+                                             "PBSendMsgACK",        "PBUserMsgNotify",
+                                             "PBLoginACK",          "PBSyncUserInfoNotify",
+                                             "PBSetUserWxInfoREQ",  "PBHeartbeatREQ",
+                                             "PBHeartbeatACK",      "PBSoloRoomREQ",
+                                             "PBGuideRoomREQ",      "PBTryHellModeREQ",
+                                             "PBCreateRoomREQ",     "PBCreateRoomACK",
+                                             "PBBuffInfo",          "PBItemInfo",
+                                             "PBCardInfo",          "PBEndInfo",
+                                             "PBPlayerInfo",        "PBPosInfo",
+                                             "PBJoinRoomREQ",       "PBJoinRoomACK",
+                                             "PBAddQueueREQ",       "PBAddQueueACK",
+                                             "PBDelQueueREQ",       "PBDelQueueACK",
+                                             "PBQueueStateNotify",  "PBGetFriendInfoREQ",
+                                             "PBGetFriendInfoACK",  "PBGetUserInfoREQ",
+                                             "PBGetUserInfoACK",    "PBLeaveRoomREQ",
+                                             "PBLeaveRoomACK",      "PBPlayerStateREQ",
+                                             "PBPlayerStateACK",    "PBRoomStateNotify",
+                                             "PBLeaveRoomNotify",   "PBRoomStartNotify",
+                                             "PBRoomEndNotify",     "PBUserStateNotify",
+                                             "PBPickCardREQ",       "PBUseItemREQ",
+                                             "PBPickCardACK",       "PBRoomCardUpdateNotify",
+                                             "PBUserUseItemNotify", "PBRemoveCardNotify"};
   EXPECT_EQ(socket->ParserNames(), expected);
 }
 
 TEST_F(SocketSystemDispatchTest, AFailingListenerDoesNotCostTheOthers) {
   CapturedLog log;
   std::vector<std::string> seen;
-  socket->AddListener(SocketSystem::Handler<quarn::PBUserMsgNotify>::FromCallable(
-      [&](int, const quarn::PBUserMsgNotify* m) {
+  socket->AddListener(
+      SocketSystem::Handler<quarn::PBUserMsgNotify>::FromCallable([&](int, const quarn::PBUserMsgNotify* m) {
         if (m->msg() == "boom") throw std::runtime_error("listener failed");
         seen.push_back(m->msg());
       }));

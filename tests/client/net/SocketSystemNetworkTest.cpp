@@ -8,11 +8,11 @@
 
 namespace {
 
+using Brisko::SocketSystem;
 using BriskoTestSupport::CapturedLog;
 using BriskoTestSupport::ServerFrame;
 using BriskoTestSupport::SocketTestHarness;
 using BriskoTestSupport::TestWebSocketServer;
-using Brisko::SocketSystem;
 using Engine::LogLevel;
 using namespace std::chrono_literals;
 
@@ -61,7 +61,8 @@ TEST_F(SocketSystemNetworkTest, ClientFramesCarryTheBigEndianLengthOfTheEnvelope
   ASSERT_TRUE(server.WaitForFrames(4));
   const auto frames = server.Frames();
 
-  const std::string heartbeat = std::string("\x00\x14\x0A\x0E", 4) + "PBHeartbeatREQ" + std::string("\x10\x01\x1A\x00", 4);
+  const std::string heartbeat =
+      std::string("\x00\x14\x0A\x0E", 4) + "PBHeartbeatREQ" + std::string("\x10\x01\x1A\x00", 4);
   EXPECT_EQ(frames[0], TestWebSocketServer::Frame(heartbeat.begin(), heartbeat.end()));
 
   ASSERT_EQ(frames[1].size(), 302u);
@@ -91,7 +92,8 @@ TEST_F(SocketSystemNetworkTest, AnEnvelopeTooLongForThePrefixIsRefusedAndTheStre
   const auto frames = server.Frames();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(Unframe(frames[0]).proto(), "PBHeartbeatREQ");
-  EXPECT_TRUE(log.Contains(LogLevel::kError, "PBSendMsgREQ not sent: its envelope is 65536 bytes, more than 65535"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::kError, "PBSendMsgREQ not sent: its envelope is 65536 bytes, more than 65535"));
   EXPECT_TRUE(harness.socket->IsConnected());
 }
 
@@ -160,7 +162,9 @@ TEST_F(SocketSystemNetworkTest, MalformedFramesAreLoggedAndLaterFramesStillArriv
   CapturedLog log;
   server.SendBinary({0xFF, 0xFF, 0xFF});
   server.SendBinary(ServerFrame("PBNoSuchMessage", std::string()));
-  server.SendBinary(ServerFrame("PBUserMsgNotify", std::string("\x12\x09" "cut", 5)));
+  server.SendBinary(ServerFrame("PBUserMsgNotify", std::string("\x12\x09"
+                                                               "cut",
+                                                               5)));
   quarn::PBUserMsgNotify fine;
   fine.set_msg("still here");
   server.SendBinary(ServerFrame(fine));

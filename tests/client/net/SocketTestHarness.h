@@ -29,7 +29,8 @@ class SocketTestHarness {
     auto boot = std::make_shared<BootContext>();
     boot->GameContext = context;
     boot->PushData(GameContext::SystemPriorityListKey,
-                   std::vector<SystemType>{SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
+                   std::vector<SystemType>{SystemType::Of<Brisko::SocketSystem>(),
+                                           SystemType::Of<Brisko::AccountSystem>()});
     context->Run(boot);
     socket = Brisko::SocketSystem::Instance();
     account = Brisko::AccountSystem::Instance();

@@ -1,21 +1,21 @@
-#include "client/net/WebSocketImpl.h"
-
 #include <gtest/gtest.h>
 
 #include "client/net/SocketTestHarness.h"
+#include "client/net/WebSocketImpl.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace {
 
-using BriskoTestSupport::TestWebSocketServer;
 using Brisko::WebSocketImpl;
+using BriskoTestSupport::TestWebSocketServer;
 
 TEST(WebSocketImplTest, FramePutsTheLengthInFrontAsTwoBigEndianBytes) {
   const struct {
     size_t length;
     size_t frameSize;
     uint8_t high, low;
-  } cases[] = {{0, 2, 0x00, 0x00}, {20, 22, 0x00, 0x14}, {300, 302, 0x01, 0x2C}, {0xFFFF, 0x10001, 0xFF, 0xFF}};
+  } cases[] = {
+      {0, 2, 0x00, 0x00}, {20, 22, 0x00, 0x14}, {300, 302, 0x01, 0x2C}, {0xFFFF, 0x10001, 0xFF, 0xFF}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string envelope(c.length, '\x5A');
@@ -44,9 +44,12 @@ TEST(WebSocketImplTest, FramesReceivedBetweenTwoUpdatesArriveTogetherInOrder) {
   TestWebSocketServer server;
   WebSocketImpl impl;
   std::vector<std::vector<uint8_t>> received;
-  impl.OnMessageHandler = [&](std::span<const uint8_t> bytes) { received.emplace_back(bytes.begin(), bytes.end()); };
+  impl.OnMessageHandler = [&](std::span<const uint8_t> bytes) {
+    received.emplace_back(bytes.begin(), bytes.end());
+  };
   bool open = false;
-  impl.Connect(server.Url(), [&] { open = true; }, [](const std::string&) {}, [](uint16_t) {});
+  impl.Connect(
+      server.Url(), [&] { open = true; }, [](const std::string&) {}, [](uint16_t) {});
   ASSERT_TRUE(server.WaitUntil([&] { return impl.PendingEvents() == 1; }));
   impl.Update();
   ASSERT_TRUE(open);
@@ -65,10 +68,12 @@ TEST(WebSocketImplTest, ANewConnectSilencesAndClosesTheReplacedClient) {
   TestWebSocketServer second;
   WebSocketImpl impl;
   std::vector<std::string> events;
-  impl.Connect(first.Url(), [&] { events.push_back("first open"); }, [](const std::string&) {},
-               [&](uint16_t) { events.push_back("first close"); });
+  impl.Connect(
+      first.Url(), [&] { events.push_back("first open"); }, [](const std::string&) {},
+      [&](uint16_t) { events.push_back("first close"); });
   ASSERT_TRUE(first.WaitUntil([&] { return first.Accepted() == 1; }));
-  impl.Connect(second.Url(), [&] { events.push_back("second open"); }, [](const std::string&) {}, [](uint16_t) {});
+  impl.Connect(
+      second.Url(), [&] { events.push_back("second open"); }, [](const std::string&) {}, [](uint16_t) {});
   ASSERT_TRUE(first.WaitUntil([&] {
     impl.Update();
     return first.OpenConnections() == 0 && impl.IsConnected();

@@ -1,5 +1,3 @@
-#include "engine/net/WebSocketClient.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/net/WebSocketClient.h"
 #include "support/net/CapturedLog.h"
 #include "support/net/TestWebSocketServer.h"
 
@@ -40,7 +39,8 @@ struct Recorder {
 };
 
 // Drains the client on this thread until pred holds.
-bool Pump(WebSocketClient& client, const std::function<bool()>& pred, std::chrono::milliseconds timeout = 2s) {
+bool Pump(WebSocketClient& client, const std::function<bool()>& pred,
+          std::chrono::milliseconds timeout = 2s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
     client.DispatchMessageQueue();
@@ -128,7 +128,8 @@ TEST(WebSocketClientTest, PeerCloseIsReportedWithItsCodeAndLaterSendsAreDropped)
   client.Connect();
   ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Open; }));
   server.CloseConnection();
-  ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Closed && recorder.events.size() == 2; }));
+  ASSERT_TRUE(
+      Pump(client, [&] { return client.State() == WebSocketState::Closed && recorder.events.size() == 2; }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "close:1000"}));
 
   BriskoTestSupport::CapturedLog log;
@@ -166,7 +167,8 @@ TEST(WebSocketClientTest, FailedAttemptsReportOneErrorAndEndClosed) {
     std::this_thread::sleep_for(10ms);
     client.DispatchMessageQueue();
     ASSERT_EQ(recorder.events.size(), 1u);
-    EXPECT_NE(recorder.events[0].find(std::string("error:") + c.errorContains), std::string::npos) << recorder.events[0];
+    EXPECT_NE(recorder.events[0].find(std::string("error:") + c.errorContains), std::string::npos)
+        << recorder.events[0];
     EXPECT_EQ(client.State(), WebSocketState::Closed);
   }
 }
@@ -179,12 +181,14 @@ TEST(WebSocketClientTest, CloseDuringTheHandshakeAbortsTheAttemptWithoutAnError)
   client->Connect();
   std::this_thread::sleep_for(20ms);
   client->Close();
-  ASSERT_TRUE(Pump(*client, [&] { return client->State() == WebSocketState::Closed; }, 1s));
+  ASSERT_TRUE(Pump(
+      *client, [&] { return client->State() == WebSocketState::Closed; }, 1s));
   client->DispatchMessageQueue();
   EXPECT_EQ(recorder.events, std::vector<std::string>{"close:1000"});
   const auto start = std::chrono::steady_clock::now();
   client.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms) << "an aborted attempt must not wait out the close grace";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms)
+      << "an aborted attempt must not wait out the close grace";
 }
 
 TEST(WebSocketClientTest, DestroyingAnOpenClientClosesItPromptly) {
@@ -211,9 +215,19 @@ struct TlsCase {
 
 TEST(WebSocketClientTest, TlsVerifiesTheChainAndTheHostName) {
   const std::vector<TlsCase> cases = {
-      {"self-signed, CA not trusted", {"localhost"}, {"127.0.0.1"}, false, false, "certificate verify failed"},
+      {"self-signed, CA not trusted",
+       {"localhost"},
+       {"127.0.0.1"},
+       false,
+       false,
+       "certificate verify failed"},
       {"self-signed, CA trusted", {"localhost"}, {"127.0.0.1"}, true, true, ""},
-      {"CA trusted, certificate for another host", {"other.example"}, {}, true, false, "certificate verify failed"},
+      {"CA trusted, certificate for another host",
+       {"other.example"},
+       {},
+       true,
+       false,
+       "certificate verify failed"},
   };
   for (const TlsCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,7 +12,8 @@ struct SelfSignedCertificate {
   std::string privateKeyPem;
 
   // An EC P-256 key and a certificate valid for one hour naming the given DNS names and IP addresses.
-  static SelfSignedCertificate Make(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ips);
+  static SelfSignedCertificate Make(const std::vector<std::string>& dnsNames,
+                                    const std::vector<std::string>& ips);
 };
 
 }  // namespace BriskoTestSupport

@@ -120,7 +120,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   void DoRead() {
-    _ws.async_read(_buffer, [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    _ws.async_read(_buffer,
+                   [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }
 
   void OnRead(beast::error_code ec) {
@@ -140,15 +141,16 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   void DoWrite() {
     _writing = true;
-    _ws.async_write(asio::buffer(_writes.front()), [self = this->shared_from_this()](beast::error_code ec, size_t) {
-      self->_writing = false;
-      if (ec) {
-        self->_writes.clear();
-        return;
-      }
-      self->_writes.pop_front();
-      if (!self->_writes.empty()) self->DoWrite();
-    });
+    _ws.async_write(asio::buffer(_writes.front()),
+                    [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                      self->_writing = false;
+                      if (ec) {
+                        self->_writes.clear();
+                        return;
+                      }
+                      self->_writes.pop_front();
+                      if (!self->_writes.empty()) self->DoWrite();
+                    });
   }
 
   websocket::stream<NextLayer> _ws;
@@ -225,9 +227,11 @@ class TestWebSocketServer::Impl {
       if (ec) return;
       std::shared_ptr<SessionBase> session;
       if (_options.tls)
-        session = std::make_shared<Session<true>>(std::move(socket), _tls.get(), state, _options.echoWithoutPrefix);
+        session =
+            std::make_shared<Session<true>>(std::move(socket), _tls.get(), state, _options.echoWithoutPrefix);
       else
-        session = std::make_shared<Session<false>>(std::move(socket), nullptr, state, _options.echoWithoutPrefix);
+        session =
+            std::make_shared<Session<false>>(std::move(socket), nullptr, state, _options.echoWithoutPrefix);
       _sessions.push_back(session);
       session->Start();
       DoAccept();
@@ -244,7 +248,8 @@ class TestWebSocketServer::Impl {
 
 TestWebSocketServer::TestWebSocketServer() : TestWebSocketServer(Options{}) {}
 
-TestWebSocketServer::TestWebSocketServer(Options options) : _impl(std::make_unique<Impl>(std::move(options))) {}
+TestWebSocketServer::TestWebSocketServer(Options options)
+    : _impl(std::make_unique<Impl>(std::move(options))) {}
 
 TestWebSocketServer::~TestWebSocketServer() = default;
 
@@ -253,7 +258,8 @@ uint16_t TestWebSocketServer::Port() const {
 }
 
 std::string TestWebSocketServer::Url() const {
-  return std::string(_impl->options().tls ? "wss://" : "ws://") + "127.0.0.1:" + std::to_string(_impl->port) + "/";
+  return std::string(_impl->options().tls ? "wss://" : "ws://") + "127.0.0.1:" + std::to_string(_impl->port) +
+         "/";
 }
 
 std::filesystem::path TestWebSocketServer::CaFile() const {
@@ -285,7 +291,8 @@ int TestWebSocketServer::OpenConnections() const {
   return _impl->state.open;
 }
 
-bool TestWebSocketServer::WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const {
+bool TestWebSocketServer::WaitUntil(const std::function<bool()>& pred,
+                                    std::chrono::milliseconds timeout) const {
   // pred may call the accessors above, so it runs without the lock; a short poll bounds a missed wake-up.
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!pred()) {

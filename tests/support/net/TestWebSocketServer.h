@@ -49,7 +49,8 @@ class TestWebSocketServer {
   int Accepted() const;
   int OpenConnections() const;
   // Waits until pred() holds, checking whenever the server's state changes; false on timeout.
-  bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(2)) const;
+  bool WaitUntil(const std::function<bool()>& pred,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(2)) const;
 
   // Sends one binary frame on the newest open connection.
   void SendBinary(Frame bytes);

@@ -51,8 +51,8 @@ class SocketSystem : public Velmora::Core::BaseSystem {
       // Reads the list at the moment of the call, so later additions and removals count.
       entry._bridge = [handlers](int code, const google::protobuf::Message* message) {
         if (message && message->GetDescriptor() != T::descriptor()) {
-          Engine::Log::Error("[Socket] a " + message->GetDescriptor()->name() + " cannot reach listeners of " +
-                             T::descriptor()->name());
+          Engine::Log::Error("[Socket] a " + message->GetDescriptor()->name() +
+                             " cannot reach listeners of " + T::descriptor()->name());
           return;
         }
         handlers->Raise(code, static_cast<const T*>(message));

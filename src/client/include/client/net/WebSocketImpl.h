@@ -42,8 +42,8 @@ class WebSocketImpl {
   bool HasConnection() const { return static_cast<bool>(_websocket); }
 
   // Starts a new attempt and returns at once. A previous client object stops reporting and is closed.
-  void Connect(const std::string& url, std::function<void()> onOpen, std::function<void(const std::string&)> onErr,
-               std::function<void(uint16_t)> onClose);
+  void Connect(const std::string& url, std::function<void()> onOpen,
+               std::function<void(const std::string&)> onErr, std::function<void(uint16_t)> onClose);
   // Delivers what arrived since the last call, on the calling thread; nothing before the first Connect.
   void Update();
   // Sends the envelope as one binary frame behind its length; refuses (with an error line) an envelope
