@@ -18,6 +18,7 @@
 #include "client/framework/GameContext.h"
 #include "client/framework/update_loop/NetworkUpdateLoop.h"
 #include "client/net/SocketSystem.h"
+#include "client/net/WebSocketImpl.h"
 #include "engine/core/Application.h"
 #include "engine/net/WebSocketClient.h"
 #include "protocol.pb.h"
@@ -42,10 +43,7 @@ std::vector<uint8_t> HeartbeatFrame() {
   envelope.set_proto("PBHeartbeatREQ");
   envelope.set_server_id(1);
   envelope.set_payload("");
-  const std::string bytes = envelope.SerializePartialAsString();
-  std::vector<uint8_t> frame{uint8_t(bytes.size() >> 8), uint8_t(bytes.size() & 0xFF)};
-  frame.insert(frame.end(), bytes.begin(), bytes.end());
-  return frame;
+  return Brisko::WebSocketImpl::Frame(envelope.SerializePartialAsString());
 }
 
 void BM_RoundTripBareBeast(benchmark::State& state) {

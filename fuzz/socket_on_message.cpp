@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +38,8 @@ struct Client {
                    std::vector<SystemType>{SystemType::Of<Brisko::SocketSystem>(),
                                            SystemType::Of<Brisko::AccountSystem>()});
     context->Run(boot);
+    // Ends the context before the statics it registered with are gone.
+    std::atexit([] { GameContext::Destroy(); });
     socket = Brisko::SocketSystem::Instance();
     names = socket->ParserNames();
     using Brisko::SocketSystem;
