@@ -35,6 +35,14 @@ json DialogLayout(const std::string& rootName, const std::string& closeName) {
                                  {"size", {600, 80}},
                                  {"components", json::array({{{"type", "Text"}, {"text", "提示"}}})}},
                                 button("BtnOK", {0, 100}, {240, 100}),
+                            {{"name", "NameInput"},
+                             {"pos", {0, -40}},
+                             {"size", {400, 80}},
+                             {"components", json::array({{{"type", "Image"}, {"color", "#FFFFFF"}},
+                                                         {{"type", "InputField"}, {"characterLimit", 4}}})},
+                             {"children", json::array({{{"name", "Text"},
+                                                        {"stretch", true},
+                                                        {"components", json::array({{{"type", "Text"}}})}}})}},
                                 button(closeName, {300, -200}, {80, 80})})}};
 }
 

@@ -1,0 +1,195 @@
+#include "engine/automation/AutomationDriver.h"
+
+#include "engine/automation/AutomationServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/HeadlessBackend.h"
+#include "engine/ui/InputField.h"
+#include "support/ui/AutomationClient.h"
+#include "support/ui/TestScreens.h"
+#include "support/ui/UiTestWorld.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace BriskoTestSupport;
+namespace fs = std::filesystem;
+
+// A headless game with a base screen and a dialog over it, driven through a real socket.
+class AutomationDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UITestView::WireOkTimes = 1;
+    base = world.ui->Show<UITestBaseModel>();
+    dialog = world.ui->Show<UITestDialogModel>();
+    world.Frames(3);
+    Engine::AutomationDriver::Hooks hooks;
+    hooks.Root = [this] { return world.ui->RootWidget(); };
+    hooks.State = [this] { return json{{"boot_index", 3}, {"screens", world.ui->ScreenNames()}}; };
+    hooks.Display = &display;
+    hooks.Clock = world.clock.get();
+    driver = std::make_unique<Engine::AutomationDriver>(world.app.get(), hooks);
+    std::string error;
+    ASSERT_TRUE(driver->Start(0, &error)) << error;
+    client = std::make_unique<AutomationClient>(driver->Port());
+    ASSERT_TRUE(client->Connected());
+  }
+  json Ask(const json& request) { return client->Request(request, *world.app); }
+
+  UiTestWorld world;
+  Engine::HeadlessBackend display{270, 480};
+  UITestBaseModel* base = nullptr;
+  UITestDialogModel* dialog = nullptr;
+  std::unique_ptr<Engine::AutomationDriver> driver;
+  std::unique_ptr<AutomationClient> client;
+};
+
+const json* Child(const json& node, const std::string& name) {
+  for (const json& c : node["children"])
+    if (c["name"] == name) return &c;
+  return nullptr;
+}
+
+TEST_F(AutomationDriverTest, TreeDescribesTheUiRoot) {
+  const json answer = Ask({{"op", "tree"}});
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  const json& root = answer["tree"];
+  EXPECT_EQ(root["name"], "UIRoot");
+  const json* mask = Child(*Child(root, "CommonLayer"), "Mask");
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ((*mask)["visible"], true);
+  const json* btn = Child(*Child(*Child(root, "CommonLayer"), "Dialog"), "BtnOK");
+  ASSERT_NE(btn, nullptr);
+  EXPECT_EQ((*btn)["path"], "CommonLayer/Dialog/BtnOK");
+  EXPECT_EQ((*btn)["interactable"], true);
+  EXPECT_EQ((*btn)["components"], (json{"Image", "Button"}));
+  EXPECT_EQ((*btn)["rect"], (json{420, 1010, 240, 100}));  // reference units, top-left origin
+  const json* title = Child(*Child(*Child(root, "CommonLayer"), "Dialog"), "Title");
+  EXPECT_EQ((*title)["text"], "提示");
+}
+
+TEST_F(AutomationDriverTest, FindListsVisibleWidgetsTopmostScreenFirst) {
+  EXPECT_EQ(Ask({{"op", "find"}, {"name", "BtnOK"}})["paths"],
+            (json{"CommonLayer/Dialog/BtnOK", "BaseLayer/Base/BtnOK"}));
+  world.Find("CommonLayer/Dialog")->SetActive(false);
+  EXPECT_EQ(Ask({{"op", "find"}, {"name", "BtnOK"}})["paths"], (json{"BaseLayer/Base/BtnOK"}));
+}
+
+TEST_F(AutomationDriverTest, ClickGoesThroughThePointerSoTheMaskApplies) {
+  json answer = Ask({{"op", "click"}, {"path", "BaseLayer/Base/BtnOK"}});
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_NE(answer["error"].get<std::string>().find("CommonLayer/Mask"), std::string::npos) << answer.dump();
+  EXPECT_TRUE(base->Clicks.empty());
+
+  EXPECT_EQ(Ask({{"op", "click"}, {"path", "CommonLayer/Dialog/BtnOK"}}), (json{{"ok", true}}));
+  EXPECT_EQ(dialog->Clicks, std::vector<std::string>{"BtnOK"});
+
+  world.Find("CommonLayer/Dialog/BtnOK")->GetComponent<Engine::UI::Button>()->Interactable = false;
+  answer = Ask({{"op", "click"}, {"path", "CommonLayer/Dialog/BtnOK"}});
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_NE(answer["error"].get<std::string>().find("not interactable"), std::string::npos);
+  EXPECT_EQ(dialog->Clicks.size(), 1u);
+}
+
+TEST_F(AutomationDriverTest, TypeFillsTheFieldAsTypingWouldWithItsChangeActions) {
+  auto* field = world.Find("CommonLayer/Dialog/NameInput")->GetComponent<Engine::UI::InputField>();
+  std::vector<std::string> changes;
+  field->OnValueChanged.Add(Engine::Delegate<void(const std::string&)>::FromCallable(
+      [&](const std::string& text) { changes.push_back(text); }));
+  EXPECT_EQ(Ask({{"op", "type"}, {"path", "CommonLayer/Dialog/NameInput"}, {"text", "玩家abc"}})["ok"], true);
+  EXPECT_EQ(field->Value(), "玩家ab");  // the field takes four characters
+  EXPECT_EQ(changes.back(), "玩家ab");
+  const json tree = Ask({{"op", "tree"}})["tree"];
+  EXPECT_EQ((*Child(*Child(*Child(tree, "CommonLayer"), "Dialog"), "NameInput"))["value"], "玩家ab");
+  EXPECT_EQ(Ask({{"op", "type"}, {"path", "CommonLayer/Dialog/BtnOK"}, {"text", "x"}})["ok"], false);
+}
+
+TEST_F(AutomationDriverTest, FramesAnswersAfterThatManyFrames) {
+  EXPECT_EQ(Ask({{"op", "frames"}, {"n", 10}}), (json{{"ok", true}}));
+  EXPECT_GE(client->FramesWaited(), 11u);  // picked up at the end of the first frame, then ten more
+  EXPECT_LE(client->FramesWaited(), 13u);
+  EXPECT_EQ(Ask({{"op", "frames"}, {"n", 0}}), (json{{"ok", true}}));
+}
+
+Engine::Routine SetAfter(double seconds, bool* flag) {
+  co_await Engine::WaitSeconds{seconds};
+  *flag = true;
+}
+
+TEST_F(AutomationDriverTest, AdvanceMovesTheManualClockInFrameSizedSteps) {
+  bool due = false;
+  Velmora::Core::GameContext::Instance()->StartRoutine(SetAfter(0.5, &due));
+  world.Frames(3);
+  EXPECT_FALSE(due);  // the manual clock stands still between advances
+  const int64_t before = world.clock->MonotonicMicros();
+  const uint64_t frames = world.app->FrameCount();
+  EXPECT_EQ(Ask({{"op", "advance"}, {"seconds", 0.5}}), (json{{"ok", true}}));
+  EXPECT_EQ(world.clock->MonotonicMicros() - before, 500000);
+  EXPECT_GE(world.app->FrameCount() - frames, 31u);  // 0.5 s in steps of at most 1/60 s, a frame after each
+  EXPECT_TRUE(due);
+}
+
+TEST_F(AutomationDriverTest, StateReportsWhatExistsAndDefaultsTheRest) {
+  const json state = Ask({{"op", "state"}});
+  EXPECT_EQ(state["ok"], true);
+  EXPECT_EQ(state["boot_index"], 3);
+  EXPECT_EQ(state["screens"], (json{"UITestBaseModel", "UITestDialogModel"}));
+  EXPECT_EQ(state["room_id"], 1);
+  EXPECT_EQ(state["logged_in"], false);
+  EXPECT_EQ(state["connected"], false);
+}
+
+TEST_F(AutomationDriverTest, ScreenshotWritesAPng) {
+  const fs::path file = fs::temp_directory_path() / ("brisko_auto_" + std::to_string(getpid()) + ".png");
+  EXPECT_EQ(Ask({{"op", "screenshot"}, {"file", file.string()}}), (json{{"ok", true}}));
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_GT(fs::file_size(file), 100u);
+  fs::remove(file);
+  EXPECT_EQ(Ask({{"op", "screenshot"}, {"file", "/tmp/x.txt"}})["ok"], false);
+}
+
+TEST_F(AutomationDriverTest, BadRequestsGetAnErrorAndTheGameGoesOn) {
+  const std::string lines[] = {
+      "not json",
+      "[1,2]",
+      R"({"op": 5})",
+      R"({"op": "fly"})",
+      R"({"op": "click"})",
+      R"({"op": "click", "path": "No/Such/Widget"})",
+      R"({"op": "find", "name": 3})",
+      R"({"op": "frames", "n": -1})",
+      R"({"op": "frames", "n": 1.5})",
+      R"({"op": "advance", "seconds": "soon"})",
+      R"({"op": "advance", "seconds": -2})",
+      R"({"op": "screenshot"})",
+      "",
+      std::string(Engine::AutomationServer::kMaxLineBytes + 10, 'x'),
+  };
+  for (const std::string& line : lines) {
+    const json answer = client->RequestLine(line, *world.app);
+    EXPECT_EQ(answer["ok"], false) << line.substr(0, 60);
+    EXPECT_TRUE(answer["error"].is_string()) << line.substr(0, 60);
+  }
+  EXPECT_EQ(Ask({{"op", "tree"}})["ok"], true);
+  EXPECT_EQ(world.ui->Models().size(), 2u);
+}
+
+TEST_F(AutomationDriverTest, QuitAnswersThenEndsTheApplication) {
+  EXPECT_EQ(Ask({{"op", "quit"}}), (json{{"ok", true}}));
+  EXPECT_TRUE(world.app->QuitRequested());
+}
+
+TEST(AutomationDriverClockTest, AdvanceNeedsTheManualClock) {
+  UiTestWorld world;
+  Engine::AutomationDriver driver(world.app.get(), {});
+  ASSERT_TRUE(driver.Start(0, nullptr));
+  AutomationClient client(driver.Port());
+  const json answer = client.Request({{"op", "advance"}, {"seconds", 1}}, *world.app);
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_NE(answer["error"].get<std::string>().find("--manual-clock"), std::string::npos);
+}
+
+}  // namespace
