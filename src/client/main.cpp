@@ -1,6 +1,111 @@
-#include <iostream>
+// The game client: parses the command line, sets up the engine (clock, scene, input, a window or
+// the headless backend, the automation driver), boots the game's systems and runs the frame loop.
 
-int main() {
-  std::cout << "brisko\n";
-  return 0;
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/LaunchOptions.h"
+#include "client/framework/GameContext.h"
+#include "client/framework/GameEntry.h"
+#include "client/ui/framework/UISystem.h"
+#include "engine/automation/AutomationDriver.h"
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/HeadlessBackend.h"
+#include "engine/render/WindowBackend.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+std::unique_ptr<Engine::DisplayBackend> MakeDisplay(const Brisko::LaunchOptions& options) {
+  if (!options.Headless) {
+    std::string error;
+    auto window = Engine::WindowBackend::Create("Brisko", options.WindowWidth, options.WindowHeight, &error);
+    if (window) return window;
+    Engine::Log::Warning("[Main] no window (" + error + "); running headless");
+  }
+  // Headless frames are drawn only for screenshots, at the reference size unless told otherwise.
+  const int w = options.WindowSizeGiven ? options.WindowWidth : 1080;
+  const int h = options.WindowSizeGiven ? options.WindowHeight : 1920;
+  return std::make_unique<Engine::HeadlessBackend>(w, h);
+}
+
+nlohmann::json AutomationState() {
+  nlohmann::json state;
+  if (auto* context = Velmora::Core::GameContext::Instance()) state["boot_index"] = context->BootIndex();
+  if (auto* ui = Velmora::Core::UI::UISystem::Instance()) state["screens"] = ui->ScreenNames();
+  return state;
+}
+
+int Run(const Brisko::LaunchOptions& options) {
+  Engine::Log::SetMinimumLevel(options.LogAll ? Engine::LogLevel::kInfo : Engine::LogLevel::kWarning);
+  if (!options.DataDir.empty()) Engine::Paths::SetPersistentDataPath(options.DataDir);
+  Engine::Preferences::InstallShared(Engine::Paths::PersistentDataPath() / "preferences.json");
+
+  std::shared_ptr<Engine::ManualClock> manual;
+  std::shared_ptr<Engine::Clock> clock;
+  if (options.ManualClock)
+    clock = manual = std::make_shared<Engine::ManualClock>();
+  else
+    clock = std::make_shared<Engine::SystemClock>();
+
+  Engine::Application app(clock);
+  Engine::Scene scene(&app);
+  Engine::InputSystem input(&scene);
+  std::unique_ptr<Engine::DisplayBackend> display = MakeDisplay(options);
+  app.SetBackend(display.get());
+
+  Velmora::Core::GameEntry entry;
+  entry.Start();
+
+  std::unique_ptr<Engine::AutomationDriver> driver;
+  if (options.AutomationPort) {
+    Engine::AutomationDriver::Hooks hooks;
+    hooks.Root = [] {
+      auto* ui = Velmora::Core::UI::UISystem::Instance();
+      return ui ? ui->RootWidget() : nullptr;
+    };
+    hooks.State = AutomationState;
+    hooks.Display = display.get();
+    hooks.Clock = manual.get();
+    hooks.Input = &input;
+    driver = std::make_unique<Engine::AutomationDriver>(&app, hooks);
+    std::string error;
+    if (!driver->Start(*options.AutomationPort, &error)) {
+      Engine::Log::Error("[Main] automation driver: " + error);
+      return 1;
+    }
+    // Tools read this line to learn the port when they asked for port 0.
+    std::cout << "automation listening on 127.0.0.1:" << driver->Port() << std::endl;
+  }
+
+  const int code = app.Run();
+  driver.reset();
+  Velmora::Core::GameContext::Destroy();
+  app.SetBackend(nullptr);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Brisko::LaunchOptions options;
+  std::string error;
+  if (!Brisko::LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+    std::cerr << "brisko: " << error << "\n" << Brisko::LaunchOptions::Usage() << "\n";
+    return 2;
+  }
+  if (options.Help) {
+    std::cout << Brisko::LaunchOptions::Usage() << "\n";
+    return 0;
+  }
+  Brisko::LaunchOptions::SetCurrent(options);
+  return Run(options);
 }

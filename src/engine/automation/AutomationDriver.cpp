@@ -31,12 +31,8 @@ bool Visible(const Widget& w) {
 
 json Node(const Widget& w, const Widget* root) {
   const RectF r = w.WorldRect();
-  json node{{"name", w.Name()},
-            {"path", w.PathFrom(root)},
-            {"active", w.ActiveSelf()},
-            {"visible", Visible(w)},
-            {"components", json::array()},
-            {"rect", {r.X, r.Y, r.W, r.H}},
+  json node{{"name", w.Name()},         {"path", w.PathFrom(root)},    {"active", w.ActiveSelf()},
+            {"visible", Visible(w)},    {"components", json::array()}, {"rect", {r.X, r.Y, r.W, r.H}},
             {"children", json::array()}};
   for (const auto& c : w.Components()) {
     node["components"].push_back(c->TypeName());
@@ -67,7 +63,9 @@ AutomationDriver::AutomationDriver(Application* app, Hooks hooks)
     : _app(app), _hooks(std::move(hooks)), _server(std::make_unique<AutomationServer>()) {
   // At the end of the frame: what a request changes is drawn by this frame's render, and the
   // clock steps of "advance" are seen by the next frame.
-  if (_app) _hook = _app->AddHook<PlayerLoopSteps::FrameComplete>(Delegate<void()>::Bind(this, &AutomationDriver::Pump));
+  if (_app)
+    _hook =
+        _app->AddHook<PlayerLoopSteps::FrameComplete>(Delegate<void()>::Bind(this, &AutomationDriver::Pump));
 }
 
 AutomationDriver::~AutomationDriver() {
@@ -174,7 +172,8 @@ json AutomationDriver::Begin(Pending& p) {
   }
   if (op == "frames") {
     auto it = request.find("n");
-    if (it == request.end() || !it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > kMaxFrames)
+    if (it == request.end() || !it->is_number_integer() || it->get<int64_t>() < 0 ||
+        it->get<int64_t>() > kMaxFrames)
       return Error("frames needs an integer \"n\" from 0 to " + std::to_string(kMaxFrames));
     p.FramesLeft = it->get<int64_t>();
     return p.FramesLeft == 0 ? Ok() : json();
@@ -182,9 +181,10 @@ json AutomationDriver::Begin(Pending& p) {
   if (op == "advance") {
     if (!_hooks.Clock) return Error("advance needs the manual clock (--manual-clock)");
     auto it = request.find("seconds");
-    if (it == request.end() || !it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0 ||
-        it->get<double>() > kMaxAdvanceSeconds)
-      return Error("advance needs \"seconds\" from 0 to " + std::to_string(static_cast<int>(kMaxAdvanceSeconds)));
+    if (it == request.end() || !it->is_number() || !std::isfinite(it->get<double>()) ||
+        it->get<double>() < 0 || it->get<double>() > kMaxAdvanceSeconds)
+      return Error("advance needs \"seconds\" from 0 to " +
+                   std::to_string(static_cast<int>(kMaxAdvanceSeconds)));
     p.Advancing = true;
     p.MicrosLeft = std::llround(it->get<double>() * 1e6);
     if (p.MicrosLeft == 0) return Ok();
@@ -218,7 +218,8 @@ json AutomationDriver::Click(const std::string& path) {
   const Vec2 point = w->WorldRect().Center();
   const InputSystem::Hit hit = input->Raycast(point);
   auto named = [&](const Widget* x) { return x ? x->PathFrom(root) : std::string("nothing"); };
-  if (!hit.Target) return Error("nothing interactable at " + path + ": the pointer hits " + named(hit.HitWidget));
+  if (!hit.Target)
+    return Error("nothing interactable at " + path + ": the pointer hits " + named(hit.HitWidget));
   if (!Related(hit.Target->Owner(), w))
     return Error("the pointer at " + path + " hits " + named(hit.Target->Owner()) + " instead");
   if (!hit.Target->Interactable) return Error(named(hit.Target->Owner()) + " is not interactable");
@@ -242,9 +243,10 @@ json AutomationDriver::Type(const std::string& path, const std::string& text) {
 }
 
 json AutomationDriver::State() const {
-  json state{{"ok", true},       {"boot_index", -1}, {"logged_in", false},      {"uid", 0},
-             {"name", ""},       {"room_id", 1},     {"now_power", 0},          {"max_power", 0},
-             {"screens", json::array()}, {"connected", false}};
+  json state{{"ok", true},        {"boot_index", -1}, {"logged_in", false},
+             {"uid", 0},          {"name", ""},       {"room_id", 1},
+             {"now_power", 0},    {"max_power", 0},   {"screens", json::array()},
+             {"connected", false}};
   if (_hooks.State) {
     json extra = _hooks.State();
     if (extra.is_object())
@@ -256,7 +258,8 @@ json AutomationDriver::State() const {
 
 json AutomationDriver::Screenshot(const std::string& file) {
   if (!_hooks.Display) return Error("no display to take a screenshot of");
-  if (file.size() < 5 || file.compare(file.size() - 4, 4, ".png") != 0) return Error("the file must end in .png");
+  if (file.size() < 5 || file.compare(file.size() - 4, 4, ".png") != 0)
+    return Error("the file must end in .png");
   std::string why;
   if (!_hooks.Display->SaveScreenshot(file, &why)) return Error(why);
   return Ok();

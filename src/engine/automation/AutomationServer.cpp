@@ -29,7 +29,7 @@ struct AutomationServer::Impl {
   struct Connection {
     int fd = -1;
     std::string in;
-    std::string out;  // guarded by mutex
+    std::string out;          // guarded by mutex
     bool discarding = false;  // inside a line that was too long
   };
 
@@ -56,7 +56,8 @@ struct AutomationServer::Impl {
       std::vector<uint64_t> ids;
       {
         std::lock_guard lock(mutex);
-        if (stopping && flushDeadline == Clock::time_point{}) flushDeadline = Clock::now() + std::chrono::seconds(1);
+        if (stopping && flushDeadline == Clock::time_point{})
+          flushDeadline = Clock::now() + std::chrono::seconds(1);
         bool pendingOut = false;
         for (auto& [id, c] : connections) {
           short events = stopping ? 0 : POLLIN;
@@ -104,8 +105,10 @@ struct AutomationServer::Impl {
     if (revents & POLLIN) closed |= !Read(id, c);
     if (!closed && (revents & POLLOUT) && !c.out.empty()) {
       const ssize_t n = send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-      if (n > 0) c.out.erase(0, static_cast<size_t>(n));
-      else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) closed = true;
+      if (n > 0)
+        c.out.erase(0, static_cast<size_t>(n));
+      else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        closed = true;
     }
     if (closed) {
       close(c.fd);

@@ -1,11 +1,9 @@
-#include "engine/automation/AutomationDriver.h"
-
-#include "engine/automation/AutomationServer.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "engine/automation/AutomationDriver.h"
+#include "engine/automation/AutomationServer.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/ui/InputField.h"
 #include "support/ui/AutomationClient.h"

@@ -52,11 +52,13 @@ bool AutomationClient::TryReadLine(std::string* line, int timeoutMs) {
   }
 }
 
-nlohmann::json AutomationClient::Request(const nlohmann::json& request, Engine::Application& app, int maxFrames) {
+nlohmann::json AutomationClient::Request(const nlohmann::json& request, Engine::Application& app,
+                                         int maxFrames) {
   return RequestLine(request.dump(), app, maxFrames);
 }
 
-nlohmann::json AutomationClient::RequestLine(const std::string& line, Engine::Application& app, int maxFrames) {
+nlohmann::json AutomationClient::RequestLine(const std::string& line, Engine::Application& app,
+                                             int maxFrames) {
   SendLine(line);
   const uint64_t start = app.FrameCount();
   std::string answer;

@@ -13,9 +13,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/Application.h"
 
