@@ -114,6 +114,7 @@ void AssetManifest::Scan(const std::filesystem::path& root, std::vector<std::str
   };
   _root = root;
   _entries.clear();
+  _aliases.clear();
   const std::filesystem::path manifestFile = root / "manifest.json";
   std::ifstream in(manifestFile, std::ios::binary);
   bool ruled = false;
@@ -142,6 +143,7 @@ void AssetManifest::Scan(const std::filesystem::path& root, std::vector<std::str
     AssetFileKind kind;
     if (!Classify(relative, &key, &kind)) continue;
     Entry& entry = _entries[key];
+    _aliases.emplace("Assets/" + relative.generic_string(), key);
     if (!entry.Files.emplace(kind, relative).second)
       warn("two files for key " + key + ": keeping " + entry.Files[kind].generic_string() + ", ignoring " +
            relative.generic_string());
@@ -157,6 +159,10 @@ void AssetManifest::Scan(const std::filesystem::path& root, std::vector<std::str
 
 const AssetManifest::Entry* AssetManifest::Find(std::string_view key) const {
   auto it = _entries.find(key);
+  if (it != _entries.end()) return &it->second;
+  auto alias = _aliases.find(key);
+  if (alias == _aliases.end()) return nullptr;
+  it = _entries.find(alias->second);
   return it == _entries.end() ? nullptr : &it->second;
 }
 

@@ -188,6 +188,9 @@ TEST_F(AssetCatalogueTest, SecondLoadSharesTheResultAndReleaseCounts) {
   auto third = _catalogue.LoadAssetAsync<AudioClip>("Assets/Audio/Tap");
   ASSERT_TRUE(Finish(*third));
   EXPECT_NE(third->Result(), first->Result()) << "a fully released asset is loaded afresh";
+  auto withExtension = _catalogue.LoadAssetAsync<AudioClip>("Assets/Audio/Tap.wav");
+  ASSERT_TRUE(Finish(*withExtension));
+  EXPECT_TRUE(withExtension->Succeeded()) << "a key may carry the file's extension";
 }
 
 Routine AwaitLayout(std::shared_ptr<AssetHandle<LayoutAsset>> handle, std::string* name) {

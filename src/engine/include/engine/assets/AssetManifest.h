@@ -17,7 +17,8 @@ enum class AssetFileKind { kImage, kSpriteSheet, kJson, kAudio };
 //   {"extensions": {".png": "image", ".sheet.json": "spritesheet", ".json": "json", ".wav": "audio"},
 //    "labels": {"settings": ["Assets/settings/"]},      (a pattern ending in "/" is a key prefix)
 //    "ignore": ["web/"]}                                  (folders of the asset root left out)
-// Keys are "Assets/" + the file's path below the root without its extension.
+// Keys are "Assets/" + the file's path below the root without its extension; the path with its
+// extension ("Assets/GameRes/Audio/Click.mp3") finds the same entry.
 class AssetManifest {
  public:
   struct Entry {
@@ -48,6 +49,7 @@ class AssetManifest {
   std::map<std::string, std::vector<std::string>> _labels;
   std::vector<std::string> _ignore;
   std::map<std::string, Entry, std::less<>> _entries;
+  std::map<std::string, std::string, std::less<>> _aliases;  // key with extension -> key
   std::filesystem::path _root;
 };
 
