@@ -1,0 +1,141 @@
+#include "client/config/LoadConfigSystem.h"
+
+#include "client/config/SheetException.h"
+#include "client/framework/GameContext.h"
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Paths.h"
+
+namespace Brisko {
+
+using Velmora::Core::GameContext;
+
+void LoadConfigSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) {
+  _context = ctx->GameContext;
+  _context->StartRoutine(StartLoadGameConfig(ctx, std::move(callback)));
+}
+
+bool LoadConfigSystem::ReadTables(const std::vector<uint8_t>& bytes, std::string* reason) {
+  table.Clear();
+  try {
+    sheet::SheetReader reader(bytes);
+    const int header = reader.ReadHeader(sheet::Table::GetBuildID());
+    if (header != 0) GameContext::LogError("combine file crack!");
+    // A checksum mismatch still leaves the reader at the body; any other mismatch means the bytes are
+    // not a table file of this build, and reading on from the middle of the header yields garbage.
+    if (header != 0 && header != 4) {
+      *reason = "the header check gave " + std::to_string(header) + " (not a table file of this build)";
+      return false;
+    }
+    sheet::Table::Deserialize(table, reader);
+    return true;
+  } catch (const sheet::SheetException& e) {
+    table.Clear();
+    *reason = e.what();
+    return false;
+  }
+}
+
+void LoadConfigSystem::Fail(const std::string& playerText, const std::string& reason) {
+  GameContext::LogErrorFormat("[Config] {0}", reason);
+  if (_failureMessage.empty()) {
+    _failureMessage = playerText;
+    _failureReason = reason;
+  }
+  ConfigFailed.Raise(_failureMessage);
+}
+
+Engine::Routine LoadConfigSystem::StartLoadGameConfig(Velmora::Core::BootContextPtr ctx,
+                                                      Velmora::Core::InitCallback callback) {
+  const std::string url =
+      Engine::HttpClient::FileUrl(Engine::Paths::StreamingAssetsPath()) + "/" + kSheetFileName;
+  Engine::HttpOptions options;
+  options.Protocols = "file";
+  auto request = Engine::HttpClient::Shared().Send(url, options);
+  co_await request;
+  std::string reason;
+  if (!request->Succeeded()) {
+    Fail(kTablesFailedText, "cannot read the table file: " + request->Error());
+  } else if (!ReadTables(request->Body(), &reason)) {
+    Fail(kTablesFailedText, "cannot parse the table file " + url + ": " + reason);
+  } else {
+    ctx->PushData<sheet::Table>(&table);
+    _context->StartRoutine(LoadItemImageSprite());
+  }
+  if (callback) callback(true, ctx);
+}
+
+Engine::Routine LoadConfigSystem::LoadItemImageSprite() {
+  Engine::AssetCatalogue& catalogue = Engine::AssetCatalogue::Shared();
+  for (const sheet::ItemDefine& item : table.Item) {
+    const int32_t id = item.ID;
+    auto handle = catalogue.LoadAssetAsync<Engine::Sprite>(item.ResPath);
+    co_await handle;
+    // A missing picture still takes its place, so the progress count reaches its end.
+    itemImageSprites[id] = handle->Succeeded() ? handle->Result() : std::make_shared<const Engine::Sprite>();
+  }
+  auto atlas = catalogue.LoadAssetAsync<Engine::SpriteSheet>(kCardAtlasKey);
+  co_await atlas;
+  if (!atlas->Succeeded()) {
+    Fail(kPicturesFailedText, "cannot load the card pictures: " + atlas->Error());
+    co_return;
+  }
+  for (const sheet::CardDefine& card : table.Card) {
+    if (petsImageSprites.count(card.ID)) continue;
+    const Engine::Sprite* sprite = atlas->Result()->Find(card.ResPath);
+    if (!sprite)
+      GameContext::LogWarningFormat("[Config] card {0}: the card atlas has no picture {1}", card.ID,
+                                    card.ResPath);
+    petsImageSprites[card.ID] =
+        sprite ? std::make_shared<const Engine::Sprite>(*sprite) : std::make_shared<const Engine::Sprite>();
+  }
+  VELMORA_LOG("------------>resourceImage load success");
+  ResourceLoadSuccess = true;
+}
+
+void LoadConfigSystem::GetImageSprite(const std::string& path, ImageRef image) {
+  if (auto it = imageSprites.find(path); it != imageSprites.end()) {
+    if (image) image->SpriteRef = it->second;
+    return;
+  }
+  _context->StartRoutine(LoadImageSprite(path, [this, path, image] {
+    if (auto it = imageSprites.find(path); it != imageSprites.end() && image) image->SpriteRef = it->second;
+  }));
+}
+
+Engine::Routine LoadConfigSystem::LoadImageSprite(std::string path, std::function<void()> OnFinish) {
+  auto handle = Engine::AssetCatalogue::Shared().LoadAssetAsync<Engine::Sprite>(path);
+  co_await handle;
+  if (!handle->Succeeded()) co_return;  // the catalogue has logged why
+  imageSprites.emplace(path, handle->Result());
+  if (OnFinish) OnFinish();
+}
+
+void LoadConfigSystem::GetMyHeadIcon(const std::string& path, ImageRef image) {
+  if (MyHeadIconSprite) {
+    if (image) image->SpriteRef = MyHeadIconSprite;
+    return;
+  }
+  _context->StartRoutine(DownLoadImgUserHead(path, [this, image] {
+    if (image && MyHeadIconSprite) image->SpriteRef = MyHeadIconSprite;
+  }));
+}
+
+Engine::Routine LoadConfigSystem::DownLoadImgUserHead(std::string path, std::function<void()> OnFinish) {
+  auto request = Engine::HttpClient::Shared().GetImage(path);
+  co_await request;
+  if (!request->Succeeded()) {
+    GameContext::LogWarningFormat("[Config] avatar download failed: {0}", request->Error());
+    co_return;
+  }
+  MyHeadIconSprite = std::make_shared<const Engine::Sprite>(Engine::Sprite::FromImage(request->Picture()));
+  if (OnFinish) OnFinish();
+}
+
+float LoadConfigSystem::PictureProgress() const {
+  const size_t total = table.Item.size() + table.Card.size();
+  if (total == 0) return ResourceLoadSuccess ? 1.0f : 0.0f;
+  return static_cast<float>(itemImageSprites.size() + petsImageSprites.size()) / static_cast<float>(total);
+}
+
+}  // namespace Brisko
