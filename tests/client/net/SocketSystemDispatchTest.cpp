@@ -251,4 +251,28 @@ TEST_F(SocketSystemDispatchTest, SendBeforeAnyConnectionIsDroppedWithoutARelogin
   EXPECT_TRUE(log.Contains(LogLevel::kWarning, "PBHeartbeatREQ dropped: no connection has been opened"));
 }
 
+TEST(NetCallbackTest, TheBridgeChecksTheTypeAndReadsTheHandlersAtTheMomentOfTheCall) {
+  using Entry = SocketSystem::NetCallback;
+  using H = SocketSystem::Handler<quarn::PBUserMsgNotify>;
+  std::vector<std::string> seen;
+  H first = H::FromCallable([&](int code, const quarn::PBUserMsgNotify* m) {
+    seen.push_back("first:" + std::to_string(code) + ":" + (m ? m->msg() : "null"));
+  });
+  Entry entry = Entry::Create<quarn::PBUserMsgNotify>(first);
+  entry += H::FromCallable([&](int, const quarn::PBUserMsgNotify*) { seen.push_back("second"); });
+  entry -= first;
+  const quarn::PBUserMsgNotify chat = Chat("x");
+  entry.Invoke(0, &chat);
+  entry.Invoke(3, nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"second", "second"}));
+
+  CapturedLog log;
+  seen.clear();
+  const quarn::PBLoginACK other;
+  entry.Invoke(0, &other);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(log.Contains(LogLevel::kError, "a PBLoginACK cannot reach listeners of PBUserMsgNotify"));
+  EXPECT_FALSE(Entry().HasBridge());
+}
+
 }  // namespace
