@@ -1,0 +1,221 @@
+#!/usr/bin/python3
+"""Draws the game's pictures: the card atlas, the item icons, the cow and the medal sheet.
+
+Run with Debian's python3 (it has PIL): /usr/bin/python3 scripts/gen_assets.py
+Needs fonts-noto-color-emoji and fonts-noto-cjk. The output is committed; the build does not run this.
+
+Every card kind and item kind is told apart by its symbol (an emoji glyph), never by colour alone;
+item strengths are shown as one to three pips, and the medals carry their rank number.
+"""
+
+import json
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
+ASSETS = os.path.join(ROOT, "assets", "GameRes", "UI")
+EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
+CJK_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
+EMOJI_STRIKE = 109  # the font's only bitmap strike; other sizes are refused
+SUPER = 4  # draw shapes at 4x and scale down for smooth edges
+
+# Card kinds 1001..1020: (emoji, tile colour). 1001..1006 double as head and province icons, so
+# they are friendly faces.
+CARDS = [
+    ("\U0001F436", (255, 214, 153)),  # dog
+    ("\U0001F431", (255, 236, 179)),  # cat
+    ("\U0001F430", (255, 205, 210)),  # rabbit
+    ("\U0001F43C", (207, 216, 220)),  # panda
+    ("\U0001F438", (200, 230, 201)),  # frog
+    ("\U0001F435", (215, 204, 200)),  # monkey
+    ("\U0001F427", (179, 229, 252)),  # penguin
+    ("\U0001F98A", (255, 224, 178)),  # fox
+    ("\U0001F43B", (239, 235, 233)),  # bear
+    ("\U0001F42F", (255, 243, 224)),  # tiger
+    ("\U0001F437", (248, 187, 208)),  # pig
+    ("\U0001F414", (255, 249, 196)),  # chicken
+    ("\U0001F428", (224, 224, 224)),  # koala
+    ("\U0001F981", (255, 236, 179)),  # lion
+    ("\U0001F419", (225, 190, 231)),  # octopus
+    ("\U0001F984", (237, 231, 246)),  # unicorn
+    ("\U0001F422", (220, 237, 200)),  # turtle
+    ("\U0001F989", (215, 204, 200)),  # owl
+    ("\U0001F433", (178, 235, 242)),  # whale
+    ("\U0001F98B", (197, 202, 233)),  # butterfly
+]
+
+# Item kinds by id range: (emoji, badge colour).
+ITEM_KINDS = [
+    (range(1, 4), "\U0001F381", (239, 83, 80)),     # warmth: a gift of cards
+    (range(4, 7), "\u2601", (120, 144, 156)),       # fog: a cloud over the hand
+    (range(7, 10), "\U0001F590", (102, 187, 106)),  # a bigger hand
+    (range(10, 13), "\U0001F6E1", (66, 165, 245)),  # immunity: a shield
+    (range(13, 16), "\u26A1", (171, 71, 188)),      # paralysis: a lightning bolt
+    (range(16, 17), "\u2600", (38, 166, 154)),      # sunshine
+    (range(17, 20), "\U0001F42E", (141, 110, 99)),  # cows
+]
+
+CARD_W, CARD_H = 160, 176
+ATLAS_COLUMNS = 5
+ITEM_SIZE = 160
+
+
+def emoji(char, size):
+    """The colour glyph scaled to fit a size x size square, centred, on transparency."""
+    font = ImageFont.truetype(EMOJI_FONT, EMOJI_STRIKE)
+    canvas = Image.new("RGBA", (160, 160), (0, 0, 0, 0))
+    ImageDraw.Draw(canvas).text((0, 0), char, font=font, embedded_color=True)
+    box = canvas.getbbox()
+    if box is None:
+        sys.exit("the emoji font has no glyph for U+%04X" % ord(char))
+    glyph = canvas.crop(box)
+    scale = size / max(glyph.width, glyph.height)
+    glyph = glyph.resize((max(1, round(glyph.width * scale)), max(1, round(glyph.height * scale))), Image.LANCZOS)
+    out = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    out.alpha_composite(glyph, ((size - glyph.width) // 2, (size - glyph.height) // 2))
+    return out
+
+
+def darker(colour, factor=0.62):
+    return tuple(int(c * factor) for c in colour)
+
+
+def shadowed(shape, offset=(0, 6), blur=6, alpha=90):
+    """The shape with a soft drop shadow below it (same size; the shape keeps its place)."""
+    shadow = Image.new("RGBA", shape.size, (0, 0, 0, 0))
+    shadow.paste((40, 30, 20, alpha), offset, shape.getchannel("A"))
+    shadow = shadow.filter(ImageFilter.GaussianBlur(blur))
+    shadow.alpha_composite(shape)
+    return shadow
+
+
+def rounded_tile(width, height, face, rim, radius, rim_width):
+    big = Image.new("RGBA", (width * SUPER, height * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    inset = 8 * SUPER
+    d.rounded_rectangle([inset, inset, big.width - inset, big.height - inset - 4 * SUPER], radius * SUPER, fill=rim)
+    w = rim_width * SUPER
+    d.rounded_rectangle([inset + w, inset + w, big.width - inset - w, big.height - inset - 4 * SUPER - w],
+                        (radius - rim_width) * SUPER, fill=face)
+    # A light band across the top gives the face a little depth.
+    d.rounded_rectangle([inset + w, inset + w, big.width - inset - w, inset + w + 22 * SUPER],
+                        (radius - rim_width) * SUPER, fill=tuple(min(255, c + 18) for c in face[:3]) + (255,))
+    d.rectangle([inset + w, inset + w + 12 * SUPER, big.width - inset - w, inset + w + 22 * SUPER], fill=face)
+    return big.resize((width, height), Image.LANCZOS)
+
+
+def card_tile(char, colour):
+    tile = rounded_tile(CARD_W, CARD_H, (255, 251, 240, 255), darker(colour, 0.9) + (255,), 26, 9)
+    # A round patch of the kind's colour behind the symbol.
+    patch = Image.new("RGBA", (CARD_W * SUPER, CARD_H * SUPER), (0, 0, 0, 0))
+    r = 58 * SUPER
+    cx, cy = CARD_W * SUPER // 2, (CARD_H * SUPER) // 2 - 2 * SUPER
+    ImageDraw.Draw(patch).ellipse([cx - r, cy - r, cx + r, cy + r], fill=colour + (255,))
+    tile.alpha_composite(patch.resize(tile.size, Image.LANCZOS))
+    glyph = emoji(char, 104)
+    tile.alpha_composite(glyph, ((CARD_W - 104) // 2, (CARD_H - 104) // 2 - 2))
+    return shadowed(tile, offset=(0, 4), blur=4, alpha=80)
+
+
+def pips(level, colour):
+    """One to three white pips with a dark rim, centred, for an item's strength."""
+    size = ITEM_SIZE * SUPER
+    layer = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    d = ImageDraw.Draw(layer)
+    r, gap = 11 * SUPER, 30 * SUPER
+    y = size - 30 * SUPER
+    for i in range(level):
+        x = size // 2 + (i - (level - 1) / 2) * gap
+        d.ellipse([x - r, y - r, x + r, y + r], fill=(255, 255, 255, 255), outline=darker(colour, 0.45) + (255,),
+                  width=4 * SUPER)
+    return layer.resize((ITEM_SIZE, ITEM_SIZE), Image.LANCZOS)
+
+
+def item_icon(char, colour, level):
+    size = ITEM_SIZE * SUPER
+    badge = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    d = ImageDraw.Draw(badge)
+    m = 8 * SUPER
+    d.ellipse([m, m, size - m, size - m - 4 * SUPER], fill=darker(colour) + (255,))
+    m2 = 16 * SUPER
+    d.ellipse([m2, m2, size - m2, size - m2 - 4 * SUPER], fill=colour + (255,))
+    d.ellipse([m2 + 10 * SUPER, m2 + 6 * SUPER, size - m2 - 10 * SUPER, size // 2],
+              fill=tuple(min(255, c + 40) for c in colour) + (110,))
+    icon = badge.resize((ITEM_SIZE, ITEM_SIZE), Image.LANCZOS)
+    glyph = emoji(char, 88)
+    icon.alpha_composite(glyph, ((ITEM_SIZE - 88) // 2, 22 if level else 34))
+    if level:
+        icon.alpha_composite(pips(level, colour))
+    return shadowed(icon, offset=(0, 4), blur=4, alpha=90)
+
+
+def write_sheet(name, folder, pictures, columns, cell):
+    """Packs pictures (name -> image) into folder/name.png with folder/name.sheet.json."""
+    rows = (len(pictures) + columns - 1) // columns
+    atlas = Image.new("RGBA", (columns * cell[0], rows * cell[1]), (0, 0, 0, 0))
+    sprites = []
+    for index, (sprite_name, picture) in enumerate(pictures):
+        x, y = (index % columns) * cell[0], (index // columns) * cell[1]
+        atlas.alpha_composite(picture, (x, y))
+        sprites.append({"name": sprite_name, "rect": [x, y, picture.width, picture.height]})
+    os.makedirs(folder, exist_ok=True)
+    atlas.save(os.path.join(folder, name + ".png"), optimize=True)
+    with open(os.path.join(folder, name + ".sheet.json"), "w", encoding="utf-8") as out:
+        json.dump({"texture": name + ".png", "sprites": sprites}, out, indent=1)
+        out.write("\n")
+
+
+def medal(char):
+    size = 200
+    picture = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    picture.alpha_composite(emoji(char, 180), (10, 10))
+    return shadowed(picture, offset=(0, 5), blur=5, alpha=70)
+
+
+def no_medal():
+    """An empty, dashed medal outline: no medal yet."""
+    size = 200 * SUPER
+    big = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    grey = (158, 158, 158, 255)
+    # Ribbon.
+    d.polygon([(70 * SUPER, 10 * SUPER), (100 * SUPER, 10 * SUPER), (112 * SUPER, 80 * SUPER), (82 * SUPER, 80 * SUPER)],
+              fill=(189, 189, 189, 255))
+    d.polygon([(130 * SUPER, 10 * SUPER), (100 * SUPER, 10 * SUPER), (88 * SUPER, 80 * SUPER), (118 * SUPER, 80 * SUPER)],
+              fill=(224, 224, 224, 255))
+    # Dashed ring.
+    cx, cy, r = 100 * SUPER, 122 * SUPER, 62 * SUPER
+    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(245, 245, 245, 255))
+    for start in range(0, 360, 30):
+        d.arc([cx - r, cy - r, cx + r, cy + r], start, start + 18, fill=grey, width=9 * SUPER)
+    font = ImageFont.truetype(CJK_FONT, 70 * SUPER, index=2)
+    d.text((cx, cy + 2 * SUPER), "?", font=font, fill=grey, anchor="mm")
+    return big.resize((200, 200), Image.LANCZOS)
+
+
+def main():
+    cards = [("Pet_%d" % (1001 + i), card_tile(char, colour)) for i, (char, colour) in enumerate(CARDS)]
+    write_sheet("UIPets", os.path.join(ASSETS, "Pets"), cards, ATLAS_COLUMNS, (CARD_W, CARD_H))
+
+    items_dir = os.path.join(ASSETS, "Items")
+    os.makedirs(items_dir, exist_ok=True)
+    for ids, char, colour in ITEM_KINDS:
+        for level, item_id in enumerate(ids, start=1):
+            item_icon(char, colour, level if len(ids) > 1 else 0).save(
+                os.path.join(items_dir, "Item_%d.png" % item_id), optimize=True)
+
+    sprite_dir = os.path.join(ASSETS, "Sprite")
+    os.makedirs(sprite_dir, exist_ok=True)
+    cow = Image.new("RGBA", (256, 256), (0, 0, 0, 0))
+    cow.alpha_composite(emoji("\U0001F404", 236), (10, 10))
+    shadowed(cow, offset=(0, 8), blur=6, alpha=70).save(os.path.join(sprite_dir, "cow.png"), optimize=True)
+
+    medals = [("GUI_4", medal("\U0001F947")), ("GUI_5", medal("\U0001F948")), ("GUI_6", medal("\U0001F949")),
+              ("GUI_46", no_medal())]
+    write_sheet("GUI", sprite_dir, medals, 4, (200, 200))
+
+
+if __name__ == "__main__":
+    main()
