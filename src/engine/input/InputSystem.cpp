@@ -106,14 +106,16 @@ void InputSystem::PointerDown(Vec2 point) {
 }
 
 void InputSystem::PointerMove(Vec2 point) {
-  const Vec2 delta{point.X - _lastPoint.X, point.Y - _lastPoint.Y};
+  Vec2 delta{point.X - _lastPoint.X, point.Y - _lastPoint.Y};
   _lastPoint = point;
   if (!_pointerDown || !_dragWidget.Get()) return;
   if (!_dragging) {
-    // A slider follows at once; a scroll area takes over only after the pointer really moved.
+    // A slider follows at once; a scroll area takes over only after the pointer really moved,
+    // and then from where the press began, so the wobble before is not lost.
     const bool immediate = _dragTarget == _pressedTarget;
     if (!immediate && Distance(point, _pressPoint) < kDragThreshold) return;
     _dragging = true;
+    if (!immediate) delta = {point.X - _pressPoint.X, point.Y - _pressPoint.Y};
   }
   _dragTarget->OnDrag(point, delta);
 }

@@ -1,0 +1,188 @@
+#include "engine/input/InputSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TouchFilter.h"
+
+namespace {
+
+using Engine::Vec2;
+using Engine::Widget;
+namespace UI = Engine::UI;
+
+// Lets touches through inside a hole, as the tutorial's highlight does.
+class Hole final : public Engine::ClonableComponent<Hole, UI::TouchFilter> {
+ public:
+  std::string TypeName() const override { return "Hole"; }
+  bool IsRaycastLocationValid(Vec2 p) const override { return !hole.Contains(p); }
+  Engine::RectF hole;
+};
+
+class InputSystemTest : public ::testing::Test {
+ protected:
+  Widget* AddButton(Widget* parent, const std::string& name, Vec2 pos, int* clicks) {
+    Widget* w = parent->CreateChild(name);
+    w->Rect.AnchoredPosition = pos;
+    w->Rect.SizeDelta = {200, 100};
+    w->AddComponent<UI::Image>();
+    auto* b = w->AddComponent<UI::Button>();
+    b->OnClick.Add(Engine::Delegate<void()>::FromCallable([clicks] { ++*clicks; }));
+    return w;
+  }
+  Vec2 Centre(Widget* w) { return w->WorldRect().Center(); }
+
+  Engine::Scene scene{nullptr};
+  Engine::InputSystem input{&scene};
+  Widget* root = [this] {
+    Widget* r = scene.CreateRoot("UIRoot");
+    r->Rect = Engine::RectTransform::Stretch();
+    return r;
+  }();
+};
+
+TEST_F(InputSystemTest, AClickIsAPressAndReleaseOnTheSameInteractableButton) {
+  int a = 0, b = 0;
+  Widget* btnA = AddButton(root, "A", {0, 0}, &a);
+  Widget* btnB = AddButton(root, "B", {0, 300}, &b);
+  input.Tap(Centre(btnA));
+  EXPECT_EQ(a, 1);
+
+  input.PointerDown(Centre(btnA));  // press on A, let go on B: nothing
+  input.PointerUp(Centre(btnB));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+
+  btnA->GetComponent<UI::Button>()->Interactable = false;
+  input.Tap(Centre(btnA));
+  EXPECT_EQ(a, 1);
+
+  input.PointerDown(Centre(btnB));  // made non-interactable while held
+  btnB->GetComponent<UI::Button>()->Interactable = false;
+  input.PointerUp(Centre(btnB));
+  EXPECT_EQ(b, 0);
+}
+
+TEST_F(InputSystemTest, TheTopmostRaycastTargetTakesThePointer) {
+  int under = 0, over = 0;
+  Widget* below = AddButton(root, "Below", {0, 0}, &under);
+  Widget* cover = root->CreateChild("Cover");
+  cover->Rect = Engine::RectTransform::Stretch();
+  auto* coverImage = cover->AddComponent<UI::Image>();
+
+  input.Tap(Centre(below));
+  EXPECT_EQ(under, 0);
+  EXPECT_EQ(input.Raycast(Centre(below)).HitWidget, cover);
+
+  coverImage->RaycastTarget = false;  // drawn but not hit
+  input.Tap(Centre(below));
+  EXPECT_EQ(under, 1);
+
+  coverImage->RaycastTarget = true;
+  cover->Tag = Engine::InputSystem::kPassThroughTag;  // a passing mask
+  input.Tap(Centre(below));
+  EXPECT_EQ(under, 2);
+
+  cover->Tag.clear();
+  cover->SetActive(false);
+  input.Tap(Centre(below));
+  EXPECT_EQ(under, 3);
+
+  cover->SetActive(true);
+  auto* hole = cover->AddComponent<Hole>();
+  hole->hole = below->WorldRect();
+  input.Tap(Centre(below));
+  EXPECT_EQ(under, 4);
+  input.Tap({10, 10});  // outside the hole the cover catches it
+  EXPECT_EQ(input.Raycast({10, 10}).HitWidget, cover);
+
+  // A child label without a raycast target still clicks its button.
+  Widget* top = AddButton(root, "Top", {0, 600}, &over);
+  top->CreateChild("Label")->AddComponent<UI::Text>()->Value = "确定";
+  input.Tap(Centre(top));
+  EXPECT_EQ(over, 1);
+}
+
+TEST_F(InputSystemTest, DraggingAListScrollsItAndIsNoClick) {
+  Widget* list = root->CreateChild("List");
+  list->Rect.SizeDelta = {400, 400};
+  list->AddComponent<UI::Image>();
+  list->AddComponent<UI::ScrollRect>();
+  Widget* content = list->CreateChild("Content");
+  content->Rect.AnchorMin = content->Rect.AnchorMax = {0.5f, 0};
+  content->Rect.Pivot = {0.5f, 0};
+  content->Rect.SizeDelta = {400, 2000};
+  int clicks = 0;
+  Widget* item = AddButton(content, "Item", {0, 150}, &clicks);
+  item->Rect.AnchorMin = item->Rect.AnchorMax = {0.5f, 0};  // near the top of the content, in view
+
+  const Vec2 start = Centre(item);
+  input.PointerDown(start);
+  input.PointerMove({start.X, start.Y - 5});  // a wobble is still a tap
+  input.PointerMove({start.X, start.Y - 120});
+  input.PointerUp({start.X, start.Y - 120});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FLOAT_EQ(content->Rect.AnchoredPosition.Y, -120);
+
+  input.PointerDown(Centre(item));
+  input.PointerMove({Centre(item).X, Centre(item).Y - 5});
+  input.PointerUp(Centre(item));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InputSystemTest, ASliderFollowsThePointer) {
+  Widget* w = root->CreateChild("Volume");
+  w->Rect.SizeDelta = {1000, 40};  // x from 40 to 1040
+  w->AddComponent<UI::Image>();
+  auto* slider = w->AddComponent<UI::Slider>();
+  input.PointerDown({290, 960});
+  EXPECT_FLOAT_EQ(slider->Value(), 0.25f);
+  input.PointerMove({790, 960});
+  input.PointerUp({2000, 960});
+  EXPECT_FLOAT_EQ(slider->Value(), 1.0f);
+}
+
+TEST_F(InputSystemTest, APressFocusesAFieldThatThenTakesTypingAndComposition) {
+  Widget* w = root->CreateChild("NameInput");
+  w->Rect.SizeDelta = {400, 80};
+  w->AddComponent<UI::Image>();
+  auto* field = w->AddComponent<UI::InputField>();
+  std::vector<std::pair<bool, Engine::RectF>> host;
+  input.SetTextInputHost([&](bool active, const Engine::RectF& r) { host.emplace_back(active, r); });
+
+  input.TextInput("ignored");  // nothing has focus yet
+  input.Tap(Centre(w));
+  EXPECT_EQ(input.Focused(), field);
+  ASSERT_EQ(host.size(), 1u);
+  EXPECT_TRUE(host[0].first);
+  EXPECT_EQ(host[0].second, w->WorldRect());  // the IME window goes to the field
+
+  input.TextEditing("wan");
+  EXPECT_EQ(field->Composition(), "wan");
+  input.Backspace();  // edits the composition, which the IME owns
+  input.TextInput("玩家");
+  input.Backspace();
+  EXPECT_EQ(field->Value(), "玩");
+
+  input.Tap({5, 5});  // pressing elsewhere ends editing
+  EXPECT_EQ(input.Focused(), nullptr);
+  EXPECT_FALSE(field->Focused());
+  EXPECT_FALSE(host.back().first);
+}
+
+TEST_F(InputSystemTest, FocusIsDroppedWhenTheFieldIsDestroyed) {
+  Widget* w = root->CreateChild("NameInput");
+  auto* field = w->AddComponent<UI::InputField>();
+  input.SetFocus(field);
+  scene.DestroyImmediate(w);
+  EXPECT_EQ(input.Focused(), nullptr);
+  input.TextInput("x");  // must not touch the dead field
+}
+
+}  // namespace
