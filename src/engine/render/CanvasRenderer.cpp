@@ -22,7 +22,16 @@ constexpr uint64_t kTextIdleFrames = 120;
 struct TextureEntry {
   std::weak_ptr<const Image> source;
   SDL_Texture* texture = nullptr;
+  bool opaque = false;
 };
+
+// A picture without any transparent pixel is copied, not blended: the software renderer's blended
+// scaling is several times slower.
+bool IsOpaque(const Image& image) {
+  for (size_t i = 3; i < image.Pixels.size(); i += 4)
+    if (image.Pixels[i] != 255) return false;
+  return true;
+}
 
 struct TextEntry {
   SDL_Texture* texture = nullptr;
@@ -94,8 +103,9 @@ struct CanvasRenderer::Impl {
                                          image->Width, image->Height);
     if (!tex) return nullptr;
     SDL_UpdateTexture(tex, nullptr, image->Pixels.data(), image->Width * 4);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    textures[image.get()] = {image, tex};
+    const bool opaque = IsOpaque(*image);
+    SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    textures[image.get()] = {image, tex, opaque};
     return tex;
   }
 
@@ -164,6 +174,9 @@ struct CanvasRenderer::Impl {
     }
     SDL_SetTextureColorMod(tex, image.Tint.R, image.Tint.G, image.Tint.B);
     SDL_SetTextureAlphaMod(tex, a);
+    // Fading an opaque picture needs blending for as long as it is not fully opaque.
+    const bool opaque = textures[sprite->Texture.get()].opaque;
+    if (opaque) SDL_SetTextureBlendMode(tex, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_Rect src{sprite->X, sprite->Y, sprite->W, sprite->H};
     SDL_RenderCopyF(renderer, tex, sprite->W > 0 && sprite->H > 0 ? &src : nullptr, &dst);
   }

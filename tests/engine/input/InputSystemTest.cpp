@@ -1,7 +1,6 @@
-#include "engine/input/InputSystem.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/input/InputSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

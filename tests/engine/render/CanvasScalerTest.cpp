@@ -1,6 +1,6 @@
-#include "engine/render/CanvasScaler.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/render/CanvasScaler.h"
 
 namespace {
 

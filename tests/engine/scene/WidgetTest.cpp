@@ -1,9 +1,8 @@
-#include "engine/scene/Widget.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Widget.h"
 #include "engine/ui/Button.h"
 
 namespace {
@@ -21,7 +20,13 @@ TEST(RectTransformTest, LaysOutAgainstAnchorsPivotPositionAndSize) {
   const RectF parent{0, 0, 1000, 2000};
   const Case cases[] = {
       {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {400, 950, 200, 100}},
-      {"moved down-right", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {200, 100}, {410, 970, 200, 100}},
+      {"moved down-right",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {10, 20},
+       {200, 100},
+       {410, 970, 200, 100}},
       {"top-left pivot at top-left", {0, 0}, {0, 0}, {0, 0}, {30, 40}, {100, 50}, {30, 40, 100, 50}},
       {"bottom-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {890, 1940, 100, 50}},
       {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60}, {20, 30, 960, 1940}},
@@ -158,8 +163,8 @@ TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   std::shared_ptr<int> destroyed = probe->destroyed;
   const Engine::WeakWidget weak(child);
   Engine::Scene::Destroy(child);
-  Engine::Scene::Destroy(child);  // twice is harmless
-  EXPECT_TRUE(weak);              // still there this frame...
+  Engine::Scene::Destroy(child);             // twice is harmless
+  EXPECT_TRUE(weak);                         // still there this frame...
   EXPECT_FALSE(child->ActiveInHierarchy());  // ...but no longer drawn or hit
   app.RunFrames(1);
   EXPECT_FALSE(weak);

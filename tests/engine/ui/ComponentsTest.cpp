@@ -87,7 +87,8 @@ TEST(SliderTest, ValueIsClampedAndChangesAreReportedOnce) {
   Widget* fill = w.CreateChild("Fill");
   auto* slider = w.AddComponent<UI::Slider>();
   std::vector<float> seen;
-  slider->OnValueChanged.Add(Engine::Delegate<void(float)>::FromCallable([&](float v) { seen.push_back(v); }));
+  slider->OnValueChanged.Add(
+      Engine::Delegate<void(float)>::FromCallable([&](float v) { seen.push_back(v); }));
   slider->SetValue(0.25f);
   slider->SetValue(0.25f);
   slider->SetValue(7);
