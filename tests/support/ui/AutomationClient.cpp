@@ -75,4 +75,11 @@ nlohmann::json AutomationClient::RequestLine(const std::string& line, Engine::Ap
   return nullptr;
 }
 
+nlohmann::json AutomationClient::RequestBlocking(const nlohmann::json& request, int timeoutMs) {
+  SendLine(request.dump());
+  std::string answer;
+  if (!TryReadLine(&answer, timeoutMs)) return nullptr;
+  return nlohmann::json::parse(answer, nullptr, false);
+}
+
 }  // namespace BriskoTestSupport

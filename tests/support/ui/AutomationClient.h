@@ -22,6 +22,8 @@ class AutomationClient {
   // Sends a request and runs frames until its answer line arrives (null json after maxFrames).
   nlohmann::json Request(const nlohmann::json& request, Engine::Application& app, int maxFrames = 2000);
   nlohmann::json RequestLine(const std::string& line, Engine::Application& app, int maxFrames = 2000);
+  // Sends a request to a driver in another process and waits for its answer (null on timeout).
+  nlohmann::json RequestBlocking(const nlohmann::json& request, int timeoutMs = 10000);
   // Frames that ran while the last request waited.
   uint64_t FramesWaited() const { return _framesWaited; }
 

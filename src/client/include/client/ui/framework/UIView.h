@@ -17,6 +17,10 @@ class UISystem;
 // starts the view, after it was placed.
 class UIView : public UIViewEventBase {
  public:
+  UIView() = default;
+  // A copy (Instantiate) belongs to no model until it is placed.
+  UIView(const UIView& other) : UIViewEventBase(other) {}
+
   // The model the view belongs to (nullptr before it is placed or once the model is gone).
   UIModel* Model() const { return _model.lock().get(); }
   void SetModel(const std::shared_ptr<UIModel>& model) { _model = model; }

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/ui/AutomationClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real executable, headless with the manual clock, driven from outside through its port.
+TEST(BriskoProcessTest, HeadlessGameAnswersTheDriverAndQuitsCleanly) {
+  const fs::path exe = fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
+  if (!fs::exists(exe)) GTEST_SKIP() << "brisko is not built";
+  const fs::path data = fs::temp_directory_path() / ("brisko_proc_" + std::to_string(getpid()));
+  const std::string cmd = exe.string() +
+                          " --headless --manual-clock --automation 0 --window 270x480 --data-dir " +
+                          data.string() + " 2>/dev/null";
+  FILE* out = popen(cmd.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  char line[256] = {};
+  ASSERT_NE(fgets(line, sizeof line, out), nullptr);
+  const std::string text = line;
+  const size_t colon = text.rfind(':');
+  ASSERT_NE(colon, std::string::npos) << text;
+  const int port = std::stoi(text.substr(colon + 1));
+
+  {
+    BriskoTestSupport::AutomationClient client(static_cast<uint16_t>(port));
+    ASSERT_TRUE(client.Connected());
+    // The boot waits for the asset catalogue; frames keep running under the manual clock.
+    nlohmann::json state;
+    for (int i = 0; i < 100; ++i) {
+      state = client.RequestBlocking({{"op", "state"}});
+      if (!state.is_object() || state["boot_index"].get<int>() >= 3) break;
+      client.RequestBlocking({{"op", "frames"}, {"n", 5}});
+    }
+    EXPECT_EQ(state["ok"], true) << state.dump();
+    EXPECT_GE(state["boot_index"].get<int>(), 3);  // the UI system is up
+    EXPECT_EQ(client.RequestBlocking({{"op", "tree"}})["tree"]["name"], "UIRoot");
+    EXPECT_EQ(client.RequestBlocking({{"op", "advance"}, {"seconds", 0.1}})["ok"], true);
+    EXPECT_EQ(client.RequestBlocking({{"op", "bogus"}})["ok"], false);
+    EXPECT_EQ(client.RequestBlocking({{"op", "quit"}})["ok"], true);
+  }
+  const int status = pclose(out);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  fs::remove_all(data);
+}
+
+}  // namespace
