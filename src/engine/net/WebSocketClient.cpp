@@ -184,7 +184,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       return websocket::stream<NextLayer>(executor);
   }
 
+  // Each step first checks _ended: a completion may already be queued when Close aborts the attempt.
   void OnResolve(beast::error_code ec, tcp::resolver::results_type results) {
+    if (_ended) return;
     if (ec) return Fail("resolve", ec);
     beast::get_lowest_layer(_ws).expires_after(kConnectTimeout);
     beast::get_lowest_layer(_ws).async_connect(
@@ -192,6 +194,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void OnConnect(beast::error_code ec, tcp::endpoint endpoint) {
+    if (_ended) return;
     if (ec) return Fail("connect", ec);
     _hostHeader = _address.host + ':' + std::to_string(endpoint.port());
     if constexpr (Secure) {
@@ -213,6 +216,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void OnTlsHandshake(beast::error_code ec) {
+    if (_ended) return;
     if (ec) return Fail("tls handshake", ec);
     StartHandshake();
   }
@@ -228,6 +232,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void OnHandshake(beast::error_code ec) {
+    if (_ended) return;
     if (ec) return Fail("handshake", ec);
     _opened = true;
     _ws.binary(true);
@@ -275,9 +280,13 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void OnWrite(beast::error_code ec, size_t) {
     _writing = false;
+    if (_ended) {
+      _writes.clear();  // only now: the write that just finished was still reading its front buffer
+      return;
+    }
     if (ec) {
       // The read side notices the broken connection and reports it.
-      if (!_ended) Log::Warning("[WebSocket] send failed: " + ec.message());
+      Log::Warning("[WebSocket] send failed: " + ec.message());
       _writes.clear();
       return;
     }
@@ -316,7 +325,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void End(WebSocketState state, Notification n) {
     if (_ended) return;
     _ended = true;
-    _writes.clear();
+    if (!_writing) _writes.clear();
     _shared->state = state;
     _shared->Push(std::move(n));
   }

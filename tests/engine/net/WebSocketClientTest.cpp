@@ -139,6 +139,17 @@ TEST(WebSocketClientTest, PeerCloseIsReportedWithItsCodeAndLaterSendsAreDropped)
   EXPECT_TRUE(log.Contains(Engine::LogLevel::kWarning, "message dropped"));
 }
 
+TEST(WebSocketClientTest, ThePeerClosingInTheMiddleOfAStreamOfSendsEndsCleanly) {
+  TestWebSocketServer server;
+  WebSocketClient client(server.Url());
+  client.Connect();
+  ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Open; }));
+  for (int i = 0; i < 200; ++i) client.Send(std::vector<uint8_t>(64 * 1024, uint8_t(i)));
+  server.CloseConnection();
+  ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Closed; }));
+  client.Send({1});  // dropped, not written into a finished stream
+}
+
 struct FailureCase {
   const char* name;
   std::string url;
