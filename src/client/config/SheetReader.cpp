@@ -9,45 +9,51 @@
 namespace sheet {
 
 namespace {
-// Copies valid UTF-8 through and replaces each invalid sequence by U+FFFD.
+// Length of the valid UTF-8 sequence starting at p[i], or 0 when it is not valid there.
+size_t ValidSequence(const uint8_t* p, size_t i, size_t n) {
+  const uint8_t c = p[i];
+  size_t length;
+  uint32_t min;
+  if ((c & 0xE0) == 0xC0)
+    length = 2, min = 0x80;
+  else if ((c & 0xF0) == 0xE0)
+    length = 3, min = 0x800;
+  else if ((c & 0xF8) == 0xF0)
+    length = 4, min = 0x10000;
+  else
+    return 0;
+  if (i + length > n) return 0;
+  uint32_t code = c & (0xFF >> (length + 1));
+  for (size_t k = 1; k < length; ++k) {
+    if ((p[i + k] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (p[i + k] & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8 either.
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Copies valid UTF-8 through in runs and replaces each byte of an invalid sequence by U+FFFD.
 std::string SanitizeUtf8(const uint8_t* p, size_t n) {
-  static const char kReplacement[] = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(n);
+  size_t run = 0;  // start of the valid run not yet copied
   size_t i = 0;
   while (i < n) {
-    const uint8_t c = p[i];
-    size_t length = 0;
-    uint32_t min = 0;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    if ((c & 0xE0) == 0xC0)
-      length = 2, min = 0x80;
-    else if ((c & 0xF0) == 0xE0)
-      length = 3, min = 0x800;
-    else if ((c & 0xF8) == 0xF0)
-      length = 4, min = 0x10000;
-    bool ok = length != 0 && i + length <= n;
-    uint32_t code = length ? c & (0xFF >> (length + 1)) : 0;
-    for (size_t k = 1; ok && k < length; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80)
-        ok = false;
-      else
-        code = (code << 6) | (p[i + k] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8 either.
-    if (ok && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.append(reinterpret_cast<const char*>(p + i), length);
+    const size_t length = ValidSequence(p, i, n);
+    if (length) {
       i += length;
-    } else {
-      out += kReplacement;  // each stray byte of a broken sequence becomes one replacement
-      ++i;
+      continue;
     }
+    out.append(reinterpret_cast<const char*>(p + run), i - run);
+    out += "\xEF\xBF\xBD";
+    run = ++i;
   }
+  out.append(reinterpret_cast<const char*>(p + run), n - run);
   return out;
 }
 
@@ -67,7 +73,7 @@ std::string ReplaceEscapedNewlines(std::string text) {
 }  // namespace
 
 SheetReader::SheetReader(std::span<const uint8_t> data)
-    : _cursor(std::make_shared<Cursor>(Cursor{data, 0, false})), _bound(static_cast<int64_t>(data.size())) {}
+    : _own{data, 0, false}, _cursor(&_own), _bound(static_cast<int64_t>(data.size())) {}
 
 void SheetReader::Require(int64_t bytes) const {
   const int64_t end = static_cast<int64_t>(_cursor->position) + bytes;

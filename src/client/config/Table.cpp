@@ -9,6 +9,7 @@ namespace sheet {
 namespace {
 template <typename Key, typename Record, typename Map>
 void Index(const std::vector<Record>& list, Map& index, const char* table) {
+  index.reserve(list.size());
   for (const Record& record : list)
     if (!index.emplace(record.ID, &record).second)
       throw SheetException(Engine::Format("Duplicate ID in {0}: {1}", table, record.ID));

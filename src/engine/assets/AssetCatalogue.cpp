@@ -167,8 +167,11 @@ AssetCatalogue::~AssetCatalogue() {
 
 AssetCatalogue& AssetCatalogue::Shared() {
   static AssetCatalogue catalogue;
-  if (catalogue._root.empty()) catalogue._root = Paths::AssetsRoot();
   return catalogue;
+}
+
+std::filesystem::path AssetCatalogue::Root() const {
+  return _root.empty() ? Paths::AssetsRoot() : _root;
 }
 
 void AssetCatalogue::SetRoot(std::filesystem::path assetsDir) {
@@ -190,7 +193,7 @@ void AssetCatalogue::EnsureHooked() {
 std::shared_ptr<AsyncOperation> AssetCatalogue::InitializeAsync() {
   EnsureHooked();
   auto op = std::make_shared<AsyncOperation>();
-  const std::filesystem::path root = _root;
+  const std::filesystem::path root = Root();
   const uint64_t stamp = _pollCount;
   ++_inFlight;
   _pool->Post([this, op, root, stamp, workers = _workers] {
@@ -203,7 +206,7 @@ std::shared_ptr<AsyncOperation> AssetCatalogue::InitializeAsync() {
     workers->finished.emplace_back(stamp, [this, op, root, manifest, warnings, exists] {
       --_inFlight;
       for (const std::string& w : warnings) Log::Warning("[Assets] " + w);
-      if (root != _root) {
+      if (root != Root()) {
         op->Finish("the asset root changed while it was being indexed");
         return;
       }
@@ -219,7 +222,7 @@ void AssetCatalogue::EnsureInitializedSync() {
   if (_manifest) return;
   auto manifest = std::make_shared<AssetManifest>();
   std::vector<std::string> warnings;
-  manifest->Scan(_root, &warnings);
+  manifest->Scan(Root(), &warnings);
   for (const std::string& w : warnings) Log::Warning("[Assets] " + w);
   _manifest = manifest;
 }

@@ -17,7 +17,8 @@ class RowReader {
 
   bool CheckFields(std::initializer_list<const char*> allowed) {
     bool ok = true;
-    for (const auto& [key, value] : _row.items()) {
+    for (const auto& field : _row.items()) {
+      const std::string& key = field.key();
       if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) ==
           allowed.end()) {
         Error("unknown field \"" + key + "\"");

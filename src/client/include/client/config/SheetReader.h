@@ -17,6 +17,9 @@ class SheetReader {
  public:
   // A top-level reader over data (not copied: it must outlive the reader); bound = its length.
   explicit SheetReader(std::span<const uint8_t> data);
+  // Nested readers point into their parent's position: a reader stays where it was made.
+  SheetReader(const SheetReader&) = delete;
+  SheetReader& operator=(const SheetReader&) = delete;
 
   // Header check: 0 valid, 1 wrong magic, 2 wrong version, 3 build id differs (only when one is
   // expected), 4 checksum differs. Leaves the position after the last field read.
@@ -49,11 +52,12 @@ class SheetReader {
     size_t position = 0;
     bool convertNewlines = false;
   };
-  SheetReader(std::shared_ptr<Cursor> cursor, int64_t bound) : _cursor(std::move(cursor)), _bound(bound) {}
+  SheetReader(Cursor* cursor, int64_t bound) : _cursor(cursor), _bound(bound) {}
   void Require(int64_t bytes) const;
   int32_t ReadRawInt32();
 
-  std::shared_ptr<Cursor> _cursor;
+  Cursor _own;      // used by a top-level reader only
+  Cursor* _cursor;  // the top-level reader's cursor, shared by every nested reader
   int64_t _bound;
 };
 

@@ -4,9 +4,9 @@
 // lookups the game uses, and the readers of the body and of each record.
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "client/config/CardDefine.h"
@@ -78,10 +78,10 @@ class Table {
  private:
   void BuildIndexes();
 
-  std::map<std::string, const GlobalsDefine*, std::less<>> _GlobalsByID;
-  std::map<int32_t, const ErrorMsgDefine*> _ErrorMsgByID;
-  std::map<int32_t, const CardDefine*> _CardByID;
-  std::map<int32_t, const ItemDefine*> _ItemByID;
+  std::unordered_map<std::string, const GlobalsDefine*> _GlobalsByID;
+  std::unordered_map<int32_t, const ErrorMsgDefine*> _ErrorMsgByID;
+  std::unordered_map<int32_t, const CardDefine*> _CardByID;
+  std::unordered_map<int32_t, const ItemDefine*> _ItemByID;
 };
 
 }  // namespace sheet

@@ -69,12 +69,13 @@ class AssetCatalogue {
   AssetCatalogue(const AssetCatalogue&) = delete;
   AssetCatalogue& operator=(const AssetCatalogue&) = delete;
 
-  // The catalogue of the game; its root starts as Paths::AssetsRoot().
+  // The catalogue of the game.
   static AssetCatalogue& Shared();
 
-  // Points the catalogue at another asset folder; it must be initialised again.
+  // Points the catalogue at another asset folder; it must be initialised again. Until a root is
+  // set, the catalogue serves Paths::AssetsRoot() as it is when the folder is first indexed.
   void SetRoot(std::filesystem::path assetsDir);
-  const std::filesystem::path& Root() const { return _root; }
+  std::filesystem::path Root() const;
 
   // Reads the manifest and indexes the asset folder on a worker; done in a later frame.
   std::shared_ptr<AsyncOperation> InitializeAsync();
