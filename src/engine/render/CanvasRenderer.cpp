@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/CanvasScaler.h"
+#include "engine/render/EmojiRuns.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -37,7 +38,11 @@ struct TextEntry {
   SDL_Texture* texture = nullptr;
   int w = 0, h = 0;
   uint64_t lastUsed = 0;
+  bool coloured = false;  // drawn in its final colours (it holds emoji): no colour modulation
 };
+
+constexpr const char* kEmojiFontPath = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+constexpr int kEmojiStrike = 109;  // the font's only bitmap size
 
 uint8_t MulAlpha(uint8_t a, float alpha) {
   return static_cast<uint8_t>(std::clamp(static_cast<float>(a) * alpha, 0.0f, 255.0f));
@@ -52,6 +57,8 @@ struct CanvasRenderer::Impl {
   bool fontTried = false;
   bool fontOk = false;
   std::map<int, TTF_Font*> fonts;
+  TTF_Font* emojiFont = nullptr;
+  bool emojiTried = false;
   std::map<const Image*, TextureEntry> textures;
   std::map<std::string, TextEntry> texts;
   std::vector<SDL_Rect> clips;
@@ -60,6 +67,7 @@ struct CanvasRenderer::Impl {
     for (auto& [k, e] : textures) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
     for (auto& [size, font] : fonts) TTF_CloseFont(font);
+    if (emojiFont) TTF_CloseFont(emojiFont);
     if (fontTried && TTF_WasInit()) TTF_Quit();
   }
 
@@ -129,9 +137,58 @@ struct CanvasRenderer::Impl {
     }
   }
 
+  TTF_Font* EmojiFont() {
+    if (!emojiTried && EnsureFontSystem()) {
+      emojiTried = true;
+      emojiFont = TTF_OpenFont(kEmojiFontPath, kEmojiStrike);
+      if (!emojiFont) Log::Warning(std::string("[Render] no emoji font: ") + TTF_GetError());
+    }
+    return emojiFont;
+  }
+
+  // One line mixing text and emoji, composed in its final colours; nullptr when it cannot be made.
+  SDL_Surface* ComposeLine(TTF_Font* font, const std::vector<TextPiece>& pieces, int pixelSize,
+                           SDL_Color colour) {
+    TTF_Font* emoji = EmojiFont();
+    if (!emoji) return nullptr;
+    const int lineHeight = TTF_FontHeight(font);
+    const int emojiHeight = std::max(1, pixelSize * 23 / 20);
+    std::vector<std::pair<SDL_Surface*, SDL_Rect>> parts;
+    int width = 0;
+    for (const TextPiece& piece : pieces) {
+      SDL_Surface* s = TTF_RenderUTF8_Blended(piece.Emoji ? emoji : font, piece.Utf8.c_str(),
+                                              piece.Emoji ? SDL_Color{255, 255, 255, 255} : colour);
+      if (!s) continue;
+      // The emoji strike is 109 px whatever size is asked for: scale it to the line.
+      const int h = piece.Emoji ? emojiHeight : s->h;
+      const int w = piece.Emoji ? s->w * emojiHeight / std::max(1, s->h) : s->w;
+      parts.push_back({s, SDL_Rect{width, (lineHeight - h) / 2, w, h}});
+      width += w;
+    }
+    SDL_Surface* line =
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), lineHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (auto& [s, at] : parts) {
+      if (line) {
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        SDL_BlitScaled(s, nullptr, line, &at);
+      }
+      SDL_FreeSurface(s);
+    }
+    return line;
+  }
+
   const TextEntry* TextRun(const UI::Text& text, int pixelSize, int wrapPixels) {
+    const std::vector<TextPiece> pieces = SplitEmoji(text.Value);
+    const bool hasEmoji =
+        std::any_of(pieces.begin(), pieces.end(), [](const TextPiece& p) { return p.Emoji; });
+    // Emoji are composed on single lines; wrapped text keeps to the text font.
+    const bool compose = hasEmoji && wrapPixels == 0 && text.Value.find('\n') == std::string::npos;
     std::string key = std::to_string(pixelSize) + "|" + std::to_string(wrapPixels) + "|" +
-                      std::to_string(static_cast<int>(text.Align)) + "|" + text.Value;
+                      std::to_string(static_cast<int>(text.Align)) + "|";
+    if (compose)
+      key += std::to_string(text.Tint.R) + "," + std::to_string(text.Tint.G) + "," +
+             std::to_string(text.Tint.B) + "|";
+    key += text.Value;
     auto it = texts.find(key);
     if (it != texts.end()) {
       it->second.lastUsed = frame;
@@ -142,13 +199,17 @@ struct CanvasRenderer::Impl {
     TTF_SetFontWrappedAlign(font, text.Align == UI::HorizontalAlign::kLeft    ? TTF_WRAPPED_ALIGN_LEFT
                                   : text.Align == UI::HorizontalAlign::kRight ? TTF_WRAPPED_ALIGN_RIGHT
                                                                               : TTF_WRAPPED_ALIGN_CENTER);
-    // White glyphs, tinted by colour modulation, so one run serves every colour.
     SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font, text.Value.c_str(), SDL_Color{255, 255, 255, 255},
-                                       static_cast<Uint32>(std::max(0, wrapPixels)));
+        compose ? ComposeLine(font, pieces, pixelSize, SDL_Color{text.Tint.R, text.Tint.G, text.Tint.B, 255})
+                : nullptr;
+    const bool coloured = surface != nullptr;
+    // Otherwise white glyphs, tinted by colour modulation, so one run serves every colour.
+    if (!surface)
+      surface = TTF_RenderUTF8_Blended_Wrapped(font, text.Value.c_str(), SDL_Color{255, 255, 255, 255},
+                                               static_cast<Uint32>(std::max(0, wrapPixels)));
     if (!surface) return nullptr;
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, surface);
-    TextEntry entry{tex, surface->w, surface->h, frame};
+    TextEntry entry{tex, surface->w, surface->h, frame, coloured};
     SDL_FreeSurface(surface);
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -195,7 +256,10 @@ struct CanvasRenderer::Impl {
     if (text.Align == UI::HorizontalAlign::kRight) x += box.w - w;
     if (text.VAlign == UI::VerticalAlign::kMiddle) y += (box.h - h) / 2;
     if (text.VAlign == UI::VerticalAlign::kBottom) y += box.h - h;
-    SDL_SetTextureColorMod(run->texture, text.Tint.R, text.Tint.G, text.Tint.B);
+    if (run->coloured)
+      SDL_SetTextureColorMod(run->texture, 255, 255, 255);
+    else
+      SDL_SetTextureColorMod(run->texture, text.Tint.R, text.Tint.G, text.Tint.B);
     SDL_SetTextureAlphaMod(run->texture, a);
     const SDL_FRect dst{std::round(x), std::round(y), w, h};
     SDL_RenderCopyF(renderer, run->texture, nullptr, &dst);

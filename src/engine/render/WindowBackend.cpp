@@ -65,6 +65,8 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const std::string& title, i
                                                      std::string* error) {
   // The IME must be allowed to draw its own candidate window; the hint is read at window creation.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // Long pinyin compositions arrive whole instead of cut at 32 bytes.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("no display: ") + SDL_GetError();
     return nullptr;
@@ -117,6 +119,10 @@ void WindowBackend::PollInput() {
         break;
       case SDL_TEXTEDITING:
         if (input) input->TextEditing(e.edit.text);
+        break;
+      case SDL_TEXTEDITING_EXT:
+        if (input && e.editExt.text) input->TextEditing(e.editExt.text);
+        SDL_free(e.editExt.text);
         break;
       case SDL_KEYDOWN:
         if (!input) break;

@@ -174,6 +174,17 @@ TEST_F(UISystemTest, ALayoutWithoutAViewIsAProgrammingError) {
   EXPECT_TRUE(log.Contains("Test/NoView Prefab has no required component UIView!"));
   EXPECT_EQ(model->State, UIState::kResLoading);
   EXPECT_EQ(model->View(), nullptr);
+  EXPECT_EQ(world.Find("CommonLayer/NoView"), nullptr);  // the viewless tree does not linger
+}
+
+TEST_F(UISystemTest, ClosingAClosedScreenAgainDoesNothing) {
+  auto* model = world.ui->Show<UITestDialogModel>();
+  std::shared_ptr<UIModel> keep = model->shared_from_this();
+  world.Frames(2);
+  world.ui->Close(model);
+  world.ui->Close(model);
+  model->Close();
+  EXPECT_EQ(model->Closes, 1);
 }
 
 TEST_F(UISystemTest, AFailedLayoutLeavesTheScreenLoadingAndTheGameRunning) {

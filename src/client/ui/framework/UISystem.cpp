@@ -85,7 +85,10 @@ UIView* UISystem::CreateView(const Engine::LayoutAsset& layout, UIModel* model) 
   Engine::LayoutBuilder::LogErrors(built);
   if (!built.Root) return nullptr;
   Engine::Widget* placed = container->AddChild(std::move(built.Root));
-  return placed->GetComponent<UIView>();
+  UIView* view = placed->GetComponent<UIView>();
+  // A tree without a view could never be closed: it goes again rather than covering the screen.
+  if (!view) Engine::Scene::Destroy(placed);
+  return view;
 }
 
 void UISystem::ResetMask(UIModel* model) {
@@ -104,6 +107,8 @@ void UISystem::ResetMask(UIModel* model) {
 void UISystem::Close(UIModel* model, GeneralCloseEvent e) {
   if (!model) return;
   auto it = std::find_if(_models.begin(), _models.end(), [&](const auto& m) { return m.get() == model; });
+  // A screen closed before: its close handling must not run twice.
+  if (it == _models.end() && model->State == UIState::kDestory) return;
   // Keep it alive through its own close handling, even when it asked for the close itself.
   std::shared_ptr<UIModel> keep = it != _models.end() ? *it : model->weak_from_this().lock();
   Notify<GeneralCloseEvent>(model, e);
