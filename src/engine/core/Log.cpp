@@ -25,9 +25,10 @@ struct LogState {
   std::atomic<int> minimum{static_cast<int>(LogLevel::kInfo)};
 };
 
+// Never destroyed, so that objects torn down at process exit can still log.
 LogState& State() {
-  static LogState state;
-  return state;
+  static LogState* state = new LogState;
+  return *state;
 }
 
 }  // namespace

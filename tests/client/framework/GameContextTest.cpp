@@ -167,3 +167,19 @@ TEST_F(GameContextTest, FrameEventsFollowTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameContextExitTest, ContextLeftAliveAtProcessExitShutsDownCleanly) {
+  // Run in a child process: statics torn down at exit must not be used after they are gone.
+  EXPECT_EXIT(
+      {
+        static Engine::Application app(std::make_shared<Engine::ManualClock>());
+        Velmora::Core::GameContext::Create();
+        app.RunFrame();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -23,9 +23,10 @@ struct State {
   }
 };
 
+// Never destroyed: a context torn down at process exit still unregisters from it.
 State& GetState() {
-  static State state;
-  return state;
+  static State* state = new State;
+  return *state;
 }
 
 // Copies the set's members into the array from slot 0 and ends the walk with an empty slot.
