@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "support/TempDir.h"
 #include "tools/SheetDump.h"
 #include "tools/SheetSources.h"
 #include "tools/SheetWriter.h"
@@ -138,6 +142,55 @@ TEST(ShippedTablesTest, ItemsCardsAndTexts) {
   }
   EXPECT_FALSE(t.ErrorMsg.empty());
   for (const auto& e : t.ErrorMsg) EXPECT_FALSE(e.TextZh.empty()) << e.ID;
+}
+
+}  // namespace
+
+namespace {
+
+// The sheetc program itself, as the build and a maintainer run it (tests run in the build folder).
+struct ProgramRun {
+  int exitCode;
+  std::string out;
+};
+
+ProgramRun Sheetc(const std::string& args) {
+  const std::string command = "src/tools/sheetc " + args + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  const int status = pipe ? ::pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(SheetcProgramTest, DumpPrintsJsonOrRefusesWithAReason) {
+  if (!std::filesystem::exists("src/tools/sheetc")) GTEST_SKIP() << "not run from the build folder";
+  const ProgramRun good = Sheetc("dump " BRISKO_DATA_DIR "/SheetData.bin");
+  ASSERT_EQ(good.exitCode, 0) << good.out;
+  const auto dump = nlohmann::json::parse(good.out);
+  EXPECT_EQ(dump["header"], 0);
+  EXPECT_EQ(dump["Item"].size(), 19u);
+
+  BriskoTestSupport::TempDir dir;
+  const auto bad = dir.Path() / "bad.bin";
+  std::ofstream(bad, std::ios::binary) << "not a table file";
+  const ProgramRun refused = Sheetc("dump " + bad.string());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.out.find("does not load: Out of struct bound"), std::string::npos) << refused.out;
+  EXPECT_EQ(Sheetc("frobnicate").exitCode, 2);
+}
+
+TEST(SheetcProgramTest, CompileRefusesBadSourcesAndWritesNothing) {
+  if (!std::filesystem::exists("src/tools/sheetc")) GTEST_SKIP() << "not run from the build folder";
+  BriskoTestSupport::TempDir dir;
+  for (const char* name : {"Globals", "ErrorMsg", "Card", "Item"})
+    std::ofstream(dir.Path() / (std::string(name) + ".json")) << "[]";
+  std::ofstream(dir.Path() / "Card.json") << R"([{"ID": 1001, "ResPath": 7}])";
+  const ProgramRun run = Sheetc("compile " + dir.Path().string() + " " + (dir.Path() / "out.bin").string());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("Card.json row 1: ResPath must be text"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.bin"));
 }
 
 }  // namespace
