@@ -1,7 +1,12 @@
 #include "engine/platform/DeviceId.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <fstream>
 #include <mutex>
+
+#include "engine/platform/Digest.h"
 
 namespace Engine {
 
@@ -26,8 +31,21 @@ std::string DeviceId::Get() {
     if (g_override) return *g_override;
   }
   for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"})
-    if (std::string id = ReadTrimmed(file); !id.empty()) return id;
+    if (std::string id = ReadTrimmed(file); !id.empty()) return ForApplication(id);
   return {};
+}
+
+std::string DeviceId::ForApplication(const std::string& machineId) {
+  if (machineId.empty()) return {};
+  static const char kApplicationKey[] = "brisko.device-id.v1";
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!HMAC(EVP_sha256(), machineId.data(), static_cast<int>(machineId.size()),
+            reinterpret_cast<const unsigned char*>(kApplicationKey), sizeof kApplicationKey - 1, mac,
+            &length) ||
+      length < 16)
+    return {};
+  return Digest::ToHex(mac, 16);
 }
 
 void DeviceId::SetOverride(std::optional<std::string> id) {

@@ -48,7 +48,20 @@ TEST(DeviceIdTest, OverrideReplacesThePlatformAnswerUntilCleared) {
   EXPECT_EQ(Engine::DeviceId::Get(), "device-1");
   Engine::DeviceId::SetOverride(std::nullopt);
   EXPECT_EQ(Engine::DeviceId::Get(), platform);
-  EXPECT_EQ(platform.find_first_of(" \r\n"), std::string::npos) << "trimmed";
+  if (!platform.empty()) {
+    EXPECT_TRUE(std::regex_match(platform, std::regex("[0-9a-f]{32}"))) << platform;
+  }
+}
+
+TEST(DeviceIdTest, ApplicationIdIsAStableKeyedHashNotTheMachineId) {
+  const std::string machine = "0123456789abcdef0123456789abcdef";
+  const std::string id = Engine::DeviceId::ForApplication(machine);
+  EXPECT_EQ(id, Engine::DeviceId::ForApplication(machine));
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+  EXPECT_NE(id, machine);
+  EXPECT_NE(id, Digest::Md5Hex(machine)) << "keyed: not computable from the machine id alone";
+  EXPECT_NE(id, Engine::DeviceId::ForApplication("0123456789abcdef0123456789abcdee"));
+  EXPECT_EQ(Engine::DeviceId::ForApplication(""), "");
 }
 
 }  // namespace
