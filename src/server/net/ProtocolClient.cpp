@@ -229,17 +229,26 @@ bool ProtocolClient::WaitClosed(std::chrono::milliseconds timeout) {
 
 void ProtocolClient::Close() {
   auto impl = _impl;
-  std::promise<void> done;
-  asio::post(impl->ioc, [impl, &done] {
+  auto shut = [impl] {
     if (impl->open) {
       beast::error_code ignored;
       beast::get_lowest_layer(impl->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
       beast::get_lowest_layer(impl->ws).socket().close(ignored);
     }
     impl->open = false;
-    done.set_value();
-  });
-  done.get_future().wait();
+  };
+  if (impl->ioc.stopped() || impl->ioc.get_executor().running_in_this_thread()) {
+    // The last owner may let go inside a handler, or while a stopped loop drops its handlers: close
+    // right here, without waiting for the loop.
+    shut();
+  } else {
+    std::promise<void> done;
+    asio::post(impl->ioc, [&] {
+      shut();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
   std::lock_guard<std::mutex> lock(impl->mutex);
   impl->handler = nullptr;
 }

@@ -294,7 +294,8 @@ TEST_F(MatchTest, FogCountsDownWithEveryCardTaken) {
   out.clear();
   Pick(2, CardOf(1, 1), kT0 + 5);
   EXPECT_EQ(P(2).fogLeft, 0);
-  for (const auto& b : LastOwnState(2).buffs()) EXPECT_NE(b.id(), 1);
+  quarn::PBPlayerInfo own = LastOwnState(2);
+  for (const auto& b : own.buffs()) EXPECT_NE(b.id(), 1);
 }
 
 TEST_F(MatchTest, TargetedItemsNeedARivalAndWarmthNeedsCards) {

@@ -1,0 +1,241 @@
+// Behaviour at the edges: notice pages, refusals, floods, lost connections, chat, modes.
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <sstream>
+
+#include "support/server/ServerHarness.h"
+
+namespace BriskoServer::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string HttpGet(uint16_t port, const std::string& target) {
+  boost::asio::ip::tcp::iostream s("127.0.0.1", std::to_string(port));
+  s << "GET " << target << " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n" << std::flush;
+  std::ostringstream all;
+  all << s.rdbuf();
+  return all.str();
+}
+
+TEST(NoticePages, AreServedOnTheGamePortAndNothingOutsideTheWebRoot) {
+  ServerHarness harness;
+  std::string log = HttpGet(harness.Port(), "/brisko/UpdateLog.html");
+  EXPECT_EQ(log.rfind("HTTP/1.1 200", 0), 0u) << log.substr(0, 80);
+  EXPECT_NE(log.find("text/html"), std::string::npos);
+  EXPECT_NE(log.find("更新日志"), std::string::npos);
+  EXPECT_EQ(HttpGet(harness.Port(), "/brisko/privacy.html?v=2").rfind("HTTP/1.1 200", 0), 0u);
+  for (const char* target : {"/brisko/../../../CMakeLists.txt", "/brisko/%2e%2e/%2e%2e/CMakeLists.txt",
+                             "/../web/brisko/privacy.html", "/brisko/missing.html", "/", "/brisko",
+                             "/brisko/%zz", "/etc/passwd"}) {
+    EXPECT_EQ(HttpGet(harness.Port(), target).rfind("HTTP/1.1 404", 0), 0u) << target;
+  }
+}
+
+TEST(Login, RefusesBadNamesWithATextAndKeepsOneAccountPerName) {
+  ServerHarness harness;
+  ProtocolClient client(harness.Loop());
+  std::string error;
+  ASSERT_TRUE(client.Connect("127.0.0.1", harness.Port(), error));
+  for (const std::string& bad :
+       {std::string(), std::string(200, 'a'), std::string("a\nb"), std::string("\xff\xfe")}) {
+    quarn::PBLoginREQ login;
+    login.set_user_name(bad);
+    client.Send(login, 1);
+    auto ack = client.Wait<quarn::PBLoginACK>();
+    ASSERT_TRUE(ack);
+    EXPECT_FALSE(ack->error_msg().empty());
+    EXPECT_FALSE(ack->has_info());
+  }
+  // Nothing but a login works before one is accepted.
+  client.Send(quarn::PBAddQueueREQ(), 1);
+  auto refused = client.Wait<quarn::PBAddQueueACK>();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->ret(), 1012);
+
+  TestPlayer first(harness, "同名");
+  TestPlayer again(harness, "同名");
+  EXPECT_EQ(first.Uid(), again.Uid());
+  // The newer connection takes the account over; the older one is closed.
+  EXPECT_TRUE(first.Client().WaitClosed(2000ms));
+  EXPECT_TRUE(again.Client().Connected());
+}
+
+TEST(Rooms, OneConnectionCannotActInAnotherPlayersRoom) {
+  ServerHarness harness;
+  TestPlayer owner(harness, "owner"), stranger(harness, "stranger");
+  quarn::PBCreateRoomREQ create;
+  owner.Send(create);
+  auto created = owner.Client().Wait<quarn::PBCreateRoomACK>();
+  ASSERT_TRUE(created);
+  // The stranger names the owner's room in the envelope and in the requests: the server goes by the
+  // connection's own state.
+  stranger.SetRoomId(created->room_id());
+  quarn::PBPlayerStateREQ ready;
+  ready.set_room_id(created->room_id());
+  ready.set_state(2);
+  stranger.Send(ready);
+  auto readyAck = stranger.Client().Wait<quarn::PBPlayerStateACK>();
+  ASSERT_TRUE(readyAck);
+  EXPECT_EQ(readyAck->ret(), 1007);
+  quarn::PBLeaveRoomREQ leave;
+  leave.set_room_id(created->room_id());
+  stranger.Send(leave);
+  auto leaveAck = stranger.Client().Wait<quarn::PBLeaveRoomACK>();
+  ASSERT_TRUE(leaveAck);
+  EXPECT_EQ(leaveAck->ret(), 1007);
+  quarn::PBSendMsgREQ chat;
+  chat.set_msg("hi");
+  stranger.Send(chat);
+  auto chatAck = stranger.Client().Wait<quarn::PBSendMsgACK>();
+  ASSERT_TRUE(chatAck);
+  EXPECT_EQ(chatAck->ret(), 1007);
+  EXPECT_FALSE(owner.Client().WaitFor("PBUserMsgNotify", 100ms));
+}
+
+TEST(Rooms, RefusalsCarryResultCodes) {
+  ServerHarness harness;
+  TestPlayer a(harness, "a"), b(harness, "b");
+  quarn::PBCreateRoomREQ longPassword;
+  longPassword.set_password(std::string(33, 'p'));
+  a.Send(longPassword);
+  EXPECT_EQ(a.Client().Wait<quarn::PBCreateRoomACK>()->ret(), 1011);
+  a.Send(quarn::PBCreateRoomREQ());
+  uint32_t room = a.Client().Wait<quarn::PBCreateRoomACK>()->room_id();
+  a.SetRoomId(room);
+  a.Send(quarn::PBCreateRoomREQ());
+  EXPECT_EQ(a.Client().Wait<quarn::PBCreateRoomACK>()->ret(), 1006);
+  a.Send(quarn::PBAddQueueREQ());
+  EXPECT_EQ(a.Client().Wait<quarn::PBAddQueueACK>()->ret(), 1006);
+  quarn::PBPlayerStateREQ weird;
+  weird.set_room_id(room);
+  weird.set_state(4);
+  a.Send(weird);
+  EXPECT_EQ(a.Client().Wait<quarn::PBPlayerStateACK>()->ret(), 1011);
+  b.Send(quarn::PBAddQueueREQ());
+  EXPECT_EQ(b.Client().Wait<quarn::PBAddQueueACK>()->ret(), 0);
+  b.Send(quarn::PBAddQueueREQ());
+  EXPECT_EQ(b.Client().Wait<quarn::PBAddQueueACK>()->ret(), 1017);
+  quarn::PBJoinRoomREQ join;
+  join.set_room_id(room);
+  b.Send(join);
+  EXPECT_EQ(b.Client().Wait<quarn::PBJoinRoomACK>()->ret(), 1017);
+  quarn::PBPickCardREQ pick;
+  b.Send(pick);
+  EXPECT_EQ(b.Client().Wait<quarn::PBPickCardACK>()->ret(), 1007);
+}
+
+TEST(Chat, ReachesTheWholeRoomAndRefusesBadText) {
+  ServerHarness harness;
+  TestPlayer a(harness, "talker"), b(harness, "listener");
+  a.Send(quarn::PBCreateRoomREQ());
+  uint32_t room = a.Client().Wait<quarn::PBCreateRoomACK>()->room_id();
+  a.SetRoomId(room);
+  quarn::PBJoinRoomREQ join;
+  join.set_room_id(room);
+  b.Send(join);
+  ASSERT_EQ(b.Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+  quarn::PBSendMsgREQ chat;
+  chat.set_msg("你好 Brisko");
+  a.Send(chat);
+  EXPECT_EQ(a.Client().Wait<quarn::PBSendMsgACK>()->ret(), 0);
+  for (TestPlayer* p : {&a, &b}) {
+    auto line = p->Client().Wait<quarn::PBUserMsgNotify>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->name(), "talker");
+    EXPECT_EQ(line->msg(), "你好 Brisko");
+  }
+  for (const std::string& bad : {std::string(), std::string(61, 'x'), std::string("bell\a")}) {
+    chat.set_msg(bad);
+    a.Send(chat);
+    EXPECT_EQ(a.Client().Wait<quarn::PBSendMsgACK>()->ret(), 1013);
+  }
+  EXPECT_FALSE(b.Client().WaitFor("PBUserMsgNotify", 100ms));
+}
+
+TEST(Flood, AClientThatFloodsIsSlowedThenDropped) {
+  GameOptions options;
+  options.rateBurst = 10;
+  options.ratePerSecond = 5;
+  options.floodDropLimit = 20;
+  ServerHarness harness(7, options);
+  TestPlayer flooder(harness, "flooder"), calm(harness, "calm");
+  // The login took one token; the clock does not move, so no tokens come back.
+  for (int i = 0; i < 15; ++i) flooder.Send(quarn::PBAddQueueREQ());
+  int ok = 0, slowed = 0;
+  for (int i = 0; i < 15; ++i) {
+    auto ack = flooder.Client().Wait<quarn::PBAddQueueACK>();
+    ASSERT_TRUE(ack);
+    ok += ack->ret() != 1010 ? 1 : 0;
+    slowed += ack->ret() == 1010 ? 1 : 0;
+  }
+  EXPECT_EQ(ok, 9);
+  EXPECT_EQ(slowed, 6);
+  for (int i = 0; i < 30; ++i) flooder.Send(quarn::PBHeartbeatREQ());
+  EXPECT_TRUE(flooder.Client().WaitClosed(2000ms));
+  calm.Send(quarn::PBHeartbeatREQ());
+  EXPECT_TRUE(calm.Client().Wait<quarn::PBHeartbeatACK>());
+}
+
+TEST(Disconnect, APlayerWhoDropsMidMatchIsMarkedOutAndTheMatchGoesOn) {
+  ServerHarness harness;
+  TestPlayer a(harness, "stays1"), b(harness, "stays2"), gone(harness, "leaves");
+  a.Send(quarn::PBCreateRoomREQ());
+  uint32_t room = a.Client().Wait<quarn::PBCreateRoomACK>()->room_id();
+  for (TestPlayer* p : {&b, &gone}) {
+    quarn::PBJoinRoomREQ join;
+    join.set_room_id(room);
+    p->Send(join);
+    ASSERT_EQ(p->Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+  }
+  for (TestPlayer* p : {&a, &b, &gone}) {
+    p->SetRoomId(room);
+    quarn::PBPlayerStateREQ ready;
+    ready.set_room_id(room);
+    ready.set_state(2);
+    p->Send(ready);
+  }
+  ASSERT_TRUE(a.Client().WaitFor("PBRoomStartNotify", 3000ms).has_value() || a.Started());
+  a.Client().Clear();
+  gone.Client().Close();
+  bool sawOut = false;
+  for (int i = 0; i < 20 && !sawOut; ++i) {
+    auto state = a.Client().Wait<quarn::PBUserStateNotify>(500ms);
+    sawOut = state && state->info().uid() == gone.Uid() && state->info().state() == 4;
+  }
+  EXPECT_TRUE(sawOut);
+  auto left = a.Client().Wait<quarn::PBLeaveRoomNotify>();
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->uid(), gone.Uid());
+  EXPECT_EQ(harness.GetServer().Stats().runningMatches, 1u);
+}
+
+TEST(Modes, HellNeedsTodaysGoldAndTheTutorialDealsItsSmallPile) {
+  ServerHarness harness;
+  TestPlayer p(harness, "newcomer");
+  p.Send(quarn::PBTryHellModeREQ());
+  auto sync = p.Client().Wait<quarn::PBSyncUserInfoNotify>();
+  ASSERT_TRUE(sync);  // refused: the profile comes back, no room
+  EXPECT_EQ(sync->info().win_score(), 0);
+  EXPECT_FALSE(p.Client().WaitFor("PBRoomStateNotify", 100ms));
+
+  p.Send(quarn::PBGuideRoomREQ());
+  auto state = p.Client().Wait<quarn::PBRoomStateNotify>();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->room_type(), 4);
+  EXPECT_EQ(state->players_size(), 2);
+  auto start = p.Client().Wait<quarn::PBRoomStartNotify>();
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->all_height(), 2u);
+  // The tutorial costs no vigor.
+  p.Send(quarn::PBGetUserInfoREQ());
+  auto profile = p.Client().Wait<quarn::PBSyncUserInfoNotify>();
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->info().now_vigor(), 5);
+  EXPECT_TRUE(p.Client().Wait<quarn::PBGetUserInfoACK>());
+}
+
+}  // namespace
+}  // namespace BriskoServer::Testing
