@@ -44,7 +44,9 @@ class LoadConfigSystem : public Velmora::Core::BaseSystem {
 
   void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
 
-  // Reads the table file, reports the boot step, then starts the picture loading.
+  // Reads the table file, pushes a pointer to table into the boot context (PushData<sheet::Table>,
+  // read back with GetData<sheet::Table, sheet::Table*>), reports the boot step, then starts the
+  // picture loading.
   Engine::Routine StartLoadGameConfig(Velmora::Core::BootContextPtr ctx,
                                       Velmora::Core::InitCallback callback);
   // Fills itemImageSprites (one item at a time) and petsImageSprites (one atlas), then sets
