@@ -61,11 +61,26 @@ struct CanvasRenderer::Impl {
   bool emojiTried = false;
   std::map<const Image*, TextureEntry> textures;
   std::map<std::string, TextEntry> texts;
+  // Software rendering only: translucent pictures kept at the size they are drawn at, because
+  // blending while scaling is the slow path of SDL's software renderer.
+  struct ScaledKey {
+    const Image* image;
+    int x, y, sw, sh, w, h;
+    auto operator<=>(const ScaledKey&) const = default;
+  };
+  struct ScaledEntry {
+    std::weak_ptr<const Image> source;
+    SDL_Texture* texture = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  std::map<ScaledKey, ScaledEntry> scaled;
+  bool software = false;
   std::vector<SDL_Rect> clips;
 
   ~Impl() {
     for (auto& [k, e] : textures) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : scaled) SDL_DestroyTexture(e.texture);
     for (auto& [size, font] : fonts) TTF_CloseFont(font);
     if (emojiFont) TTF_CloseFont(emojiFont);
     if (fontTried && TTF_WasInit()) TTF_Quit();
@@ -122,6 +137,15 @@ struct CanvasRenderer::Impl {
       if (it->second.source.expired()) {
         SDL_DestroyTexture(it->second.texture);
         it = textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = scaled.begin(); it != scaled.end();) {
+      if (it->second.source.expired() ||
+          (scaled.size() > kTextCacheSoftLimit && frame - it->second.lastUsed > kTextIdleFrames)) {
+        SDL_DestroyTexture(it->second.texture);
+        it = scaled.erase(it);
       } else {
         ++it;
       }
@@ -221,6 +245,35 @@ struct CanvasRenderer::Impl {
     return {p.X, p.Y, p.W, p.H};
   }
 
+  // The sprite pre-scaled to w x h pixels, or nullptr to draw it scaled as usual.
+  SDL_Texture* ScaledTexture(const Sprite& sprite, int w, int h) {
+    const Image& image = *sprite.Texture;
+    const int sw = sprite.W > 0 ? sprite.W : image.Width, sh = sprite.H > 0 ? sprite.H : image.Height;
+    if (w <= 0 || h <= 0 || (w == sw && h == sh) || static_cast<int64_t>(w) * h > 4'000'000) return nullptr;
+    const ScaledKey key{&image, sprite.X, sprite.Y, sw, sh, w, h};
+    auto it = scaled.find(key);
+    if (it != scaled.end() && it->second.source.lock() == sprite.Texture) {
+      it->second.lastUsed = frame;
+      return it->second.texture;
+    }
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.Pixels.data()), image.Width,
+                                           image.Height, 32, image.Width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* tex = nullptr;
+    const SDL_Rect from{sprite.X, sprite.Y, sw, sh};
+    if (src && dst && SDL_SoftStretchLinear(src, &from, dst, nullptr) == 0) {
+      tex = SDL_CreateTextureFromSurface(renderer, dst);
+      if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    if (!tex) return nullptr;
+    if (it != scaled.end()) SDL_DestroyTexture(it->second.texture);
+    scaled[key] = {sprite.Texture, tex, frame};
+    return tex;
+  }
+
   void DrawImage(const UI::Image& image, const RectF& world, float alpha) {
     const uint8_t a = MulAlpha(image.Tint.A, alpha);
     if (a == 0) return;
@@ -233,11 +286,21 @@ struct CanvasRenderer::Impl {
       SDL_RenderFillRectF(renderer, &dst);
       return;
     }
-    SDL_SetTextureColorMod(tex, image.Tint.R, image.Tint.G, image.Tint.B);
-    SDL_SetTextureAlphaMod(tex, a);
     // Fading an opaque picture needs blending for as long as it is not fully opaque.
     const bool opaque = textures[sprite->Texture.get()].opaque;
     if (opaque) SDL_SetTextureBlendMode(tex, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if ((!opaque || a != 255) && software) {
+      const SDL_Rect at{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                        static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
+      if (SDL_Texture* pre = ScaledTexture(*sprite, at.w, at.h)) {
+        SDL_SetTextureColorMod(pre, image.Tint.R, image.Tint.G, image.Tint.B);
+        SDL_SetTextureAlphaMod(pre, a);
+        SDL_RenderCopy(renderer, pre, nullptr, &at);
+        return;
+      }
+    }
+    SDL_SetTextureColorMod(tex, image.Tint.R, image.Tint.G, image.Tint.B);
+    SDL_SetTextureAlphaMod(tex, a);
     const SDL_Rect src{sprite->X, sprite->Y, sprite->W, sprite->H};
     SDL_RenderCopyF(renderer, tex, sprite->W > 0 && sprite->H > 0 ? &src : nullptr, &dst);
   }
@@ -306,6 +369,9 @@ struct CanvasRenderer::Impl {
 
 CanvasRenderer::CanvasRenderer(void* sdlRenderer) : _impl(std::make_unique<Impl>()) {
   _impl->renderer = static_cast<SDL_Renderer*>(sdlRenderer);
+  SDL_RendererInfo info{};
+  if (_impl->renderer && SDL_GetRendererInfo(_impl->renderer, &info) == 0)
+    _impl->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 CanvasRenderer::~CanvasRenderer() = default;
