@@ -171,6 +171,26 @@ bool WindowBackend::SaveScreenshot(const std::string& file, std::string* error) 
   return ok;
 }
 
+void WindowBackend::PostClick(int windowX, int windowY) {
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(_impl->window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = windowX;
+    e.button.y = windowY;
+    SDL_PushEvent(&e);
+  }
+}
+
+bool WindowBackend::Resize(int width, int height) {
+  SDL_SetWindowSize(_impl->window, width, height);
+  SDL_PumpEvents();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(_impl->window, &w, &h);
+  return w == width && h == height;
+}
+
 int WindowBackend::PixelWidth() const {
   int pw = 0, ph = 0;
   SDL_GetRendererOutputSize(_impl->renderer, &pw, &ph);

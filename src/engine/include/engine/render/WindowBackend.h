@@ -29,6 +29,11 @@ class WindowBackend final : public DisplayBackend {
   int PixelWidth() const override;
   int PixelHeight() const override;
 
+  // Queues a left click at a point in window units, handled by the next PollInput like a real one.
+  void PostClick(int windowX, int windowY);
+  // Asks for a new window size (the window manager may refuse); false when it did not change.
+  bool Resize(int width, int height);
+
  private:
   WindowBackend();
   struct Impl;

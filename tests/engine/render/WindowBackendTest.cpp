@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/input/InputSystem.h"
+#include "engine/render/WindowBackend.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+
+namespace {
+
+// Needs a display (run under xvfb-run); skipped without one.
+class WindowBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    std::string error;
+    window = Engine::WindowBackend::Create("test", 540, 960, &error);
+    if (!window) GTEST_SKIP() << error;
+    Engine::Widget* root = scene.CreateRoot("UIRoot");
+    root->Rect = Engine::RectTransform::Stretch();
+    Engine::Widget* w = root->CreateChild("Corner");
+    w->Rect.AnchorMin = w->Rect.AnchorMax = w->Rect.Pivot = {1, 1};
+    w->Rect.SizeDelta = {200, 200};  // the canvas's bottom-right corner
+    w->AddComponent<Engine::UI::Image>();
+    w->AddComponent<Engine::UI::Button>()->OnClick.Add(
+        Engine::Delegate<void()>::FromCallable([this] { ++clicks; }));
+  }
+  void ClickWindowPoint(int x, int y) {
+    window->PostClick(x, y);
+    window->PollInput();
+  }
+
+  Engine::Scene scene{nullptr};
+  Engine::InputSystem input{&scene};
+  std::unique_ptr<Engine::WindowBackend> window;
+  int clicks = 0;
+};
+
+TEST_F(WindowBackendTest, ClicksLandOnTheCanvasAfterAResize) {
+  window->Render();
+  window->Present();
+  ClickWindowPoint(530, 950);  // 540 x 960: the corner is the last 100 window units
+  EXPECT_EQ(clicks, 1);
+
+  // Bars left and right: the canvas spans x 230..770.
+  if (!window->Resize(1000, 960)) GTEST_SKIP() << "the window manager refused the resize";
+  window->PollInput();
+  ClickWindowPoint(990, 950);  // in the bar: nothing
+  EXPECT_EQ(clicks, 1);
+  ClickWindowPoint(760, 950);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(WindowBackendTest, WritesAScreenshotOfTheWindow) {
+  const std::string file = "/tmp/brisko_window_test.png";
+  std::string error;
+  EXPECT_TRUE(window->SaveScreenshot(file, &error)) << error;
+  EXPECT_EQ(window->PixelWidth(), 540);
+}
+
+}  // namespace
