@@ -11,6 +11,7 @@
 #include "engine/render/CanvasScaler.h"
 #include "engine/render/EmojiRuns.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
@@ -346,6 +347,25 @@ struct CanvasRenderer::Impl {
     SDL_RenderSetClipRect(renderer, clips.empty() ? nullptr : &clips.back());
   }
 
+  void DrawGuiLabel(const RectF& screen, const std::string& value, int fontSize, Color colour) {
+    UI::Text text;
+    text.Value = value;
+    text.Align = UI::HorizontalAlign::kLeft;
+    const TextEntry* run = TextRun(text, std::max(1, fontSize), 0);
+    if (!run) return;
+    SDL_SetTextureColorMod(run->texture, colour.R, colour.G, colour.B);
+    SDL_SetTextureAlphaMod(run->texture, colour.A);
+    const SDL_FRect dst{screen.X, screen.Y, static_cast<float>(run->w), static_cast<float>(run->h)};
+    SDL_RenderCopyF(renderer, run->texture, nullptr, &dst);
+  }
+
+  void GuiPass(const Widget& w) {
+    if (!w.ActiveSelf() || w.PendingDestroy()) return;
+    for (const auto& c : w.Components())
+      if (c->Enabled) c->OnGui();
+    for (const auto& child : w.Children()) GuiPass(*child);
+  }
+
   void DrawWidget(const Widget& w, const RectF& parentLocal, const Transform2D& parentContent, float alpha) {
     if (!w.ActiveSelf() || w.PendingDestroy()) return;
     alpha *= w.Alpha;
@@ -397,6 +417,11 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
     if (root) m.DrawWidget(*root, Widget::CanvasRect(), Transform2D{}, 1.0f);
   m.clips.clear();
   SDL_RenderSetClipRect(m.renderer, nullptr);
+  UI::ImmediateGui::SetSink(
+      [&m](const RectF& r, const std::string& t, int size, Color c) { m.DrawGuiLabel(r, t, size, c); });
+  for (const Widget* root : roots)
+    if (root) m.GuiPass(*root);
+  UI::ImmediateGui::SetSink(nullptr);
   m.DropDeadTextures();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/scene/UICamera.h"
 
 #include "engine/render/CanvasScaler.h"
+#include "engine/scene/Widget.h"
 
 namespace Engine {
 
@@ -22,6 +23,17 @@ Vec2 UICamera::CanvasToScreenPoint(Vec2 canvas) const {
 Vec2 UICamera::ScreenToCanvasPoint(Vec2 screen) const {
   const Vec2 size = ScreenSize();
   return CanvasScaler::Fit(static_cast<int>(size.X), static_cast<int>(size.Y)).Inverse(screen);
+}
+
+float UICamera::ScaleFactor() const {
+  const Vec2 size = ScreenSize();
+  return CanvasScaler::Fit(static_cast<int>(size.X), static_cast<int>(size.Y)).Scale.X;
+}
+
+bool UICamera::ScreenPointToLocalPoint(const Widget& widget, Vec2 screen, Vec2* local) const {
+  const Vec2 canvas = ScreenToCanvasPoint(screen);
+  if (local) *local = widget.CanvasToLocalPoint(canvas);
+  return widget.WorldRect().Contains(canvas);
 }
 
 }  // namespace Engine

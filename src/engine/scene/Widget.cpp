@@ -150,6 +150,17 @@ RectF Widget::WorldRect() const {
   return ComputeGeometry().World;
 }
 
+std::array<Vec2, 4> Widget::WorldCorners() const {
+  const RectF r = WorldRect();
+  return {Vec2{r.X, r.Y + r.H}, Vec2{r.X, r.Y}, Vec2{r.X + r.W, r.Y}, Vec2{r.X + r.W, r.Y + r.H}};
+}
+
+Vec2 Widget::CanvasToLocalPoint(Vec2 canvas) const {
+  const Geometry g = ComputeGeometry();
+  const Vec2 local = g.Content.Inverse(canvas);
+  return {local.X - (g.Local.X + g.Local.W * Rect.Pivot.X), local.Y - (g.Local.Y + g.Local.H * Rect.Pivot.Y)};
+}
+
 std::unique_ptr<Widget> Widget::CloneTree() const {
   auto copy = std::make_unique<Widget>(_name);
   copy->Tag = Tag;

@@ -7,6 +7,7 @@
 #include "engine/render/HeadlessBackend.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -85,6 +86,25 @@ TEST_F(CanvasRendererTest, TextIsTintedAndEmojiKeepTheirOwnColours) {
     }
   EXPECT_GT(red, 300) << "tinted glyphs";
   EXPECT_GT(yellow, 100) << "colour emoji";
+}
+
+class FpsLabel final : public Engine::ClonableComponent<FpsLabel> {
+ public:
+  std::string TypeName() const override { return "FpsLabel"; }
+  void OnGui() override { UI::ImmediateGui::Label({100, 5, 500, 120}, "60", 40, {255, 0, 0, 255}); }
+};
+
+TEST_F(CanvasRendererTest, ComponentsDrawImmediateLabelsInScreenPixels) {
+  root->CreateChild("Fps")->AddComponent<FpsLabel>();
+  Engine::HeadlessBackend backend(540, 960);
+  backend.DrawNow();
+  int red = 0;
+  for (int y = 5; y < 60; ++y)
+    for (int x = 100; x < 160; ++x)
+      if (R(backend.PixelAt(x, y)) > 200 && G(backend.PixelAt(x, y)) < 80) ++red;
+  EXPECT_GT(red, 50);
+  EXPECT_FALSE(UI::ImmediateGui::Drawing());  // outside the pass a label does nothing
+  UI::ImmediateGui::Label({0, 0, 10, 10}, "x", 10, {});
 }
 
 }  // namespace

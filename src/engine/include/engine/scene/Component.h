@@ -31,6 +31,8 @@ class Component {
   virtual void Start() {}
   virtual void Update() {}
   virtual void OnDestroy() {}
+  // Immediate-mode drawing (UI::ImmediateGui) in the renderer's GUI pass, after the trees.
+  virtual void OnGui() {}
 
   Widget* Owner() const { return _owner; }
   bool Started() const { return _started; }

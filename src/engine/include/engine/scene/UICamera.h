@@ -5,6 +5,8 @@
 
 namespace Engine {
 
+class Widget;
+
 // The camera that draws the UI canvas. It renders alone as a base camera, or as an overlay stacked
 // on the scene's main camera (drawn after it, sharing its screen). Screen points are pixels of
 // that screen, origin top-left; canvas points are reference units (1080 x 1920).
@@ -24,6 +26,10 @@ class UICamera {
 
   Vec2 CanvasToScreenPoint(Vec2 canvas) const;
   Vec2 ScreenToCanvasPoint(Vec2 screen) const;
+  // Screen pixels per canvas unit.
+  float ScaleFactor() const;
+  // A screen point in a widget's own units from its pivot; false when it lies outside the widget.
+  bool ScreenPointToLocalPoint(const Widget& widget, Vec2 screen, Vec2* local) const;
 
  private:
   Vec2 _screen{1080, 1920};

@@ -5,6 +5,7 @@
 // Sections: identity and flags; hierarchy (children in draw order, sibling moves, slash-path lookup);
 // components; geometry (rects in reference-canvas units).
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +107,10 @@ class Widget {
   };
   Geometry GeometryIn(const RectF& parentLocal, const Transform2D& parentContent) const;
   Geometry ComputeGeometry() const;
+  // The four corners on the canvas: bottom-left, top-left, top-right, bottom-right.
+  std::array<Vec2, 4> WorldCorners() const;
+  // A canvas point in this widget's own units, measured from its pivot (y down).
+  Vec2 CanvasToLocalPoint(Vec2 canvas) const;
   // The rect that a root widget lays out in (the reference canvas).
   static RectF CanvasRect() { return {0, 0, kReferenceWidth, kReferenceHeight}; }
   static constexpr float kReferenceWidth = 1080;
