@@ -39,12 +39,15 @@ TEST(Deal, EveryDealIsClearableAndFitsTheBoard) {
     DealSpec spec;
   };
   DealSpec normal;
+  DealSpec solo;
+  solo.cardCount = 120;
+  solo.maxHeld = 5;
   DealSpec hell;
   hell.cardCount = 120;
   hell.kindCount = 20;
   hell.maxHeld = 6;
   hell.bandSize = 8;
-  for (const Case& c : {Case{"normal", normal}, Case{"hell", hell}}) {
+  for (const Case& c : {Case{"normal", normal}, Case{"solo", solo}, Case{"hell", hell}}) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
       Rng rng(seed);
       Deal deal = DealPile(c.spec, rng);
