@@ -309,13 +309,18 @@ struct CanvasRenderer::Impl {
   void DrawText(const UI::Text& text, const RectF& world, const Transform2D& content, float alpha) {
     const uint8_t a = MulAlpha(text.Tint.A, alpha);
     if (a == 0 || text.Value.empty()) return;
-    const float s = scale * content.Scale.Y;
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.FontSize) * s)));
+    // Glyphs are made at the size the widget has without its own (animated) scale, which then
+    // stretches the run: a bouncing card does not make a new text texture every frame. A widget
+    // at rest (scale 1) gets glyphs at exactly its pixel size.
+    const float grow = content.Scale.Y > 0 ? content.Scale.Y : 1;
+    const int pixelSize =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(text.FontSize) * scale)));
     const SDL_FRect box = ToPixels(world);
-    const TextEntry* run = TextRun(text, pixelSize, text.Wrap ? static_cast<int>(box.w) : 0);
+    const int wrap = text.Wrap ? static_cast<int>(box.w / (content.Scale.X > 0 ? content.Scale.X : 1)) : 0;
+    const TextEntry* run = TextRun(text, pixelSize, wrap);
     if (!run) return;
     float x = box.x, y = box.y;
-    const float w = static_cast<float>(run->w), h = static_cast<float>(run->h);
+    const float w = static_cast<float>(run->w) * grow, h = static_cast<float>(run->h) * grow;
     if (text.Align == UI::HorizontalAlign::kCenter) x += (box.w - w) / 2;
     if (text.Align == UI::HorizontalAlign::kRight) x += box.w - w;
     if (text.VAlign == UI::VerticalAlign::kMiddle) y += (box.h - h) / 2;
