@@ -244,6 +244,8 @@ void Game::Impl::RemoveMember(Room& room, uint32_t uid) {
   for (const Member& m : room.members) {
     if (!m.bot) SendToUser(m.uid, n, room.id);
   }
+  bool humans = std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.bot; });
+  if (humans) SendRoomState(room);
 }
 
 void Game::Impl::HandleLeaveRoom(Session& s, const quarn::PBLeaveRoomREQ& req) {

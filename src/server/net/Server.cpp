@@ -80,8 +80,9 @@ struct Server::Impl : GameTransport {
     if (it != live.end()) it->second->Queue(std::move(frame));
   }
   void Close(SessionId id) override {
+    // Closed from the loop, later: the game may be iterating its sessions when it asks.
     auto it = live.find(id);
-    if (it != live.end()) it->second->Close();
+    if (it != live.end()) asio::post(ioc, [session = it->second] { session->Close(); });
   }
   void Accept();
   void ScheduleTick();
@@ -175,7 +176,7 @@ void WsSession::WriteNext() {
   }
   _writing = true;
   _ws.async_write(asio::buffer(_out.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
-    if (ec) {
+    if (ec || self->_ended) {
       self->Ended();
       return;
     }
@@ -195,7 +196,8 @@ void WsSession::Close() {
 void WsSession::Ended() {
   if (_ended) return;
   _ended = true;
-  _out.clear();
+  // A write may still be in flight with the front frame as its buffer; the queue goes with the session.
+  if (!_writing) _out.clear();
   auto self = shared_from_this();
   _server.live.erase(_id);
   if (_open && _server.game) _server.game->OnClose(_id);

@@ -10,7 +10,7 @@ namespace {
 
 // Every frame of the scripted replay, hashed. Changing any rule or message changes this value: update
 // it deliberately, together with the reason in the commit.
-constexpr const char* kExpectedHash = "1724b2fc31c23f27";
+constexpr const char* kExpectedHash = "55762b9ed9545337";
 
 std::string Hex(uint64_t v) {
   char buffer[17];

@@ -212,6 +212,24 @@ TEST(Disconnect, APlayerWhoDropsMidMatchIsMarkedOutAndTheMatchGoesOn) {
   EXPECT_EQ(harness.GetServer().Stats().runningMatches, 1u);
 }
 
+TEST(Idle, SilentConnectionsAreClosedAndHeartbeatsKeepOthersOpen) {
+  GameOptions options;
+  options.idleTimeoutSec = 30;
+  ServerHarness harness(7, options, true);
+  TestPlayer quiet1(harness, "quiet1"), quiet2(harness, "quiet2"), alive(harness, "alive");
+  quiet1.Send(quarn::PBAddQueueREQ());
+  ASSERT_TRUE(quiet1.Client().Wait<quarn::PBAddQueueACK>());
+  for (int second = 0; second < 35; ++second) {
+    alive.Send(quarn::PBHeartbeatREQ());
+    ASSERT_TRUE(alive.Client().Wait<quarn::PBHeartbeatACK>());
+    harness.Advance(1000, 1000);
+  }
+  EXPECT_TRUE(quiet1.Client().WaitClosed(2000ms));
+  EXPECT_TRUE(quiet2.Client().WaitClosed(2000ms));
+  EXPECT_TRUE(alive.Client().Connected());
+  EXPECT_EQ(harness.GetServer().Stats().queued, 0u);  // the silent player left the queue
+}
+
 TEST(Modes, HellNeedsTodaysGoldAndTheTutorialDealsItsSmallPile) {
   ServerHarness harness;
   TestPlayer p(harness, "newcomer");

@@ -9,12 +9,13 @@ namespace BriskoServer::Testing {
 
 using namespace std::chrono_literals;
 
-ServerHarness::ServerHarness(uint64_t seed, GameOptions game) : _clock(std::make_shared<ManualClock>()) {
+ServerHarness::ServerHarness(uint64_t seed, GameOptions game, bool keepIdleTimeout)
+    : _clock(std::make_shared<ManualClock>()) {
   SetLogLevel(LogLevel::kError);
   ServerOptions options;
   options.seed = seed;
   options.clock = _clock;
-  game.idleTimeoutSec = 0;
+  if (!keepIdleTimeout) game.idleTimeoutSec = 0;
   options.game = game;
   options.tickMs = 5;
   options.webRoot = std::string(BRISKO_SOURCE_DIR) + "/assets/web";

@@ -14,10 +14,11 @@
 
 namespace BriskoServer::Testing {
 
-// A server started on a free port with a manual clock, no idle timeout and a fast tick.
+// A server started on a free port with a manual clock and a fast tick; the idle timeout is off unless
+// keepIdleTimeout is set.
 class ServerHarness {
  public:
-  explicit ServerHarness(uint64_t seed = 7, GameOptions game = {});
+  explicit ServerHarness(uint64_t seed = 7, GameOptions game = {}, bool keepIdleTimeout = false);
   ~ServerHarness();
   uint16_t Port() const { return _port; }
   ManualClock& Clock() { return *_clock; }
