@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <set>
 #include <sstream>
 
 #include "support/server/ServerHarness.h"
@@ -253,6 +254,45 @@ TEST(Modes, HellNeedsTodaysGoldAndTheTutorialDealsItsSmallPile) {
   ASSERT_TRUE(profile);
   EXPECT_EQ(profile->info().now_vigor(), 5);
   EXPECT_TRUE(p.Client().Wait<quarn::PBGetUserInfoACK>());
+}
+
+TEST(Modes, WinningTheTutorialShowsItemsInTurnAndFinishesIt) {
+  ServerHarness harness;
+  TestPlayer p(harness, "pupil");
+  p.Send(quarn::PBGuideRoomREQ());
+  ASSERT_TRUE(PlayToEnd(harness, {&p}));
+  ASSERT_GE(p.ItemsSeen().size(), 3u);
+  EXPECT_EQ(p.ItemsSeen()[0], 1);
+  EXPECT_EQ(p.ItemsSeen()[1], 4);
+  EXPECT_EQ(p.ItemsSeen()[2], 7);
+  ASSERT_GE(p.EndNotice().info_size(), 1);
+  EXPECT_EQ(p.EndNotice().info(0).uid(), p.Uid());
+  harness.Advance(100, 100);
+  p.Pump();
+  EXPECT_EQ(p.LastProfile().finish_guide(), 1);
+  EXPECT_EQ(p.LastProfile().all_score(), 0);  // the tutorial counts for nothing
+}
+
+TEST(Modes, ASoloGoldOpensHellModeWithThreeBots) {
+  ServerHarness harness;
+  TestPlayer p(harness, "climber");
+  p.Send(quarn::PBSoloRoomREQ());
+  ASSERT_TRUE(PlayToEnd(harness, {&p}));
+  harness.Advance(100, 100);
+  p.Pump();
+  ASSERT_GE(p.LastProfile().win_score(), 100) << "the careful player should clear most of the solo pile";
+  EXPECT_EQ(p.LastProfile().now_vigor(), 4);
+  p.SetRoomId(1);
+  p.Send(quarn::PBTryHellModeREQ());
+  auto state = p.Client().Wait<quarn::PBRoomStateNotify>();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->room_type(), 3);
+  EXPECT_EQ(state->players_size(), 4);
+  auto start = p.Client().Wait<quarn::PBRoomStartNotify>();
+  ASSERT_TRUE(start);
+  std::set<int32_t> kinds;
+  for (const auto& q : start->pos()) kinds.insert(q.id());
+  EXPECT_GT(*kinds.rbegin(), 1016);  // hell deals use the four extra kinds
 }
 
 }  // namespace

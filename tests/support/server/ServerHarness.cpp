@@ -1,5 +1,6 @@
 #include "support/server/ServerHarness.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "server/core/BotBrain.h"
@@ -77,6 +78,11 @@ int TestPlayer::Pump() {
       _state = m.info().state();
       _hand.clear();
       for (const auto& c : m.info().cards()) _hand.emplace_back(c.id(), c.count());
+      for (const auto& item : m.info().items()) {
+        if (std::find(_itemsSeen.begin(), _itemsSeen.end(), item.id()) == _itemsSeen.end()) {
+          _itemsSeen.push_back(item.id());
+        }
+      }
       _limit = 7;
       for (const auto& b : m.info().buffs()) {
         if (b.id() == 2) _limit += b.effect();

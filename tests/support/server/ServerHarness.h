@@ -59,6 +59,8 @@ class TestPlayer {
   const quarn::PBRoomStateNotify& LastRoomState() const { return _roomState; }
   const quarn::PBUserInfo& LastProfile() const { return _profile; }
   int Clears() const { return _clears; }
+  // Every item id this player was seen holding, in the order first seen.
+  const std::vector<int32_t>& ItemsSeen() const { return _itemsSeen; }
 
  private:
   std::unique_ptr<ProtocolClient> _client;
@@ -71,6 +73,7 @@ class TestPlayer {
   bool _started = false;
   bool _ended = false;
   int _clears = 0;
+  std::vector<int32_t> _itemsSeen;
   quarn::PBRoomEndNotify _end;
   quarn::PBRoomStateNotify _roomState;
   quarn::PBUserInfo _profile;

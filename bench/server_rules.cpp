@@ -1,0 +1,55 @@
+// Cost of the rules core: dealing a pile, and playing a whole pile through the board (every pick
+// computes the quarters it uncovers). Compare the normal, solo and hell piles side by side.
+
+#include <benchmark/benchmark.h>
+
+#include "server/core/Board.h"
+#include "server/core/Deal.h"
+
+namespace {
+
+using namespace BriskoServer;
+
+DealSpec Spec(int which) {
+  DealSpec spec;
+  if (which == 1) {
+    spec.cardCount = 120;
+    spec.maxHeld = 5;
+  } else if (which == 2) {
+    spec.cardCount = 120;
+    spec.kindCount = 20;
+    spec.maxHeld = 6;
+    spec.bandSize = 8;
+  }
+  return spec;
+}
+
+void BM_Deal(benchmark::State& state) {
+  DealSpec spec = Spec(static_cast<int>(state.range(0)));
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    Rng rng(seed++);
+    Deal deal = DealPile(spec, rng);
+    benchmark::DoNotOptimize(deal.cards.data());
+  }
+  state.SetItemsProcessed(state.iterations() * spec.cardCount);
+}
+BENCHMARK(BM_Deal)->Arg(0)->Arg(1)->Arg(2);
+
+void BM_ClearWholePile(benchmark::State& state) {
+  DealSpec spec = Spec(static_cast<int>(state.range(0)));
+  Rng rng(7);
+  Deal deal = DealPile(spec, rng);
+  for (auto _ : state) {
+    Board board(deal.cards);
+    size_t sent = board.TakeInitialQuarters().size();
+    for (int32_t index : deal.clearingOrder) sent += board.Remove(index).size();
+    benchmark::DoNotOptimize(sent);
+  }
+  state.SetItemsProcessed(state.iterations() * spec.cardCount);
+}
+BENCHMARK(BM_ClearWholePile)->Arg(0)->Arg(1)->Arg(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
