@@ -101,7 +101,8 @@ void Scene::StartPending() {
     std::vector<std::pair<WeakWidget, Component*>> all;
     for (const auto& root : _roots) Collect(root.get(), all);
     bool startedAny = false;
-    for (auto& [weak, c] : all) {
+    for (auto& [weak, component] : all) {
+      Component* c = component;  // clang 14 cannot capture a structured binding
       Widget* w = weak.Get();
       if (!w || !w->HasComponent(c) || c->_started) continue;
       c->_started = true;
@@ -115,7 +116,8 @@ void Scene::StartPending() {
 void Scene::UpdateComponents() {
   std::vector<std::pair<WeakWidget, Component*>> all;
   for (const auto& root : _roots) Collect(root.get(), all);
-  for (auto& [weak, c] : all) {
+  for (auto& [weak, component] : all) {
+    Component* c = component;
     Widget* w = weak.Get();
     if (!w || !w->HasComponent(c) || !c->_started || !w->ActiveInHierarchy()) continue;
     Guarded(c, "Update", [c] { c->Update(); });

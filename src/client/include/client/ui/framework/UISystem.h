@@ -72,8 +72,10 @@ class UISystem : public BaseSystem {
   // The topmost open screen whose type is exactly TModel (a derived type does not match).
   template <typename TModel>
   TModel* GetTop() const {
-    for (auto it = _models.rbegin(); it != _models.rend(); ++it)
-      if (typeid(**it) == typeid(TModel)) return static_cast<TModel*>(it->get());
+    for (auto it = _models.rbegin(); it != _models.rend(); ++it) {
+      const UIModel& model = **it;
+      if (typeid(model) == typeid(TModel)) return static_cast<TModel*>(it->get());
+    }
     return nullptr;
   }
 
