@@ -1,5 +1,6 @@
 #include "client/config/LoadConfigSystem.h"
 
+#include "client/config/ConfigFailureNotice.h"
 #include "client/config/SheetException.h"
 #include "client/framework/GameContext.h"
 #include "engine/assets/AssetCatalogue.h"
@@ -41,6 +42,7 @@ void LoadConfigSystem::Fail(const std::string& playerText, const std::string& re
   if (_failureMessage.empty()) {
     _failureMessage = playerText;
     _failureReason = reason;
+    if (_context) _context->StartRoutine(ConfigFailureNotice::Show(_failureMessage));
   }
   ConfigFailed.Raise(_failureMessage);
 }

@@ -4,16 +4,19 @@
 #include <set>
 #include <thread>
 
+#include "client/config/ConfigFailureNotice.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/config/SheetBytes.h"
 #include "client/framework/GameContext.h"
 #include "client/framework/GameEntry.h"
+#include "client/ui/framework/UISystem.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/assets/AssetTestFiles.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/TinyHttpServer.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/Widget.h"
+#include "engine/ui/Text.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -202,6 +205,26 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "Duplicate ID in Card"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadConfigSystemTest, BrokenTablesPutABlockingNoticeOnTheTopLayerOnce) {
+  WritePictures(1, 1);  // no table file at all
+  entry = std::make_unique<GameEntry>(std::vector<SystemType>{SystemType::Of<LoadConfigSystem>(),
+                                                              SystemType::Of<Velmora::Core::UI::UISystem>()});
+  entry->Start();
+  auto ui = [] { return Velmora::Core::UI::UISystem::Instance(); };
+  auto notice = [&]() -> Engine::Widget* {
+    if (!ui()) return nullptr;
+    return ui()
+        ->GetLayer(Velmora::Core::UI::UILayerType::kTopLayer)
+        ->Find(Brisko::ConfigFailureNotice::kWidgetName);
+  };
+  ASSERT_TRUE(RunUntil([&] { return notice() != nullptr; }));
+  const auto* text = notice()->Find("Text")->GetComponent<Engine::UI::Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Value, LoadConfigSystem::kTablesFailedText);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(ui()->GetLayer(Velmora::Core::UI::UILayerType::kTopLayer)->ChildCount(), 1u);
+}
 
 TEST_F(LoadConfigSystemTest, MissingAtlasIsShownAndPicturesNeverComplete) {
   WriteTables(SheetBytes::File(Body(1, 2)));
