@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "server/ClientLoop.h"
 #include "server/core/Wire.h"
 
 namespace google::protobuf {
@@ -14,20 +15,6 @@ class Message;
 }
 
 namespace BriskoServer {
-
-// An I/O thread shared by many protocol clients (tests, bots over the wire, the bench, tools).
-class ClientLoop {
- public:
-  ClientLoop();
-  ~ClientLoop();
-  ClientLoop(const ClientLoop&) = delete;
-  ClientLoop& operator=(const ClientLoop&) = delete;
-  // Runs fn on the loop thread after delayMs.
-  void After(int32_t delayMs, std::function<void()> fn);
-
-  struct Impl;
-  std::unique_ptr<Impl> impl;
-};
 
 // A WebSocket client speaking the game's framing: frames it sends carry the 2-byte length prefix,
 // frames it receives are bare envelopes. Received envelopes are queued, or handed to a handler on the
