@@ -208,7 +208,12 @@ void WsSession::Ended() {
 void Server::Impl::Accept() {
   acceptor->async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-    if (!ec) std::make_shared<HttpSession>(*this, std::move(socket))->Read();
+    if (!ec) {
+      // Small frames go out at once: waiting to coalesce them would add tens of milliseconds to a pick.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<HttpSession>(*this, std::move(socket))->Read();
+    }
     Accept();
   });
 }
