@@ -238,8 +238,8 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
   }
 }
 
-// A player's connection is gone or replaced: out of the queue, out of the room, offline.
-void Game::Impl::Detach(uint32_t uid) {
+// A player leaves the queue and any room (out of a running match); the account stays online.
+void Game::Impl::LeaveAll(uint32_t uid) {
   Online* o = FindOnline(uid);
   if (o == nullptr) return;
   if (o->queued) {
@@ -248,13 +248,18 @@ void Game::Impl::Detach(uint32_t uid) {
     BroadcastQueueState();
   }
   uint32_t roomId = o->room;
-  if (roomId != 0) {
-    auto it = rooms.find(roomId);
-    if (it != rooms.end()) RemoveMember(*it->second, uid);
-  }
+  if (roomId == 0) return;
+  auto it = rooms.find(roomId);
+  if (it != rooms.end()) RemoveMember(*it->second, uid);
+  FinishIfEnded(roomId);
+}
+
+// A player's connection is gone or replaced: out of the queue, out of the room, offline.
+void Game::Impl::Detach(uint32_t uid) {
+  if (FindOnline(uid) == nullptr) return;
+  LeaveAll(uid);
   SaveUser(FindOnline(uid)->record);
   online.erase(uid);
-  if (roomId != 0) FinishIfEnded(roomId);
 }
 
 // --- the tick ---

@@ -38,6 +38,9 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   if (s.uid != 0) {
     Online* current = FindOnline(s.uid);
     if (current != nullptr && current->record.name == name) {
+      // A repeated login is the client starting over after it thought the connection lost: it has
+      // dropped its match and its queue place, so the server does the same.
+      LeaveAll(s.uid);
       FillUserInfo(current->record, *ack.mutable_info());
     } else {
       ack.set_error_msg("该连接已登录其他账号");

@@ -87,6 +87,7 @@ struct Game::Impl {
   void SendFrame(SessionId session, const google::protobuf::Message& message, uint32_t serverId);
   void SendToUser(uint32_t uid, const google::protobuf::Message& message, uint32_t serverId);
   Online* FindOnline(uint32_t uid);
+  void LeaveAll(uint32_t uid);
   void Detach(uint32_t uid);
 
   // --- accounts (GameAccount.cpp) ---

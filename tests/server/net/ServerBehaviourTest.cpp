@@ -64,6 +64,36 @@ TEST(Login, RefusesBadNamesWithATextAndKeepsOneAccountPerName) {
   EXPECT_TRUE(again.Client().Connected());
 }
 
+TEST(Login, ARepeatedLoginOnTheSameConnectionStartsOver) {
+  ServerHarness harness;
+  TestPlayer p(harness, "again"), other(harness, "other");
+  p.Send(quarn::PBCreateRoomREQ());
+  uint32_t room = p.Client().Wait<quarn::PBCreateRoomACK>()->room_id();
+  quarn::PBJoinRoomREQ join;
+  join.set_room_id(room);
+  other.Send(join);
+  ASSERT_EQ(other.Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+  // The client re-logs in when it believes the connection lost, and drops its room: so does the server.
+  quarn::PBLoginREQ login;
+  login.set_user_name("again");
+  login.set_sdk_user_name("");
+  p.Client().Send(login, 1);
+  auto ack = p.Client().Wait<quarn::PBLoginACK>();
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->info().uid(), p.Uid());
+  auto left = other.Client().Wait<quarn::PBLeaveRoomNotify>();
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->uid(), p.Uid());
+  p.Send(quarn::PBAddQueueREQ());
+  EXPECT_EQ(p.Client().Wait<quarn::PBAddQueueACK>()->ret(), 0);
+  // A login under another name on a logged-in connection is refused.
+  login.set_user_name("someone else");
+  p.Client().Send(login, 1);
+  auto refused = p.Client().Wait<quarn::PBLoginACK>();
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->error_msg().empty());
+}
+
 TEST(Rooms, OneConnectionCannotActInAnotherPlayersRoom) {
   ServerHarness harness;
   TestPlayer owner(harness, "owner"), stranger(harness, "stranger");
