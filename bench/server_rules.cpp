@@ -10,43 +10,43 @@ namespace {
 
 using namespace BriskoServer;
 
-DealSpec Spec(int which) {
-  DealSpec spec;
+DealShape ShapeOf(int which) {
+  DealShape shape;
   if (which == 1) {
-    spec.cardCount = 120;
-    spec.maxHeld = 5;
+    shape.cardCount = 120;
+    shape.maxHeld = 5;
   } else if (which == 2) {
-    spec.cardCount = 120;
-    spec.kindCount = 20;
-    spec.maxHeld = 6;
-    spec.bandSize = 8;
+    shape.cardCount = 120;
+    shape.kindCount = 20;
+    shape.maxHeld = 6;
+    shape.bandSize = 8;
   }
-  return spec;
+  return shape;
 }
 
 void BM_Deal(benchmark::State& state) {
-  DealSpec spec = Spec(static_cast<int>(state.range(0)));
+  DealShape shape = ShapeOf(static_cast<int>(state.range(0)));
   uint64_t seed = 1;
   for (auto _ : state) {
     Rng rng(seed++);
-    Deal deal = DealPile(spec, rng);
+    Deal deal = DealPile(shape, rng);
     benchmark::DoNotOptimize(deal.cards.data());
   }
-  state.SetItemsProcessed(state.iterations() * spec.cardCount);
+  state.SetItemsProcessed(state.iterations() * shape.cardCount);
 }
 BENCHMARK(BM_Deal)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_ClearWholePile(benchmark::State& state) {
-  DealSpec spec = Spec(static_cast<int>(state.range(0)));
+  DealShape shape = ShapeOf(static_cast<int>(state.range(0)));
   Rng rng(7);
-  Deal deal = DealPile(spec, rng);
+  Deal deal = DealPile(shape, rng);
   for (auto _ : state) {
     Board board(deal.cards);
     size_t sent = board.TakeInitialQuarters().size();
     for (int32_t index : deal.clearingOrder) sent += board.Remove(index).size();
     benchmark::DoNotOptimize(sent);
   }
-  state.SetItemsProcessed(state.iterations() * spec.cardCount);
+  state.SetItemsProcessed(state.iterations() * shape.cardCount);
 }
 BENCHMARK(BM_ClearWholePile)->Arg(0)->Arg(1)->Arg(2);
 

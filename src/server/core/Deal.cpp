@@ -10,9 +10,9 @@ namespace {
 
 // The kinds in clearing order: every kind in multiples of three, never more than maxHeld held.
 // Invariant: a hand that is full always holds a pair, so the next pick can clear.
-std::vector<int32_t> KindSequence(const DealSpec& spec, Rng& rng) {
-  const int32_t n = spec.cardCount;
-  const int32_t maxHeld = std::max(2, spec.maxHeld);
+std::vector<int32_t> KindSequence(const DealShape& shape, Rng& rng) {
+  const int32_t n = shape.cardCount;
+  const int32_t maxHeld = std::max(2, shape.maxHeld);
   std::vector<int32_t> seq;
   std::map<int32_t, int32_t> hand;  // kind -> count held (1 or 2)
   int32_t held = 0;
@@ -25,7 +25,7 @@ std::vector<int32_t> KindSequence(const DealSpec& spec, Rng& rng) {
   for (int32_t step = 0; step < n; ++step) {
     int32_t need = 0;
     for (const auto& [kind, count] : hand) need += 3 - count;
-    int32_t kind = spec.firstKind + rng.Range(0, spec.kindCount - 1);
+    int32_t kind = shape.firstKind + rng.Range(0, shape.kindCount - 1);
     int32_t count = hand.count(kind) ? hand[kind] : 0;
     bool allowed = true;
     if (count == 0 && need + 3 > n - step) allowed = false;  // no time left to finish a new kind
@@ -53,9 +53,9 @@ bool Overlaps(const Card& a, const Card& b) {
 
 }  // namespace
 
-Deal DealPile(const DealSpec& spec, Rng& rng) {
-  const int32_t n = spec.cardCount - spec.cardCount % 3;
-  DealSpec fixed = spec;
+Deal DealPile(const DealShape& shape, Rng& rng) {
+  const int32_t n = shape.cardCount - shape.cardCount % 3;
+  DealShape fixed = shape;
   fixed.cardCount = n;
   std::vector<int32_t> kinds = KindSequence(fixed, rng);
 
@@ -69,13 +69,13 @@ Deal DealPile(const DealSpec& spec, Rng& rng) {
   Deal deal;
   deal.cards.reserve(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    int32_t band = k / std::max(1, spec.bandSize);
+    int32_t band = k / std::max(1, shape.bandSize);
     int32_t offset = band % 2;
     Card card;
     card.index = identities[static_cast<size_t>(k)];
     card.kind = kinds[static_cast<size_t>(n - 1 - k)];
-    card.x = std::min(spec.maxOriginX, 2 * rng.Range(0, spec.maxOriginX / 2) + offset);
-    card.y = std::min(spec.maxOriginY, 2 * rng.Range(0, spec.maxOriginY / 2) + offset);
+    card.x = std::min(shape.maxOriginX, 2 * rng.Range(0, shape.maxOriginX / 2) + offset);
+    card.y = std::min(shape.maxOriginY, 2 * rng.Range(0, shape.maxOriginY / 2) + offset);
     card.layer = 0;
     for (const Card& below : deal.cards) {
       if (Overlaps(card, below)) card.layer = std::max(card.layer, below.layer + 1);

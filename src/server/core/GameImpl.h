@@ -70,7 +70,7 @@ struct Room {
 struct ModeSetup {
   RoomType type = RoomType::kMatch;
   ScoreBook book = ScoreBook::kNormal;
-  DealSpec deal;
+  DealShape deal;
   bool tutorialDeal = false;
   MatchRules rules;
   BotStyle botStyle;

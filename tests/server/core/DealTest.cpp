@@ -36,13 +36,13 @@ void ExpectClearable(const Deal& deal, int32_t limit, const std::string& label) 
 TEST(Deal, EveryDealIsClearableAndFitsTheBoard) {
   struct Case {
     const char* name;
-    DealSpec spec;
+    DealShape shape;
   };
-  DealSpec normal;
-  DealSpec solo;
+  DealShape normal;
+  DealShape solo;
   solo.cardCount = 120;
   solo.maxHeld = 5;
-  DealSpec hell;
+  DealShape hell;
   hell.cardCount = 120;
   hell.kindCount = 20;
   hell.maxHeld = 6;
@@ -50,29 +50,29 @@ TEST(Deal, EveryDealIsClearableAndFitsTheBoard) {
   for (const Case& c : {Case{"normal", normal}, Case{"solo", solo}, Case{"hell", hell}}) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
       Rng rng(seed);
-      Deal deal = DealPile(c.spec, rng);
+      Deal deal = DealPile(c.shape, rng);
       std::string label = std::string(c.name) + " seed " + std::to_string(seed);
-      ASSERT_EQ(static_cast<int32_t>(deal.cards.size()), c.spec.cardCount) << label;
+      ASSERT_EQ(static_cast<int32_t>(deal.cards.size()), c.shape.cardCount) << label;
       std::map<int32_t, int32_t> perKind;
       std::set<int32_t> identities;
       for (const Card& card : deal.cards) {
         ++perKind[card.kind];
         identities.insert(card.index);
-        ASSERT_GE(card.kind, c.spec.firstKind) << label;
-        ASSERT_LT(card.kind, c.spec.firstKind + c.spec.kindCount) << label;
+        ASSERT_GE(card.kind, c.shape.firstKind) << label;
+        ASSERT_LT(card.kind, c.shape.firstKind + c.shape.kindCount) << label;
         ASSERT_TRUE(card.x >= 0 && card.x + 1 <= 17 && card.y >= 0 && card.y + 1 <= 19) << label;
       }
       for (const auto& [kind, count] : perKind) ASSERT_EQ(count % 3, 0) << label << " kind " << kind;
       ASSERT_EQ(identities.size(), deal.cards.size()) << label;
-      ExpectClearable(deal, c.spec.maxHeld, label);
+      ExpectClearable(deal, c.shape.maxHeld, label);
     }
   }
 }
 
 TEST(Deal, SameSeedSameDeal) {
   Rng a(42), b(42);
-  Deal x = DealPile(DealSpec{}, a);
-  Deal y = DealPile(DealSpec{}, b);
+  Deal x = DealPile(DealShape{}, a);
+  Deal y = DealPile(DealShape{}, b);
   ASSERT_EQ(x.cards.size(), y.cards.size());
   for (size_t i = 0; i < x.cards.size(); ++i) {
     EXPECT_EQ(x.cards[i].index, y.cards[i].index);

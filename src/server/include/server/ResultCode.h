@@ -28,6 +28,17 @@ enum class ResultCode : int32_t {
   kNoTarget = 1019,
 };
 
+// Every refusal code the server can send.
+inline constexpr ResultCode kRefusalCodes[] = {
+    ResultCode::kRoomNotFound,    ResultCode::kWrongPassword,   ResultCode::kRoomFull,
+    ResultCode::kMatchStarted,    ResultCode::kNoVigor,         ResultCode::kAlreadyInRoom,
+    ResultCode::kNotInRoom,       ResultCode::kVigorGrantsUsed, ResultCode::kNeedGoldMedal,
+    ResultCode::kTooManyRequests, ResultCode::kInvalidRequest,  ResultCode::kNotLoggedIn,
+    ResultCode::kBadChatText,     ResultCode::kItemNotHeld,     ResultCode::kCannotPickNow,
+    ResultCode::kCardNotFree,     ResultCode::kAlreadyQueued,   ResultCode::kNoCardsToGive,
+    ResultCode::kNoTarget,
+};
+
 // The code as it goes on the wire.
 inline int32_t ToWire(ResultCode code) {
   return static_cast<int32_t>(code);

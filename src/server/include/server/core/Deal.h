@@ -9,7 +9,7 @@
 namespace BriskoServer {
 
 // What a deal looks like: how many cards, which kinds, and how hard it is to hold.
-struct DealSpec {
+struct DealShape {
   int32_t cardCount = 90;  // a multiple of three
   int32_t firstKind = 1001;
   int32_t kindCount = 16;
@@ -20,14 +20,14 @@ struct DealSpec {
 };
 
 // A dealt pile with one order of picks that clears it: every card is free when its turn comes and
-// every three consecutive picks are of one kind, so the hand never exceeds DealSpec::maxHeld.
+// every three consecutive picks are of one kind, so the hand never exceeds DealShape::maxHeld.
 struct Deal {
   std::vector<Card> cards;
   std::vector<int32_t> clearingOrder;  // card identities
 };
 
 // Deals a layered, clearable pile.
-Deal DealPile(const DealSpec& spec, Rng& rng);
+Deal DealPile(const DealShape& shape, Rng& rng);
 // The tutorial's small fixed pile: 27 cards in three layers, nine kinds.
 Deal TutorialDeal();
 
