@@ -42,13 +42,7 @@ std::string Envelope(const std::string& name, const std::string& payload) {
 struct Client {
   Client() : app(std::make_shared<Engine::ManualClock>()) {
     using namespace Velmora::Core;
-    GameContext* context = GameContext::Create();
-    auto boot = std::make_shared<BootContext>();
-    boot->GameContext = context;
-    boot->PushData(GameContext::SystemPriorityListKey,
-                   std::vector<SystemType>{SystemType::Of<Brisko::SocketSystem>(),
-                                           SystemType::Of<Brisko::AccountSystem>()});
-    context->Run(boot);
+    GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
     socket = Brisko::SocketSystem::Instance();
   }
   ~Client() { Velmora::Core::GameContext::Destroy(); }

@@ -87,14 +87,7 @@ void BM_RoundTripSocketSystem(benchmark::State& state) {
   using namespace Velmora::Core;
   TestWebSocketServer server(Echo());
   Engine::Application app(std::make_shared<Engine::SystemClock>());
-  NetworkUpdateLoop::Initialize();
-  GameContext* context = GameContext::Create();
-  auto boot = std::make_shared<BootContext>();
-  boot->GameContext = context;
-  boot->PushData(GameContext::SystemPriorityListKey,
-                 std::vector<SystemType>{SystemType::Of<Brisko::SocketSystem>(),
-                                         SystemType::Of<Brisko::AccountSystem>()});
-  context->Run(boot);
+  GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
   Brisko::SocketSystem* socket = Brisko::SocketSystem::Instance();
   bool open = false;
   socket->TryConnect(server.Url(), [&](int code, const std::string&) { open = code == 0; });

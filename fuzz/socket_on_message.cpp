@@ -31,13 +31,7 @@ struct Client {
     Engine::Log::SetSink(std::make_shared<QuietSink>());
     // Debug builds of protobuf complain about text fields that are not UTF-8; that is expected here.
     google::protobuf::SetLogHandler([](google::protobuf::LogLevel, const char*, int, const std::string&) {});
-    GameContext* context = GameContext::Create();
-    auto boot = std::make_shared<BootContext>();
-    boot->GameContext = context;
-    boot->PushData(GameContext::SystemPriorityListKey,
-                   std::vector<SystemType>{SystemType::Of<Brisko::SocketSystem>(),
-                                           SystemType::Of<Brisko::AccountSystem>()});
-    context->Run(boot);
+    GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
     // Ends the context before the statics it registered with are gone.
     std::atexit([] { GameContext::Destroy(); });
     socket = Brisko::SocketSystem::Instance();

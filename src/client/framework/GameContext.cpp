@@ -56,6 +56,16 @@ GameContext::~GameContext() {
   if (s_instance == this) s_instance = nullptr;
 }
 
+GameContext* GameContext::Boot(std::vector<SystemType> systems) {
+  GameContext* context = Create();
+  auto boot = std::make_shared<BootContext>();
+  boot->LaunchMode = GameLaunchMode::kNormal;
+  boot->GameContext = context;
+  boot->PushData(SystemPriorityListKey, std::move(systems));
+  context->Run(boot);
+  return context;
+}
+
 void GameContext::Run(BootContextPtr ctx) {
   if (!ctx) return;
   const std::any* list = ctx->GetData(SystemPriorityListKey);

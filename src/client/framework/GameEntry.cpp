@@ -34,12 +34,7 @@ GameEntry::GameEntry(std::vector<SystemType> systems) : _systemPriorityList(std:
 GameEntry::~GameEntry() = default;
 
 void GameEntry::Start() {
-  GameContext* context = GameContext::Create();
-  auto boot = std::make_shared<BootContext>();
-  boot->LaunchMode = GameLaunchMode::kNormal;
-  boot->GameContext = context;
-  boot->PushData(GameContext::SystemPriorityListKey, _systemPriorityList);
-  context->Run(boot);
+  GameContext::Boot(_systemPriorityList);
   if (Engine::Application* app = Engine::Application::Current()) {
     app->SetTargetFrameRate(60);
     app->SetRunInBackground(true);

@@ -24,14 +24,8 @@ class SocketTestHarness {
   explicit SocketTestHarness(std::shared_ptr<Engine::Clock> clock = std::make_shared<Engine::SystemClock>())
       : app(std::move(clock)) {
     using namespace Velmora::Core;
-    NetworkUpdateLoop::Initialize();  // the early-update stage that pumps the socket
-    context = GameContext::Create();
-    auto boot = std::make_shared<BootContext>();
-    boot->GameContext = context;
-    boot->PushData(GameContext::SystemPriorityListKey,
-                   std::vector<SystemType>{SystemType::Of<Brisko::SocketSystem>(),
-                                           SystemType::Of<Brisko::AccountSystem>()});
-    context->Run(boot);
+    context =
+        GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
     socket = Brisko::SocketSystem::Instance();
     account = Brisko::AccountSystem::Instance();
   }

@@ -56,6 +56,8 @@ class GameContext final : public INetworkUpdateSystem {
 
   // Reads the list of system types under SystemPriorityListKey and starts the boot chain.
   void Run(BootContextPtr ctx);
+  // Creates the context if needed and boots these systems in order (what the entry does at start-up).
+  static GameContext* Boot(std::vector<SystemType> systems);
   // Index of the last system created; -1 before the first.
   int BootIndex() const { return _bootIndex; }
 
