@@ -123,6 +123,31 @@ TEST_F(UISystemTest, AScreenClosedWhileLoadingNeverGetsAView) {
   EXPECT_EQ(world.layouts.Releases(UISystem::RootPath + "/Test/Dialog"), 1);
 }
 
+TEST_F(UISystemTest, ReopeningWhileTheClosedLoadIsStillOnItsWayMakesOneView) {
+  world.layouts.Held = true;
+  auto* model = world.ui->Show<UITestDialogModel>();
+  std::shared_ptr<UIModel> keep = model->shared_from_this();
+  world.Frames(1);
+  world.ui->Close(model);
+  world.ui->Notify(model, GeneralShowEvent{});  // a caller that kept the model opens it again
+  ASSERT_EQ(model->State, UIState::kResLoading);
+
+  world.layouts.Held = false;
+  world.Frames(3);
+  EXPECT_EQ(model->State, UIState::kNormal);
+  EXPECT_EQ(model->Shows, 1);
+  size_t views = 0;
+  for (const auto& child : world.ui->Root()->CommonLayer->Children()) views += child->Name() == "Dialog";
+  EXPECT_EQ(views, 1u);
+  // The layout of the abandoned load goes back; the one on screen is kept until the close.
+  const std::string key = UISystem::RootPath + "/Test/Dialog";
+  EXPECT_EQ(world.layouts.Releases(key), 1);
+  model->Close();
+  EXPECT_EQ(world.layouts.Releases(key), 2);
+  world.Frames(1);
+  EXPECT_EQ(world.Find("CommonLayer/Dialog"), nullptr);
+}
+
 TEST_F(UISystemTest, ModelStateTable) {
   LogLines log;
   auto* model = world.ui->Show<UITestDialogModel>();

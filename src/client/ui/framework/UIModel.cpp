@@ -85,12 +85,14 @@ void UIModel::LoadResAsyncRecord(const ShowRecord& info) {
     return;
   }
   State = UIState::kResLoading;
+  ++_loads;
   context->StartRoutine(LoadPrefabAsync(std::move(self), PrefabPath(), info));
 }
 
 Engine::Routine UIModel::LoadPrefabAsync(std::shared_ptr<UIModel> self, std::string path, ShowRecord info) {
   UISystem* ui = GetUISystem();
   if (!ui) co_return;
+  const uint64_t load = self->_loads;
   std::shared_ptr<LayoutRequest> request = ui->LoadLayout(UISystem::RootPath + "/" + path);
   if (!request) co_return;
   co_await request;
@@ -99,12 +101,13 @@ Engine::Routine UIModel::LoadPrefabAsync(std::shared_ptr<UIModel> self, std::str
     GameContext::LogError("[UI] " + self->ModelName() + " layout failed: " + request->Error());
     co_return;
   }
-  self->_layoutHandle = request;
-  if (self->State == UIState::kDestory) {
-    // Closed while loading: no view will be made, so the layout goes straight back.
+  if (!self->IsCurrentLoad(load)) {
+    // Closed while loading (and perhaps opened again, with a load of its own): no view comes of
+    // this one, so its layout goes straight back.
     request->Release();
     co_return;
   }
+  self->_layoutHandle = request;
   self->InitView(request, info);
 }
 

@@ -3,6 +3,7 @@
 // The logic half of a screen. A model is made by UISystem::Show, loads its layout, gets its view
 // placed, and from then on reacts to the clicks its view reports.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,8 @@ class UIModel : public UIModelEventBase, public std::enable_shared_from_this<UIM
   void OnShowViewRecord(const ShowRecord& info) override;
   // Loads the layout at path (below RootPath) across frames, then places the view.
   virtual Engine::Routine LoadPrefabAsync(std::shared_ptr<UIModel> self, std::string path, ShowRecord info);
+  // Whether a load begun as number `load` is still the one the screen waits for.
+  bool IsCurrentLoad(uint64_t load) const { return load == _loads && State == UIState::kResLoading; }
   void InitView(std::shared_ptr<LayoutRequest> layout, const ShowRecord& info);
 
  private:
@@ -106,6 +109,7 @@ class UIModel : public UIModelEventBase, public std::enable_shared_from_this<UIM
   void HandleToggle(const ToggleValueChangedEvent& e) { OnToggleClick(e.Toggle); }
 
   std::shared_ptr<LayoutRequest> _layoutHandle;
+  uint64_t _loads = 0;  // loads begun; a close and a new show leave the earlier one stale
   Engine::WeakWidget _viewWidget;
   UIView* _view = nullptr;
 };
