@@ -31,6 +31,8 @@ struct AutomationServer::Impl {
     std::string in;
     std::string out;          // guarded by mutex
     bool discarding = false;  // inside a line that was too long
+    bool readClosed = false;  // the peer sent everything it will send; answers still go out
+    size_t unanswered = 0;    // lines queued whose answers have not been handed to Send
   };
 
   int listenFd = -1;
@@ -60,7 +62,7 @@ struct AutomationServer::Impl {
           flushDeadline = Clock::now() + std::chrono::seconds(1);
         bool pendingOut = false;
         for (auto& [id, c] : connections) {
-          short events = stopping ? 0 : POLLIN;
+          short events = stopping || c.readClosed ? 0 : POLLIN;
           if (!c.out.empty()) {
             events |= POLLOUT;
             pendingOut = true;
@@ -110,23 +112,29 @@ struct AutomationServer::Impl {
       else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
         closed = true;
     }
+    // A peer that has stopped sending is let go once every line it sent is answered and written.
+    if (c.readClosed && c.unanswered == 0 && c.out.empty()) closed = true;
     if (closed) {
       close(c.fd);
       connections.erase(it);
     }
   }
 
-  // False when the peer went away.
+  // False when the connection failed; a peer that only closed its sending side is marked.
   bool Read(uint64_t id, Connection& c) {
     char buf[4096];
     while (true) {
       const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
-      if (n == 0) return false;
+      if (n == 0) {
+        c.readClosed = true;
+        return true;
+      }
       if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
       for (ssize_t i = 0; i < n; ++i) {
         const char ch = buf[i];
         if (ch == '\n') {
           requests.push_back({id, c.discarding ? std::string() : std::move(c.in), c.discarding});
+          ++c.unanswered;
           c.in.clear();
           c.discarding = false;
         } else if (!c.discarding) {
@@ -198,6 +206,7 @@ void AutomationServer::Send(uint64_t connection, const std::string& line) {
     std::lock_guard lock(_impl->mutex);
     auto it = _impl->connections.find(connection);
     if (it == _impl->connections.end()) return;
+    if (it->second.unanswered > 0) --it->second.unanswered;
     it->second.out += line;
     it->second.out += '\n';
   }

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -178,6 +182,44 @@ TEST_F(AutomationDriverTest, BadRequestsGetAnErrorAndTheGameGoesOn) {
 TEST_F(AutomationDriverTest, QuitAnswersThenEndsTheApplication) {
   EXPECT_EQ(Ask({{"op", "quit"}}), (json{{"ok", true}}));
   EXPECT_TRUE(world.app->QuitRequested());
+}
+
+// A client that sends its requests and then closes its sending side (as `nc -N` or a script's
+// shutdown does) still reads every answer before the driver hangs up.
+TEST_F(AutomationDriverTest, AClientThatStopsSendingStillGetsItsAnswers) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(driver->Port());
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string lines = "{\"op\":\"frames\",\"n\":3}\n{\"op\":\"state\"}\n";
+  ASSERT_EQ(send(fd, lines.data(), lines.size(), MSG_NOSIGNAL), static_cast<ssize_t>(lines.size()));
+  shutdown(fd, SHUT_WR);
+
+  std::string received;
+  bool hungUp = false;
+  for (int frame = 0; frame < 500 && !hungUp; ++frame) {
+    world.Frames(1);
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 5) > 0) {
+      char buf[4096];
+      const ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        hungUp = true;
+        break;
+      }
+      received.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  EXPECT_TRUE(hungUp);
+  const size_t newline = received.find('\n');
+  ASSERT_NE(newline, std::string::npos) << received;
+  EXPECT_EQ(json::parse(received.substr(0, newline)), (json{{"ok", true}}));
+  const json state = json::parse(received.substr(newline + 1));
+  EXPECT_EQ(state["boot_index"], 3);
 }
 
 TEST(AutomationDriverClockTest, AdvanceNeedsTheManualClock) {
