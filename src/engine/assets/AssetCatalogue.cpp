@@ -92,8 +92,9 @@ std::shared_ptr<const SpriteSheet> LoadSheetFile(const std::filesystem::path& fi
   auto sheet = std::make_shared<SpriteSheet>();
   sheet->Texture = texture;
   for (const auto& s : doc["sprites"]) {
-    const auto rect = s.value("rect", nlohmann::json());
-    if (!s.contains("name") || !s["name"].is_string() || !rect.is_array() || rect.size() != 4 ||
+    const auto rect = s.is_object() ? s.value("rect", nlohmann::json()) : nlohmann::json();
+    if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !rect.is_array() ||
+        rect.size() != 4 ||
         !std::all_of(rect.begin(), rect.end(), [](const auto& v) { return v.is_number_integer(); })) {
       *reason = "a sprite needs \"name\" and \"rect\": [x, y, w, h] in whole pixels";
       return nullptr;
@@ -101,15 +102,19 @@ std::shared_ptr<const SpriteSheet> LoadSheetFile(const std::filesystem::path& fi
     Sprite sprite;
     sprite.Texture = texture;
     sprite.Name = s["name"].get<std::string>();
-    sprite.X = rect[0];
-    sprite.Y = rect[1];
-    sprite.W = rect[2];
-    sprite.H = rect[3];
-    if (sprite.X < 0 || sprite.Y < 0 || sprite.W <= 0 || sprite.H <= 0 ||
-        sprite.X + sprite.W > texture->Width || sprite.Y + sprite.H > texture->Height) {
+    // Checked without adding: a rectangle near the largest number must not wrap around into the
+    // texture (values past int64 read as negative and are refused too).
+    const int64_t x = rect[0].get<int64_t>(), y = rect[1].get<int64_t>();
+    const int64_t w = rect[2].get<int64_t>(), h = rect[3].get<int64_t>();
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > texture->Width || y > texture->Height ||
+        w > texture->Width - x || h > texture->Height - y) {
       *reason = "sprite " + sprite.Name + " lies outside the texture";
       return nullptr;
     }
+    sprite.X = static_cast<int>(x);
+    sprite.Y = static_cast<int>(y);
+    sprite.W = static_cast<int>(w);
+    sprite.H = static_cast<int>(h);
     const auto pivot = s.value("pivot", nlohmann::json::array({0.5, 0.5}));
     if (pivot.is_array() && pivot.size() == 2 && pivot[0].is_number() && pivot[1].is_number()) {
       sprite.PivotX = pivot[0].get<float>();
@@ -294,9 +299,11 @@ void AssetCatalogue::Request(AssetType type, const std::string& key, Completion 
   });
 }
 
+// Any failure, thrown ones included, becomes an error result: a worker that gave up without
+// reporting would leave its handle waiting forever.
 AssetCatalogue::Erased AssetCatalogue::LoadNow(AssetType type, const std::string& key,
                                                const std::shared_ptr<const AssetManifest>& manifest,
-                                               std::string* error) {
+                                               std::string* error) try {
   std::string sheetKey, spriteName;
   const bool inSheet = type == AssetType::kSprite && SplitSpriteKey(key, &sheetKey, &spriteName);
   const std::string fileKey = inSheet ? sheetKey : key;
@@ -376,6 +383,9 @@ AssetCatalogue::Erased AssetCatalogue::LoadNow(AssetType type, const std::string
       break;  // handled above
   }
   *error = Describe(key, file, reason);
+  return nullptr;
+} catch (const std::exception& e) {
+  *error = Describe(key, {}, std::string("cannot be read: ") + e.what());
   return nullptr;
 }
 

@@ -31,6 +31,9 @@ class AssetCatalogueTest : public ::testing::Test {
           R"({"name":"right","rect":[4,0,4,4],"pivot":[0,1]}]})");
     Write(root / "UI/BadSheet.sheet.json",
           R"({"texture":"Atlas.bmp","sprites":[{"name":"x","rect":[6,0,4,4]}]})");
+    Write(root / "UI/NumberSprite.sheet.json", R"({"texture":"Atlas.bmp","sprites":[7]})");
+    Write(root / "UI/HugeRect.sheet.json",
+          R"({"texture":"Atlas.bmp","sprites":[{"name":"x","rect":[2147483647,0,1,1]}]})");
     Write(root / "UI/NotAPicture.png", std::string("hello"));
     Write(root / "settings/A.json", R"({"type":"A","value":1})");
     Write(root / "settings/B.json", R"({"type":"B","value":2})");
@@ -146,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Broken.json", "malformed JSON"},
                       FailureCase{"SpriteOutsideTexture", AssetType::kSpriteSheet, "Assets/UI/BadSheet",
                                   "BadSheet.sheet.json", "outside the texture"},
+                      FailureCase{"SpriteNotAnObject", AssetType::kSpriteSheet, "Assets/UI/NumberSprite",
+                                  "NumberSprite.sheet.json", "a sprite needs"},
+                      FailureCase{"RectPastTheLargestInt", AssetType::kSpriteSheet, "Assets/UI/HugeRect",
+                                  "HugeRect.sheet.json", "outside the texture"},
                       FailureCase{"UnknownSpriteName", AssetType::kSprite, "Assets/UI/Atlas[middle]",
                                   "Atlas.sheet.json", "no sprite named middle"},
                       FailureCase{"SheetWithoutName", AssetType::kSprite, "Assets/UI/BadSheet", "",
