@@ -61,6 +61,10 @@ void Table::Clear() {
   ErrorMsg.clear();
   Card.clear();
   Item.clear();
+  ClearIndexes();
+}
+
+void Table::ClearIndexes() {
   _GlobalsByID.clear();
   _ErrorMsgByID.clear();
   _CardByID.clear();
@@ -69,10 +73,7 @@ void Table::Clear() {
 
 void Table::BuildIndexes() {
   // The lists may have grown (and moved) since the last build: index them afresh.
-  _GlobalsByID.clear();
-  _ErrorMsgByID.clear();
-  _CardByID.clear();
-  _ItemByID.clear();
+  ClearIndexes();
   Index<std::string>(Globals, _GlobalsByID, "Globals");
   Index<int32_t>(ErrorMsg, _ErrorMsgByID, "ErrorMsg");
   Index<int32_t>(Card, _CardByID, "Card");
@@ -80,6 +81,18 @@ void Table::BuildIndexes() {
 }
 
 void Table::Deserialize(Table& table, SheetReader& reader) {
+  // The lists grow while reading, which moves the records the indexes point at: a read that fails
+  // part-way must leave lookups that miss, never ones that reach a moved record.
+  try {
+    ReadBody(table, reader);
+    table.BuildIndexes();
+  } catch (...) {
+    table.ClearIndexes();
+    throw;
+  }
+}
+
+void Table::ReadBody(Table& table, SheetReader& reader) {
   for (int32_t tag = reader.ReadTag(); tag != -1; tag = reader.ReadTag()) {
     switch (tag) {
       case Tags::kTableGlobals:
@@ -98,7 +111,6 @@ void Table::Deserialize(Table& table, SheetReader& reader) {
         break;  // an unlisted tag carries no length: the next 4 bytes are read as a tag
     }
   }
-  table.BuildIndexes();
 }
 
 void Table::Deserialize(GlobalsDefine& record, SheetReader& reader) {

@@ -237,6 +237,25 @@ TEST(SheetFormatTest, ClearThenSecondDeserializeRebuildsTheSameTables) {
   EXPECT_THROW(Load(file, table), SheetException) << "without Clear the first repeated ID fails";
 }
 
+TEST(SheetFormatTest, FailedReadIntoAFilledTableLeavesNoStaleIndex) {
+  Bytes body;
+  for (int32_t id = 1001; id <= 1004; ++id) body.Struct(Tags::kTableCard, SheetBytes::Card(id, "a"));
+  Table table;
+  Load(File(body), table);
+  ASSERT_NE(table.GetCardByID(1001), nullptr);
+  // More cards than the list holds room for, then a cut: the list grows (and moves) before the failure.
+  Bytes more;
+  for (int32_t id = 2001; id <= 2064; ++id) more.Struct(Tags::kTableCard, SheetBytes::Card(id, "b"));
+  auto cut = File(more);
+  cut.resize(cut.size() - 2);
+  EXPECT_THROW(Load(cut, table), SheetException);
+  for (int32_t id : {1001, 2001}) {
+    const CardDefine* found = table.GetCardByID(id);
+    const bool inList = found && found >= table.Card.data() && found < table.Card.data() + table.Card.size();
+    EXPECT_TRUE(found == nullptr || inList) << id << ": a lookup must not reach a record that has moved";
+  }
+}
+
 TEST(TableLookupTest, MissLogsOnlyWithoutDefault) {
   Table table;
   std::vector<std::string> lines;

@@ -53,7 +53,7 @@ class Table {
   void Clear();
 
   // Reads the body into the lists and rebuilds the indexes. Throws SheetException on a value past its
-  // bound or a duplicate ID within a table (the lists keep what was read).
+  // bound or a duplicate ID within a table (the lists keep what was read; the indexes are emptied).
   static void Deserialize(Table& table, SheetReader& reader);
   static void Deserialize(GlobalsDefine& record, SheetReader& reader);
   static void Deserialize(ErrorMsgDefine& record, SheetReader& reader);
@@ -76,7 +76,9 @@ class Table {
   size_t ItemIndexSize() const { return _ItemByID.size(); }
 
  private:
+  static void ReadBody(Table& table, SheetReader& reader);
   void BuildIndexes();
+  void ClearIndexes();
 
   std::unordered_map<std::string, const GlobalsDefine*> _GlobalsByID;
   std::unordered_map<int32_t, const ErrorMsgDefine*> _ErrorMsgByID;
