@@ -135,7 +135,7 @@ TEST(ShippedTablesTest, ItemsCardsAndTexts) {
     EXPECT_FALSE(t.Item[i].Description.empty());
     EXPECT_EQ(t.Item[i].ResPath.rfind("Assets/", 0), 0u) << t.Item[i].ResPath;
   }
-  ASSERT_GE(t.Card.size(), 16u);
+  ASSERT_GE(t.Card.size(), 20u) << "hell mode deals twenty kinds, 1001 to 1020";
   for (size_t i = 0; i < t.Card.size(); ++i) {
     EXPECT_EQ(t.Card[i].ID, static_cast<int32_t>(1001 + i)) << "the server deals kinds from 1001 upwards";
     EXPECT_FALSE(t.Card[i].ResPath.empty());
