@@ -33,8 +33,10 @@ bool LaunchOptions::Parse(const std::vector<std::string>& args, LaunchOptions* o
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // An option's value is the next word, which may be neither empty nor another option: taking
+    // "--headless" as a folder would drop the option and leave a folder of that name behind.
     auto value = [&](std::string* into) {
-      if (i + 1 >= args.size()) return false;
+      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) return false;
       *into = args[++i];
       return true;
     };
