@@ -57,6 +57,14 @@ void Game::OnClose(SessionId id) {
   if (uid != 0) _impl->Detach(uid);
 }
 
+void Game::Impl::CountMalformed(Session& s) {
+  if (++s.malformed >= options.malformedLimit && !s.closing) {
+    LogWarning("session " + std::to_string(s.id) + ": closed after repeated malformed frames");
+    s.closing = true;
+    transport.Close(s.id);
+  }
+}
+
 bool Game::Impl::TakeToken(Session& s) {
   int64_t now = clock.MonotonicMs();
   int64_t cap = static_cast<int64_t>(options.rateBurst) * 1000;
@@ -77,11 +85,7 @@ void Game::OnFrame(SessionId id, std::string_view frame) {
   if (!envelope) {
     LogWarning("session " + std::to_string(id) + ": malformed frame of " + std::to_string(frame.size()) +
                " bytes dropped");
-    if (++s.malformed >= _impl->options.malformedLimit) {
-      LogWarning("session " + std::to_string(id) + ": closed after repeated malformed frames");
-      s.closing = true;
-      _impl->transport.Close(id);
-    }
+    _impl->CountMalformed(s);
     return;
   }
   if (!_impl->TakeToken(s)) {
@@ -168,10 +172,11 @@ void Game::Impl::Refuse(Session& s, const std::string& proto, ResultCode code) {
 
 namespace {
 template <typename T, typename F>
-void WithPayload(SessionId id, const Envelope& e, F&& handle) {
+void WithPayload(Game::Impl& game, Session& s, const Envelope& e, F&& handle) {
   T message;
   if (!message.ParsePartialFromString(e.payload)) {
-    LogWarning("session " + std::to_string(id) + ": payload of " + e.proto + " does not parse; dropped");
+    LogWarning("session " + std::to_string(s.id) + ": payload of " + e.proto + " does not parse; dropped");
+    game.CountMalformed(s);
     return;
   }
   handle(message);
@@ -185,7 +190,7 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
     return;
   }
   if (p == "PBLoginREQ") {
-    WithPayload<quarn::PBLoginREQ>(s.id, e, [&](const auto& m) { HandleLogin(s, m); });
+    WithPayload<quarn::PBLoginREQ>(*this, s, e, [&](const auto& m) { HandleLogin(s, m); });
     return;
   }
   static const char* const kKnown[] = {
@@ -206,7 +211,7 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
   if (p == "PBGetVigorREQ") {
     HandleGetVigor(s);
   } else if (p == "PBSetUserWxInfoREQ") {
-    WithPayload<quarn::PBSetUserWxInfoREQ>(s.id, e, [&](const auto& m) { HandleSetInfo(s, m); });
+    WithPayload<quarn::PBSetUserWxInfoREQ>(*this, s, e, [&](const auto& m) { HandleSetInfo(s, m); });
   } else if (p == "PBGetUserInfoREQ") {
     HandleGetUserInfo(s);
   } else if (p == "PBGetFriendInfoREQ") {
@@ -216,13 +221,13 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
   } else if (p == "PBDelQueueREQ") {
     HandleDelQueue(s);
   } else if (p == "PBCreateRoomREQ") {
-    WithPayload<quarn::PBCreateRoomREQ>(s.id, e, [&](const auto& m) { HandleCreateRoom(s, m); });
+    WithPayload<quarn::PBCreateRoomREQ>(*this, s, e, [&](const auto& m) { HandleCreateRoom(s, m); });
   } else if (p == "PBJoinRoomREQ") {
-    WithPayload<quarn::PBJoinRoomREQ>(s.id, e, [&](const auto& m) { HandleJoinRoom(s, m); });
+    WithPayload<quarn::PBJoinRoomREQ>(*this, s, e, [&](const auto& m) { HandleJoinRoom(s, m); });
   } else if (p == "PBLeaveRoomREQ") {
-    WithPayload<quarn::PBLeaveRoomREQ>(s.id, e, [&](const auto& m) { HandleLeaveRoom(s, m); });
+    WithPayload<quarn::PBLeaveRoomREQ>(*this, s, e, [&](const auto& m) { HandleLeaveRoom(s, m); });
   } else if (p == "PBPlayerStateREQ") {
-    WithPayload<quarn::PBPlayerStateREQ>(s.id, e, [&](const auto& m) { HandlePlayerState(s, m); });
+    WithPayload<quarn::PBPlayerStateREQ>(*this, s, e, [&](const auto& m) { HandlePlayerState(s, m); });
   } else if (p == "PBSoloRoomREQ") {
     HandleModeRoom(s, RoomType::kNone);
   } else if (p == "PBGuideRoomREQ") {
@@ -230,11 +235,11 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
   } else if (p == "PBTryHellModeREQ") {
     HandleModeRoom(s, RoomType::kHell);
   } else if (p == "PBPickCardREQ") {
-    WithPayload<quarn::PBPickCardREQ>(s.id, e, [&](const auto& m) { HandlePick(s, m); });
+    WithPayload<quarn::PBPickCardREQ>(*this, s, e, [&](const auto& m) { HandlePick(s, m); });
   } else if (p == "PBUseItemREQ") {
-    WithPayload<quarn::PBUseItemREQ>(s.id, e, [&](const auto& m) { HandleUseItem(s, m); });
+    WithPayload<quarn::PBUseItemREQ>(*this, s, e, [&](const auto& m) { HandleUseItem(s, m); });
   } else if (p == "PBSendMsgREQ") {
-    WithPayload<quarn::PBSendMsgREQ>(s.id, e, [&](const auto& m) { HandleChat(s, m); });
+    WithPayload<quarn::PBSendMsgREQ>(*this, s, e, [&](const auto& m) { HandleChat(s, m); });
   }
 }
 

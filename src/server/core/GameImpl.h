@@ -83,6 +83,8 @@ struct Game::Impl {
   // --- dispatch (Game.cpp) ---
   void Dispatch(Session& session, const Envelope& envelope);
   bool TakeToken(Session& session);
+  // Counts a frame that could not be read; closes the connection at the limit.
+  void CountMalformed(Session& session);
   void Refuse(Session& session, const std::string& proto, ResultCode code);
   void SendFrame(SessionId session, const google::protobuf::Message& message, uint32_t serverId);
   void SendToUser(uint32_t uid, const google::protobuf::Message& message, uint32_t serverId);
@@ -115,6 +117,7 @@ struct Game::Impl {
   uint32_t NewPrivateRoomId();
   void SendRoomState(Room& room);
   void RemoveMember(Room& room, uint32_t uid);
+  void StartRoundIfReady(Room& room);
   Member MakeBotMember();
 
   // --- matches (GameMatch.cpp) ---

@@ -54,6 +54,7 @@ void Game::Impl::HandleAddQueue(Session& s) {
   if (o->record.finishGuide == 0) {
     o->record.finishGuide = 1;
     SaveUser(o->record);
+    SyncUser(s.uid);
   }
   bool firstHuman = std::none_of(queue.begin(), queue.end(), [](const Member& m) { return !m.bot; });
   o->queued = true;
@@ -115,6 +116,8 @@ void Game::Impl::FormQueueRooms() {
         o->room = room.id;
         SpendVigor(o->record, now);
         SaveUser(o->record);
+        // The menu shows vigor from the profile; a player who leaves early gets no end-of-match sync.
+        SyncUser(m.uid);
       }
       room.members.push_back(m);
     }
@@ -245,7 +248,10 @@ void Game::Impl::RemoveMember(Room& room, uint32_t uid) {
     if (!m.bot) SendToUser(m.uid, n, room.id);
   }
   bool humans = std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.bot; });
-  if (humans) SendRoomState(room);
+  if (!humans) return;
+  SendRoomState(room);
+  // The one who was not ready may be the one who left; the others have no way left to start.
+  StartRoundIfReady(room);
 }
 
 void Game::Impl::HandleLeaveRoom(Session& s, const quarn::PBLeaveRoomREQ& req) {
@@ -283,11 +289,16 @@ void Game::Impl::HandlePlayerState(Session& s, const quarn::PBPlayerStateREQ& re
     if (m.uid == s.uid) m.state = state;
   }
   SendRoomState(*room);
-  // A private room starts once at least two players are in and every one of them is ready.
-  bool allReady = room->members.size() >= 2 &&
-                  std::all_of(room->members.begin(), room->members.end(),
-                              [](const Member& m) { return m.state == PlayerState::kReady; });
-  if (room->type == RoomType::kCustom && allReady) StartMatch(*room, SetupFor(RoomType::kCustom, false));
+  StartRoundIfReady(*room);
+}
+
+// A private room starts once at least two players are in and every one of them is ready.
+void Game::Impl::StartRoundIfReady(Room& room) {
+  if (room.type != RoomType::kCustom || (room.match && !room.match->Ended())) return;
+  bool allReady =
+      room.members.size() >= 2 && std::all_of(room.members.begin(), room.members.end(),
+                                              [](const Member& m) { return m.state == PlayerState::kReady; });
+  if (allReady) StartMatch(room, SetupFor(RoomType::kCustom, false));
 }
 
 // Solo (kNone), tutorial and hell rooms: the server seats the player at once; there is no answer.
@@ -313,6 +324,7 @@ void Game::Impl::HandleModeRoom(Session& s, RoomType type) {
   if (type != RoomType::kGuide) SpendVigor(o->record, now);
   if (o->record.finishGuide == 0 && type != RoomType::kGuide) o->record.finishGuide = 1;
   SaveUser(o->record);
+  if (type != RoomType::kGuide) SyncUser(s.uid);
   ModeSetup setup = SetupFor(solo ? RoomType::kMatch : type, solo);
   Room& room = CreateRoom(setup.type, nextRoomId++);
   room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kPlaying});

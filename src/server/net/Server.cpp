@@ -27,10 +27,6 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-namespace {
-constexpr size_t kMaxQueuedFrames = 4096;  // a reader this far behind is dropped
-}
-
 // --- connections ---
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
@@ -55,6 +51,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   bool _writing = false;
   bool _open = false;
   bool _ended = false;
+  bool _dropped = false;  // too far behind: closing, nothing more is queued
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -159,10 +156,13 @@ void WsSession::Read() {
 }
 
 void WsSession::Queue(std::string frame) {
-  if (!_open || _ended) return;
-  if (_out.size() >= kMaxQueuedFrames) {
+  if (!_open || _ended || _dropped) return;
+  if (_out.size() >= _server.options.maxQueuedFrames) {
     LogWarning("session " + std::to_string(_id) + ": too far behind, closed");
-    Close();
+    // Closed from the loop, later: the game is in the middle of sending and must not see the
+    // connection end (and its player leave) under its feet.
+    _dropped = true;
+    asio::post(_server.ioc, [self = shared_from_this()] { self->Close(); });
     return;
   }
   _out.push_back(std::move(frame));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "protocol.pb.h"
 #include "server/core/Game.h"
 #include "server/core/Log.h"
@@ -74,6 +76,40 @@ TEST(GameDay, VigorIsSpentByTheSoloChallengeAndComesBackAtMidnight) {
   send(quarn::PBLeaveRoomREQ());
   send(quarn::PBGetVigorREQ());
   EXPECT_EQ(t.profile.now_vigor(), 4);
+}
+
+// The profile follows every change at once: vigor spent on entering a room must reach the menu even
+// when the player leaves before the match ends (no end-of-match profile follows then).
+TEST(GameDay, VigorSpentOnEnteringARoomIsSyncedAtOnce) {
+  SetLogLevel(LogLevel::kSilent);
+  struct Way {
+    const char* name;
+    std::shared_ptr<google::protobuf::Message> request;
+  };
+  const Way ways[] = {{"solo", std::make_shared<quarn::PBSoloRoomREQ>()},
+                      {"queue", std::make_shared<quarn::PBAddQueueREQ>()}};
+  for (const Way& way : ways) {
+    ManualClock clock(1'798'000'000);
+    std::string error;
+    auto store = Store::Open(":memory:", error);
+    ASSERT_TRUE(store);
+    LastProfile t;
+    GameOptions options;
+    options.idleTimeoutSec = 0;
+    options.queueRoomSize = 1;  // the queue seats a lone player at once
+    Game game(options, clock, *store, t);
+    game.OnOpen(1);
+    auto send = [&](const google::protobuf::Message& m) { game.OnFrame(1, EncodeClientFrame(m, 1)); };
+    quarn::PBLoginREQ login;
+    login.set_user_name("eager");
+    send(login);
+    ASSERT_EQ(t.profile.now_vigor(), 5);
+    send(*way.request);
+    EXPECT_EQ(t.rooms, 1) << way.name;
+    EXPECT_EQ(t.profile.now_vigor(), 4) << way.name;
+    send(quarn::PBLeaveRoomREQ());
+    EXPECT_EQ(t.profile.now_vigor(), 4) << way.name;
+  }
 }
 
 }  // namespace

@@ -142,5 +142,37 @@ TEST(GameRobustness, RandomInputFromManyConnectionsNeverBreaksTheGame) {
   EXPECT_LE(stats.players, kSessions);
 }
 
+// Bad frames of either kind, a broken envelope or an envelope whose payload does not parse, are
+// dropped; the fifth closes the connection.
+TEST(GameRobustness, FiveBadFramesOfEitherKindCloseTheConnection) {
+  SetLogLevel(LogLevel::kSilent);
+  ManualClock clock;
+  std::string error;
+  auto store = Store::Open(":memory:", error);
+  ASSERT_TRUE(store);
+  CheckingTransport transport;
+  Game game(GameOptions{}, clock, *store, transport);
+  quarn::PBMessage envelope;
+  envelope.set_proto("PBLoginREQ");
+  envelope.set_server_id(1);
+  envelope.set_payload("\xff\xff");  // wire type 7 does not exist
+  std::string body = envelope.SerializePartialAsString();
+  const struct {
+    const char* name;
+    std::string frame;
+  } cases[] = {
+      {"broken envelope", std::string("\x00\x03\xff\xff\xff", 5)},
+      {"payload that does not parse", std::string("\x00", 1) + static_cast<char>(body.size()) + body},
+  };
+  SessionId id = 0;
+  for (const auto& c : cases) {
+    game.OnOpen(++id);
+    for (int i = 0; i < 4; ++i) game.OnFrame(id, c.frame);
+    EXPECT_EQ(transport.closed.count(id), 0u) << c.name;
+    game.OnFrame(id, c.frame);
+    EXPECT_EQ(transport.closed.count(id), 1u) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace BriskoServer

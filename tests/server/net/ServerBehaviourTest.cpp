@@ -126,6 +126,41 @@ TEST(Rooms, OneConnectionCannotActInAnotherPlayersRoom) {
   EXPECT_FALSE(owner.Client().WaitFor("PBUserMsgNotify", 100ms));
 }
 
+// The ready players have no prepare button any more, so the one who held the round up leaving must
+// start it.
+TEST(Rooms, WhenTheLastPlayerWhoIsNotReadyLeavesTheRoundStarts) {
+  ServerHarness harness;
+  TestPlayer a(harness, "ready1"), b(harness, "ready2"), c(harness, "dawdler");
+  a.Send(quarn::PBCreateRoomREQ());
+  auto created = a.Client().Wait<quarn::PBCreateRoomACK>();
+  ASSERT_TRUE(created);
+  quarn::PBJoinRoomREQ join;
+  join.set_room_id(created->room_id());
+  for (TestPlayer* p : {&b, &c}) {
+    p->Send(join);
+    ASSERT_EQ(p->Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+  }
+  quarn::PBPlayerStateREQ ready;
+  ready.set_room_id(created->room_id());
+  ready.set_state(2);
+  for (TestPlayer* p : {&a, &b}) {
+    p->SetRoomId(created->room_id());
+    p->Send(ready);
+    ASSERT_EQ(p->Client().Wait<quarn::PBPlayerStateACK>()->ret(), 0);
+  }
+  EXPECT_FALSE(a.Client().WaitFor("PBRoomStartNotify", 100ms));
+  c.SetRoomId(created->room_id());
+  c.Send(quarn::PBLeaveRoomREQ());
+  ASSERT_EQ(c.Client().Wait<quarn::PBLeaveRoomACK>()->ret(), 0);
+  for (TestPlayer* p : {&a, &b}) {
+    auto start = p->Client().Wait<quarn::PBRoomStartNotify>();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->room_id(), created->room_id());
+    EXPECT_GT(start->pos_size(), 0);
+  }
+  EXPECT_FALSE(c.Client().WaitFor("PBRoomStartNotify", 100ms));
+}
+
 TEST(Rooms, RefusalsCarryResultCodes) {
   ServerHarness harness;
   TestPlayer a(harness, "a"), b(harness, "b");
@@ -259,6 +294,41 @@ TEST(Idle, SilentConnectionsAreClosedAndHeartbeatsKeepOthersOpen) {
   EXPECT_TRUE(quiet2.Client().WaitClosed(2000ms));
   EXPECT_TRUE(alive.Client().Connected());
   EXPECT_EQ(harness.GetServer().Stats().queued, 0u);  // the silent player left the queue
+}
+
+// A reader too far behind is dropped while the game is still sending to it (here: in the middle of
+// starting a match); the game must finish what it was doing and only then see the connection end.
+TEST(SlowReader, IsClosedWithoutBreakingTheGameThatWasSendingToIt) {
+  ServerOptions options;
+  options.clock = std::make_shared<ManualClock>();
+  options.seed = 7;
+  options.tickMs = 5;
+  options.game.idleTimeoutSec = 0;
+  options.maxQueuedFrames = 1;  // a second frame while the first is still being written overflows
+  Server server(options);
+  std::string error;
+  uint16_t port = server.Start(error);
+  ASSERT_NE(port, 0) << error;
+  ClientLoop loop;
+  auto login = [&](ProtocolClient& client, const std::string& name) {
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, error)) << error;
+    quarn::PBLoginREQ req;
+    req.set_user_name(name);
+    req.set_sdk_user_name("");
+    client.Send(req, 1);
+    ASSERT_TRUE(client.Wait<quarn::PBLoginACK>());
+  };
+  ProtocolClient slow(loop);
+  login(slow, "slow");
+  slow.Send(quarn::PBSoloRoomREQ(), 1);  // a profile, the room notice, the pile, states: at once
+  EXPECT_TRUE(slow.WaitClosed(3000ms));
+  GameStats stats = server.Stats();
+  EXPECT_EQ(stats.players, 0u);
+  EXPECT_EQ(stats.rooms, 0u);
+  ProtocolClient other(loop);
+  login(other, "other");
+  other.Send(quarn::PBHeartbeatREQ(), 1);
+  EXPECT_TRUE(other.Wait<quarn::PBHeartbeatACK>());
 }
 
 TEST(Modes, HellNeedsTodaysGoldAndTheTutorialDealsItsSmallPile) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,7 +19,8 @@ struct ServerOptions {
   uint64_t seed = 0;             // 0 = from the machine's random source
   std::shared_ptr<Clock> clock;  // empty = the system clock
   GameOptions game;
-  int32_t tickMs = 50;  // how often the game loop runs its timers
+  int32_t tickMs = 50;            // how often the game loop runs its timers
+  size_t maxQueuedFrames = 4096;  // a reader this far behind is dropped
 };
 
 // The reference game server: WebSocket and HTTP on one port, one game loop on its own thread.
