@@ -200,6 +200,22 @@ TEST_F(AssetCatalogueTest, SecondLoadSharesTheResultAndReleaseCounts) {
   EXPECT_TRUE(withExtension->Succeeded()) << "a key may carry the file's extension";
 }
 
+TEST_F(AssetCatalogueTest, FailedHandleGivesBackNoReferenceOfALaterLoad) {
+  auto failed = _catalogue.LoadAssetAsync<Image>("Assets/UI/NotAPicture");
+  ASSERT_TRUE(Finish(*failed));
+  ASSERT_FALSE(failed->Succeeded());
+  // The file is mended and loaded again; a screen then lets go of its failed handle.
+  Write(_dir.Path() / "UI/NotAPicture.png", AssetTestFiles::Bmp(1, 1, [](int, int) { return Rgb{1, 2, 3}; }));
+  auto mended = _catalogue.LoadAssetAsync<Image>("Assets/UI/NotAPicture");
+  ASSERT_TRUE(Finish(*mended));
+  ASSERT_TRUE(mended->Succeeded()) << mended->Error();
+  _catalogue.Release(failed);
+  EXPECT_EQ(_catalogue.ReferenceCount("Assets/UI/NotAPicture"), 1) << "the mended load keeps its reference";
+  auto again = _catalogue.LoadAssetAsync<Image>("Assets/UI/NotAPicture");
+  ASSERT_TRUE(Finish(*again));
+  EXPECT_EQ(again->Result(), mended->Result()) << "and its result stays shared";
+}
+
 Routine AwaitLayout(std::shared_ptr<AssetHandle<LayoutAsset>> handle, std::string* name) {
   co_await handle;
   if (handle->Succeeded()) *name = handle->Result()->Document.value("name", "");

@@ -92,6 +92,9 @@ class AssetCatalogue {
     Request(AssetTypeOf<T>::value, key, [weak](const Erased& result, const std::string& error) {
       if (auto h = weak.lock()) {
         h->_result = std::static_pointer_cast<const T>(result);
+        // A failed load leaves nothing cached, so its handle has no reference to give back (giving
+        // one back would take it from a later load of the same key).
+        if (!error.empty()) h->_released = true;
         h->Finish(error);
       }
     });
