@@ -41,6 +41,7 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
       // A repeated login is the client starting over after it thought the connection lost: it has
       // dropped its match and its queue place, so the server does the same.
       LeaveAll(s.uid);
+      RollDay(current->record, DayOf(now));
       FillUserInfo(current->record, *ack.mutable_info());
     } else {
       ack.set_error_msg("该连接已登录其他账号");
@@ -54,8 +55,6 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
     SendFrame(s.id, ack, kNoRoom);
     return;
   }
-  RollDay(*record, DayOf(now));
-  if (req.has_wx_head_url() && LooksLikeHttpUrl(req.wx_head_url())) record->headUrl = req.wx_head_url();
   // The same account on a new connection replaces the old one, which is closed.
   if (Online* previous = FindOnline(record->uid)) {
     SessionId old = previous->session;
@@ -66,9 +65,16 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
       it->second.closing = true;
       transport.Close(old);
     }
+    // Reloaded: the old connection's play was saved as it went.
     record = store.LoadOrCreate(name, now);
-    if (!record) return;
+    if (!record) {
+      ack.set_error_msg("服务器繁忙，请稍后重试");
+      SendFrame(s.id, ack, kNoRoom);
+      return;
+    }
   }
+  RollDay(*record, DayOf(now));
+  if (req.has_wx_head_url() && LooksLikeHttpUrl(req.wx_head_url())) record->headUrl = req.wx_head_url();
   s.uid = record->uid;
   Online o;
   o.record = *record;

@@ -112,5 +112,30 @@ TEST(GameDay, VigorSpentOnEnteringARoomIsSyncedAtOnce) {
   }
 }
 
+// The app restarted after midnight finds its old connection still open on the server: the new login
+// takes the account over and must already show the new day.
+TEST(GameDay, ALoginThatReplacesAConnectionAfterMidnightShowsTheNewDay) {
+  SetLogLevel(LogLevel::kSilent);
+  ManualClock clock(1'798'041'599 - 60);  // one minute before midnight in China Standard Time
+  std::string error;
+  auto store = Store::Open(":memory:", error);
+  ASSERT_TRUE(store);
+  LastProfile t;
+  GameOptions options;
+  options.idleTimeoutSec = 0;
+  Game game(options, clock, *store, t);
+  quarn::PBLoginREQ login;
+  login.set_user_name("restarts");
+  game.OnOpen(1);
+  game.OnFrame(1, EncodeClientFrame(login, 1));
+  game.OnFrame(1, EncodeClientFrame(quarn::PBSoloRoomREQ(), 1));
+  game.OnFrame(1, EncodeClientFrame(quarn::PBLeaveRoomREQ(), 1));
+  ASSERT_EQ(t.profile.now_vigor(), 4);
+  clock.Advance(61'000);
+  game.OnOpen(2);
+  game.OnFrame(2, EncodeClientFrame(login, 1));
+  EXPECT_EQ(t.profile.now_vigor(), 5);
+}
+
 }  // namespace
 }  // namespace BriskoServer
