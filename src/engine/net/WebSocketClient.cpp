@@ -345,6 +345,24 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   bool _ended = false;
 };
 
+// Runs the owner's handler for one notification.
+void Deliver(WebSocketClient& client, const Notification& n) {
+  switch (n.kind) {
+    case Notification::Kind::kOpen:
+      if (WebSocketClient::OpenHandler handler = client.OnOpen) handler();
+      break;
+    case Notification::Kind::kError:
+      if (WebSocketClient::ErrorHandler handler = client.OnError) handler(n.text);
+      break;
+    case Notification::Kind::kClose:
+      if (WebSocketClient::CloseHandler handler = client.OnClose) handler(n.code);
+      break;
+    case Notification::Kind::kMessage:
+      if (WebSocketClient::MessageHandler handler = client.OnMessage) handler(n.bytes);
+      break;
+  }
+}
+
 }  // namespace
 
 // --- the owner's side: thread, io_context and lifetime ---
@@ -478,21 +496,15 @@ size_t WebSocketClient::PendingEvents() const {
 
 void WebSocketClient::DispatchMessageQueue() {
   // A handler may replace this client's handlers (or retire the client): each is copied before its call
-  // and read afresh for the next notification.
+  // and read afresh for the next notification. The batch is already off the queue, so a handler that
+  // throws is logged and the notifications behind it still run.
   for (Notification& n : _impl->shared->TakeAll()) {
-    switch (n.kind) {
-      case Notification::Kind::kOpen:
-        if (OpenHandler handler = OnOpen) handler();
-        break;
-      case Notification::Kind::kError:
-        if (ErrorHandler handler = OnError) handler(n.text);
-        break;
-      case Notification::Kind::kClose:
-        if (CloseHandler handler = OnClose) handler(n.code);
-        break;
-      case Notification::Kind::kMessage:
-        if (MessageHandler handler = OnMessage) handler(n.bytes);
-        break;
+    try {
+      Deliver(*this, n);
+    } catch (const std::exception& ex) {
+      Log::Error(std::string("[WebSocket] a handler failed: ") + ex.what());
+    } catch (...) {
+      Log::Error("[WebSocket] a handler failed");
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/net/WebSocketClient.h"
@@ -97,7 +98,9 @@ TEST(WebSocketClientTest, GoesThroughItsStatesAndReportsOnlyWhenDrained) {
   EXPECT_EQ(recorder.messages[0], (std::vector<uint8_t>{9, 8}));
 
   client.Close();
-  EXPECT_EQ(client.State(), WebSocketState::Closing);
+  // No longer Open the moment Close returns; on loopback the handshake may even have finished already.
+  EXPECT_NE(client.State(), WebSocketState::Open);
+  EXPECT_NE(client.State(), WebSocketState::Connecting);
   ASSERT_TRUE(Pump(client, [&] { return recorder.events.size() == 3; }));
   EXPECT_EQ(recorder.events.back(), "close:1000");
   EXPECT_EQ(client.State(), WebSocketState::Closed);
@@ -118,6 +121,26 @@ TEST(WebSocketClientTest, MessagesQueuedWhileConnectingGoOutOnceOpenAndCloseWait
   ASSERT_TRUE(server.WaitForFrames(49));
   const auto frames = server.Frames();
   for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], TestWebSocketServer::Frame{uint8_t(i + 1)});
+}
+
+TEST(WebSocketClientTest, AThrowingHandlerCostsNoneOfTheNotificationsQueuedBehindIt) {
+  TestWebSocketServer server;
+  WebSocketClient client(server.Url());
+  Recorder recorder;
+  recorder.Attach(client);
+  client.OnOpen = [&] {
+    recorder.Note("open");
+    throw std::runtime_error("open handler failed");
+  };
+  client.Connect();
+  ASSERT_TRUE(server.WaitUntil([&] { return client.PendingEvents() == 1; }));
+  server.SendBinary({5});
+  ASSERT_TRUE(server.WaitUntil([&] { return client.PendingEvents() == 2; }));
+
+  BriskoTestSupport::CapturedLog log;
+  client.DispatchMessageQueue();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "message"}));
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::kError, "open handler failed"));
 }
 
 TEST(WebSocketClientTest, PeerCloseIsReportedWithItsCodeAndLaterSendsAreDropped) {
