@@ -23,6 +23,8 @@ class SocketSystemNetworkTest : public ::testing::Test {
     ASSERT_TRUE(result);
     ASSERT_EQ(result->code, 0) << result->error;
     ASSERT_TRUE(harness.socket->IsConnected());
+    // The client may see the handshake answered before the server has counted the connection.
+    ASSERT_TRUE(server.WaitUntil([&] { return server.OpenConnections() == 1; }));
   }
   // The envelope inside a client frame, after checking its prefix.
   static quarn::PBMessage Unframe(const TestWebSocketServer::Frame& frame) {
@@ -132,7 +134,7 @@ TEST_F(SocketSystemNetworkTest, TryConnectToAnotherAddressClosesTheOldConnection
   ASSERT_TRUE(result);
   EXPECT_EQ(result->code, 0);
   EXPECT_TRUE(server.WaitUntil([&] { return server.OpenConnections() == 0; }));
-  EXPECT_EQ(other.OpenConnections(), 1);
+  EXPECT_TRUE(other.WaitUntil([&] { return other.OpenConnections() == 1; }));
   EXPECT_EQ(harness.socket->Url(), other.Url());
   harness.socket->Send(quarn::PBHeartbeatREQ(), 1);
   EXPECT_TRUE(other.WaitForFrames(1));

@@ -199,6 +199,12 @@ class TestWebSocketServer::Impl {
   }
 
   void Post(std::function<void(SessionBase&)> action) {
+    // A client sees its handshake answered before the accept handler here has marked the session open;
+    // an action posted in between would find no session and vanish.
+    {
+      std::unique_lock lock(state.mutex);
+      state.changed.wait_for(lock, std::chrono::seconds(2), [&] { return state.open > 0; });
+    }
     asio::post(_io, [this, action = std::move(action)] {
       for (auto it = _sessions.rbegin(); it != _sessions.rend(); ++it) {
         if ((*it)->IsOpen()) return action(**it);

@@ -52,9 +52,9 @@ class TestWebSocketServer {
   bool WaitUntil(const std::function<bool()>& pred,
                  std::chrono::milliseconds timeout = std::chrono::seconds(2)) const;
 
-  // Sends one binary frame on the newest open connection.
+  // Sends one binary frame on the newest open connection (waiting up to 2 s for one to be open).
   void SendBinary(Frame bytes);
-  // Starts a normal close of the newest open connection.
+  // Starts a normal close of the newest open connection (waiting up to 2 s for one to be open).
   void CloseConnection();
 
  private:
