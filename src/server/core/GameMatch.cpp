@@ -1,5 +1,6 @@
 // Starting matches, routing their notices, picks and items from the wire, bots, and match results.
 
+#include <algorithm>
 #include <map>
 
 #include "core/GameImpl.h"
@@ -207,6 +208,11 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
   std::vector<uint32_t> humansToSync;
   for (const Member& m : room.members) {
     if (!m.bot) humansToSync.push_back(m.uid);
+  }
+  // Those who left during the match were booked above too, and their menu shows the profile.
+  for (const Standing& st : room.match->Standings()) {
+    if (!st.bot && std::find(humansToSync.begin(), humansToSync.end(), st.uid) == humansToSync.end())
+      humansToSync.push_back(st.uid);
   }
   if (room.type == RoomType::kCustom && humans) {
     // A private room stays for the next round: everyone back to "not ready".

@@ -62,6 +62,25 @@ TEST(ServerIntegration, ThreeClientsPlayAPrivateMatchToItsEnd) {
   EXPECT_EQ(a.LastProfile().uid(), a.Uid());
 }
 
+// The points of a player who left are booked when the match ends; the menu must learn them then.
+TEST(ServerIntegration, APlayerWhoLeftWithPointsGetsThemInAProfileAtTheEnd) {
+  ServerHarness harness;
+  TestPlayer a(harness, "stays1"), b(harness, "stays2"), c(harness, "scores and goes");
+  ASSERT_NE(SeatInPrivateRoom({&a, &b, &c}, ""), 0u);
+  for (int i = 0; i < 400 && c.Clears() == 0 && !c.Ended(); ++i) {
+    c.Pump();
+    if (!c.PickOne()) harness.Advance(1000, 1000);
+  }
+  ASSERT_GT(c.Clears(), 0);
+  c.Send(quarn::PBLeaveRoomREQ());
+  ASSERT_EQ(c.Client().Wait<quarn::PBLeaveRoomACK>()->ret(), 0);
+  c.Client().Clear();
+  ASSERT_TRUE(PlayToEnd(harness, {&a, &b}));
+  auto sync = c.Client().Wait<quarn::PBSyncUserInfoNotify>();
+  ASSERT_TRUE(sync);
+  EXPECT_EQ(sync->info().all_score(), 10 * c.Clears());
+}
+
 TEST(ServerIntegration, JoiningWithAWrongPasswordIsRefused) {
   ServerHarness harness;
   TestPlayer owner(harness, "owner"), guest(harness, "guest");
