@@ -196,7 +196,10 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void OnConnect(beast::error_code ec, tcp::endpoint endpoint) {
     if (_ended) return;
     if (ec) return Fail("connect", ec);
-    _hostHeader = _address.host + ':' + std::to_string(endpoint.port());
+    // An IPv6 literal goes back into brackets, or its colons would run into the port.
+    const bool ipv6Literal = _address.host.find(':') != std::string::npos;
+    _hostHeader =
+        (ipv6Literal ? '[' + _address.host + ']' : _address.host) + ':' + std::to_string(endpoint.port());
     if constexpr (Secure) {
       // Names are sent for virtual hosting; addresses may not be (RFC 6066).
       if (!IsIpAddress(_address.host) &&

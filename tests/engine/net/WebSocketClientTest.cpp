@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -70,6 +71,55 @@ class SilentListener {
 
  private:
   int _fd = -1;
+};
+
+// Accepts one TCP connection on a loopback address, records the request head it receives, then hangs up.
+class RequestRecorder {
+ public:
+  explicit RequestRecorder(bool ipv6) {
+    _fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    sockaddr_storage storage{};
+    socklen_t len = 0;
+    if (ipv6) {
+      auto* addr = reinterpret_cast<sockaddr_in6*>(&storage);
+      addr->sin6_family = AF_INET6;
+      addr->sin6_addr = in6addr_loopback;
+      len = sizeof(sockaddr_in6);
+    } else {
+      auto* addr = reinterpret_cast<sockaddr_in*>(&storage);
+      addr->sin_family = AF_INET;
+      addr->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      len = sizeof(sockaddr_in);
+    }
+    ::bind(_fd, reinterpret_cast<sockaddr*>(&storage), len);
+    ::listen(_fd, 1);
+    ::getsockname(_fd, reinterpret_cast<sockaddr*>(&storage), &len);
+    port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                      : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+    _head = std::async(std::launch::async, [fd = _fd] {
+      const int peer = ::accept(fd, nullptr, nullptr);
+      std::string head;
+      char buffer[512];
+      while (peer >= 0 && head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        head.append(buffer, static_cast<size_t>(n));
+      }
+      if (peer >= 0) ::close(peer);
+      return head;
+    });
+  }
+  ~RequestRecorder() {
+    ::shutdown(_fd, SHUT_RDWR);
+    ::close(_fd);
+  }
+  // The request head, once the client has sent it (empty after a timeout).
+  std::string Head() { return _head.wait_for(2s) == std::future_status::ready ? _head.get() : std::string(); }
+  uint16_t port = 0;
+
+ private:
+  int _fd = -1;
+  std::future<std::string> _head;
 };
 
 TEST(WebSocketClientTest, GoesThroughItsStatesAndReportsOnlyWhenDrained) {
@@ -171,6 +221,19 @@ TEST(WebSocketClientTest, ThePeerClosingInTheMiddleOfAStreamOfSendsEndsCleanly) 
   server.CloseConnection();
   ASSERT_TRUE(Pump(client, [&] { return client.State() == WebSocketState::Closed; }));
   client.Send({1});  // dropped, not written into a finished stream
+}
+
+TEST(WebSocketClientTest, TheHostHeaderNamesTheAddressAndPortInTheirUriForm) {
+  for (bool ipv6 : {false, true}) {
+    SCOPED_TRACE(ipv6 ? "IPv6" : "IPv4");
+    RequestRecorder recorder(ipv6);
+    const std::string authority = (ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(recorder.port);
+    WebSocketClient client("ws://" + authority + "/play");
+    client.Connect();
+    const std::string head = recorder.Head();
+    EXPECT_EQ(head.rfind("GET /play HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nHost: " + authority + "\r\n"), std::string::npos) << head;
+  }
 }
 
 struct FailureCase {
