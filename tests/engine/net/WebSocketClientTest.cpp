@@ -207,9 +207,9 @@ TEST(WebSocketClientTest, PeerCloseIsReportedWithItsCodeAndLaterSendsAreDropped)
 
   BriskoTestSupport::CapturedLog log;
   client.Send({1});
-  std::this_thread::sleep_for(20ms);
+  // The I/O thread drops it and says so; wait for that line rather than for a fixed time.
+  EXPECT_TRUE(server.WaitUntil([&] { return log.Contains(Engine::LogLevel::kWarning, "message dropped"); }));
   EXPECT_EQ(server.FrameCount(), 0u);
-  EXPECT_TRUE(log.Contains(Engine::LogLevel::kWarning, "message dropped"));
 }
 
 TEST(WebSocketClientTest, ThePeerClosingInTheMiddleOfAStreamOfSendsEndsCleanly) {
