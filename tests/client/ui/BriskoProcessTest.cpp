@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +51,50 @@ TEST(BriskoProcessTest, HeadlessGameAnswersTheDriverAndQuitsCleanly) {
   const int status = pclose(out);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  fs::remove_all(data);
+}
+
+// A start that cannot go ahead says why on stderr and ends with its own code, tearing down cleanly.
+TEST(BriskoProcessTest, ARefusedStartEndsWithAReasonAndItsCode) {
+  const fs::path exe = fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
+  if (!fs::exists(exe)) GTEST_SKIP() << "brisko is not built";
+  // A port that is already taken.
+  const int busy = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(busy, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(busy, 1), 0);
+  socklen_t len = sizeof addr;
+  getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &len);
+  const fs::path data = fs::temp_directory_path() / ("brisko_refused_" + std::to_string(getpid()));
+
+  struct Case {
+    std::string args;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"--window 10x10", 2, "--window needs WIDTHxHEIGHT"},
+      {"--data-dir --headless", 2, "--data-dir needs a folder"},
+      {"--headless --manual-clock --data-dir " + data.string() + " --automation " +
+           std::to_string(ntohs(addr.sin_port)),
+       1, "automation driver: cannot bind"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = exe.string() + " " + c.args + " 2>&1";
+    FILE* out = popen(cmd.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buf[512];
+    while (fgets(buf, sizeof buf, out)) text += buf;
+    const int status = pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << c.args << "\n" << text;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args << "\n" << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
+  close(busy);
   fs::remove_all(data);
 }
 

@@ -187,6 +187,10 @@ TEST_F(UISystemTest, ModelStateTable) {
 TEST_F(UISystemTest, AShowRecordReachesTheScreensOwnShowHandler) {
   auto* model = world.ui->Show<UITestParamsModel, TestParams>(TestParams{{}, "第一"});
   world.Frames(2);
+  // The first show already reaches the view's widgets.
+  ASSERT_EQ(model->Titles, std::vector<std::string>{"第一"});
+  ASSERT_NE(model->GetView<UITestView>()->Title, nullptr);
+  EXPECT_EQ(model->GetView<UITestView>()->Title->Value, "第一");
   world.ui->Notify<UITestParamsModel, TestParams>(TestParams{{}, "第二"});
   EXPECT_EQ(model->Titles, (std::vector<std::string>{"第一", "第二"}));
   EXPECT_EQ(model->GetView<UITestView>()->Title->Value, "第二");

@@ -120,6 +120,7 @@ void UIModel::InitView(std::shared_ptr<LayoutRequest> layout, const ShowRecord& 
   _view = view;
   _viewWidget = Engine::WeakWidget(view->Owner());
   view->SetModel(shared_from_this());
+  view->BindAll();  // the show handler below fills the view's widgets
   State = UIState::kNormal;
   OnShowViewRecord(info);
 }

@@ -55,13 +55,14 @@ void UIView::Close() {
 std::vector<std::string> UIView::BindAll() {
   ViewBinder binder(Owner());
   BindFields(binder);
+  _bound = true;
   for (const std::string& name : binder.Missing())
     GameContext::LogWarningFormat("[UI] {0} has no widget for field {1}", TypeName(), name);
   return binder.Missing();
 }
 
 void UIView::Start() {
-  BindAll();
+  if (!_bound) BindAll();
   OnStart();
 }
 

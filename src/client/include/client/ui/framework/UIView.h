@@ -13,8 +13,8 @@ class UIModel;
 class UISystem;
 
 // The widget half of a screen: a component on the root of the screen's layout. A concrete view
-// lists its widget fields in BindFields and wires its buttons in OnStart; both run when the engine
-// starts the view, after it was placed.
+// lists its widget fields in BindFields, which runs as soon as the view is placed (so the screen's
+// first show already reaches them), and wires its buttons in OnStart, when the engine starts it.
 class UIView : public UIViewEventBase {
  public:
   UIView() = default;
@@ -39,11 +39,13 @@ class UIView : public UIViewEventBase {
   virtual void OnStart() {}
   // Binds every field; returns the names that found nothing (they are also logged).
   std::vector<std::string> BindAll();
+  bool Bound() const { return _bound; }
 
   void Start() override;
 
  private:
   std::weak_ptr<UIModel> _model;
+  bool _bound = false;
 };
 
 }  // namespace Velmora::Core::UI
