@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -260,7 +261,7 @@ TEST_F(LoadConfigSystemTest, ImageSpritesAreCachedByKey) {
 TEST_F(LoadConfigSystemTest, HeadIconDownloadsTwiceWhenAskedTwiceAndTheSecondWins) {
   WriteTables(SheetBytes::File(Body(0, 1)));
   WritePictures(0, 1);
-  int served = 0;
+  std::atomic<int> served = 0;  // counted on the server's thread, read by the frames
   TinyHttpServer server([&](const std::string&, const std::string& path, const std::string&) {
     if (path != "/head.bmp") return TinyHttpServer::Response{404, "", ""};
     const int width = ++served;  // the first answer is 1 pixel wide, the second 2
