@@ -143,6 +143,9 @@ TEST_P(AssetFailureTest, FailsWithKeyFileAndReasonAndLogs) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssetFailureTest,
     ::testing::Values(FailureCase{"MissingKey", AssetType::kImage, "Assets/UI/Nothing", "", "no asset"},
+                      // Keys are names in the index, never paths: no segment walks out of the folder.
+                      FailureCase{"DotDotKey", AssetType::kImage, "Assets/UI/../UI/Pic", "", "no asset"},
+                      FailureCase{"AbsoluteKey", AssetType::kJson, "/etc/passwd", "", "no asset"},
                       FailureCase{"NotAPicture", AssetType::kImage, "Assets/UI/NotAPicture",
                                   "NotAPicture.png", "not a picture"},
                       FailureCase{"MalformedLayout", AssetType::kLayout, "Assets/Prefabs/Broken",
