@@ -1,6 +1,8 @@
 #include "engine/scene/LayoutReader.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace Engine {
 
@@ -20,6 +22,21 @@ bool ParseHexColor(const std::string& text, Color* out) {
   };
   *out = {channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : uint8_t{255}};
   return true;
+}
+
+// A number a float field can hold (converting one beyond the float range is undefined).
+bool IsFloat(const nlohmann::json& v) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+}
+
+bool IsInt(const nlohmann::json& v) {
+  if (v.is_number_unsigned())
+    return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+  if (!v.is_number_integer()) return false;
+  const int64_t i = v.get<int64_t>();
+  return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
 }
 }  // namespace
 
@@ -42,7 +59,7 @@ void LayoutReader::Error(const std::string& reason) {
 float LayoutReader::Float(const nlohmann::json& entry, const char* field, float fallback) {
   auto it = entry.find(field);
   if (it == entry.end()) return fallback;
-  if (!it->is_number()) {
+  if (!IsFloat(*it)) {
     Error(std::string("field \"") + field + "\" must be a number");
     return fallback;
   }
@@ -52,7 +69,7 @@ float LayoutReader::Float(const nlohmann::json& entry, const char* field, float 
 int LayoutReader::Int(const nlohmann::json& entry, const char* field, int fallback) {
   auto it = entry.find(field);
   if (it == entry.end()) return fallback;
-  if (!it->is_number_integer()) {
+  if (!IsInt(*it)) {
     Error(std::string("field \"") + field + "\" must be an integer");
     return fallback;
   }
@@ -83,7 +100,7 @@ std::string LayoutReader::String(const nlohmann::json& entry, const char* field,
 Vec2 LayoutReader::Vector(const nlohmann::json& entry, const char* field, Vec2 fallback) {
   auto it = entry.find(field);
   if (it == entry.end()) return fallback;
-  if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
+  if (!it->is_array() || it->size() != 2 || !IsFloat((*it)[0]) || !IsFloat((*it)[1])) {
     Error(std::string("field \"") + field + "\" must be [x, y]");
     return fallback;
   }
@@ -100,7 +117,7 @@ Color LayoutReader::ColorValue(const nlohmann::json& entry, const char* field, C
     bool ok = true;
     for (size_t i = 0; i < it->size(); ++i) {
       const auto& v = (*it)[i];
-      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 255)
+      if (!IsInt(v) || v.get<int>() < 0 || v.get<int>() > 255)
         ok = false;
       else
         channels[i] = static_cast<uint8_t>(v.get<int>());

@@ -66,6 +66,11 @@ TEST_F(LayoutBuilderTest, BadLayoutsAreReportedWithFileAndReason) {
       {R"({"name": "A", "components": [{"kind": "Image"}]})", "a component needs a \"type\" name", true},
       {R"({"name": "A", "components": [{"type": "Text", "fontSize": 0}]})", "fontSize must be 1 to 512",
        true},
+      // Numbers past what the fields hold are refused, not wrapped or overflowed into nonsense.
+      {R"({"name": "A", "pos": [1e300, 0]})", "field \"pos\" must be [x, y]", true},
+      {R"({"name": "A", "alpha": -1e40})", "field \"alpha\" must be a number", true},
+      {R"({"name": "A", "components": [{"type": "Text", "fontSize": 4294967332}]})",
+       "field \"fontSize\" must be an integer", true},
   };
   for (const Case& c : cases) {
     auto result = Engine::LayoutBuilder::BuildFromText(c.text, "UI/Bad.json");
