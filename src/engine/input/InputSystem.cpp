@@ -1,7 +1,9 @@
 #include "engine/input/InputSystem.h"
 
 #include <cmath>
+#include <exception>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -47,6 +49,19 @@ UI::Selectable* SelectableAbove(Widget* w) {
     for (const auto& c : w->Components())
       if (auto* s = dynamic_cast<UI::Selectable*>(c.get()); s && s->Enabled) return s;
   return nullptr;
+}
+
+// Runs what a widget does with an event. Its actions are game code: a failure there is logged and
+// must not unwind through the input system (it would leave the pointer half-handled) or the frame.
+template <typename F>
+void Deliver(const char* what, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("[Input] ") + what + " failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string("[Input] ") + what + " failed");
+  }
 }
 
 float Distance(Vec2 a, Vec2 b) {
@@ -102,7 +117,7 @@ void InputSystem::PointerDown(Vec2 point) {
   _dragWidget = WeakWidget(_dragTarget ? _dragTarget->Owner() : nullptr);
   auto* field = dynamic_cast<UI::InputField*>(target);
   SetFocus(field);
-  if (target) target->OnPointerDown(point);
+  if (target) Deliver("press", [&] { target->OnPointerDown(point); });
 }
 
 void InputSystem::PointerMove(Vec2 point) {
@@ -117,7 +132,7 @@ void InputSystem::PointerMove(Vec2 point) {
     _dragging = true;
     if (!immediate) delta = {point.X - _pressPoint.X, point.Y - _pressPoint.Y};
   }
-  _dragTarget->OnDrag(point, delta);
+  Deliver("drag", [&] { _dragTarget->OnDrag(point, delta); });
 }
 
 void InputSystem::PointerUp(Vec2 point) {
@@ -133,7 +148,7 @@ void InputSystem::PointerUp(Vec2 point) {
   _dragging = false;
   if (!target) return;
   const bool over = !scrolled && Raycast(point).Target == target;
-  target->OnPointerUp(point, over);
+  Deliver("release", [&] { target->OnPointerUp(point, over); });
 }
 
 void InputSystem::Tap(Vec2 point) {
@@ -150,9 +165,9 @@ void InputSystem::SetFocus(UI::InputField* field) {
   if (current == field) return;
   _focused = field;
   _focusedWidget = WeakWidget(field ? field->Owner() : nullptr);
-  if (current) current->SetFocused(false);
-  if (field) field->SetFocused(true);
-  if (_host) _host(field != nullptr, FocusedRect());
+  if (current) Deliver("end of edit", [&] { current->SetFocused(false); });
+  if (field) Deliver("focus", [&] { field->SetFocused(true); });
+  if (_host) Deliver("text input host", [&] { _host(field != nullptr, FocusedRect()); });
 }
 
 RectF InputSystem::FocusedRect() const {
@@ -161,15 +176,17 @@ RectF InputSystem::FocusedRect() const {
 }
 
 void InputSystem::TextInput(const std::string& utf8) {
-  if (UI::InputField* f = Focused(); f && f->Interactable) f->Type(utf8);
+  if (UI::InputField* f = Focused(); f && f->Interactable) Deliver("typing", [&] { f->Type(utf8); });
 }
 
 void InputSystem::TextEditing(const std::string& utf8) {
-  if (UI::InputField* f = Focused(); f && f->Interactable) f->SetComposition(utf8);
+  if (UI::InputField* f = Focused(); f && f->Interactable)
+    Deliver("composition", [&] { f->SetComposition(utf8); });
 }
 
 void InputSystem::Backspace() {
-  if (UI::InputField* f = Focused(); f && f->Interactable && f->Composition().empty()) f->Backspace();
+  if (UI::InputField* f = Focused(); f && f->Interactable && f->Composition().empty())
+    Deliver("backspace", [&] { f->Backspace(); });
 }
 
 void InputSystem::Submit() {

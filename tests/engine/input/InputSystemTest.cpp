@@ -9,6 +9,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TouchFilter.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -66,6 +67,35 @@ TEST_F(InputSystemTest, AClickIsAPressAndReleaseOnTheSameInteractableButton) {
   btnB->GetComponent<UI::Button>()->Interactable = false;
   input.PointerUp(Centre(btnB));
   EXPECT_EQ(b, 0);
+}
+
+// What a screen does with a click or a keystroke is its own affair: when it fails, the failure is
+// logged and the pointer and the game go on.
+TEST_F(InputSystemTest, AFailingHandlerIsLoggedAndInputGoesOn) {
+  BriskoTestSupport::LogCapture log;
+  int clicks = 0;
+  Widget* bad = AddButton(root, "Bad", {0, 0}, &clicks);
+  bad->GetComponent<UI::Button>()->OnClick.Add(
+      Engine::Delegate<void()>::FromCallable([] { throw std::runtime_error("no such room"); }));
+  Widget* good = AddButton(root, "Good", {0, 300}, &clicks);
+  Widget* fieldWidget = root->CreateChild("Name");
+  fieldWidget->Rect.AnchoredPosition = {0, -300};
+  fieldWidget->Rect.SizeDelta = {200, 100};
+  fieldWidget->AddComponent<UI::Image>();
+  auto* field = fieldWidget->AddComponent<UI::InputField>();
+  field->OnValueChanged.Add(Engine::Delegate<void(const std::string&)>::FromCallable(
+      [](const std::string&) { throw std::runtime_error("bad name"); }));
+
+  EXPECT_NO_THROW(input.Tap(Centre(bad)));
+  EXPECT_EQ(clicks, 1);  // the bad button's first action ran
+  EXPECT_TRUE(log.Contains("no such room")) << "the failure is logged";
+  input.Tap(Centre(good));
+  EXPECT_EQ(clicks, 2);
+
+  input.Tap(Centre(fieldWidget));
+  EXPECT_NO_THROW(input.TextInput("a"));
+  EXPECT_TRUE(log.Contains("bad name"));
+  EXPECT_EQ(input.Focused(), field);
 }
 
 TEST_F(InputSystemTest, TheTopmostRaycastTargetTakesThePointer) {
