@@ -171,7 +171,9 @@ TEST_F(GameContextTest, FrameEventsFollowTheFrame) {
 namespace {
 
 TEST(GameContextExitTest, ContextLeftAliveAtProcessExitShutsDownCleanly) {
-  // Run in a child process: statics torn down at exit must not be used after they are gone.
+  // Run in a child process: statics torn down at exit must not be used after they are gone. The child
+  // is started afresh rather than forked, since earlier tests of this program leave threads behind.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         static Engine::Application app(std::make_shared<Engine::ManualClock>());
