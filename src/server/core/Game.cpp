@@ -1,5 +1,7 @@
 #include "server/core/Game.h"
 
+#include <unordered_map>
+
 #include "core/GameImpl.h"
 #include "server/core/Log.h"
 
@@ -130,42 +132,30 @@ Online* Game::Impl::FindOnline(uint32_t uid) {
   return it == online.end() ? nullptr : &it->second;
 }
 
+namespace {
+template <typename TAck>
+void SendRet(Game::Impl& game, SessionId session, int32_t ret) {
+  TAck answer;
+  answer.set_ret(ret);
+  game.SendFrame(session, answer, kNoRoom);
+}
+}  // namespace
+
 // Answers a refused request with its own answer type, when it has one.
 void Game::Impl::Refuse(Session& s, const std::string& proto, ResultCode code) {
-  int32_t ret = ToWire(code);
-  if (proto == "PBCreateRoomREQ") {
-    quarn::PBCreateRoomACK a;
-    a.set_ret(ret);
-    SendFrame(s.id, a, kNoRoom);
-  } else if (proto == "PBJoinRoomREQ") {
-    quarn::PBJoinRoomACK a;
-    a.set_ret(ret);
-    SendFrame(s.id, a, kNoRoom);
-  } else if (proto == "PBLeaveRoomREQ") {
-    quarn::PBLeaveRoomACK a;
-    a.set_ret(ret);
-    SendFrame(s.id, a, kNoRoom);
-  } else if (proto == "PBPlayerStateREQ") {
-    quarn::PBPlayerStateACK a;
-    a.set_ret(ret);
-    SendFrame(s.id, a, kNoRoom);
-  } else if (proto == "PBAddQueueREQ") {
-    quarn::PBAddQueueACK a;
-    a.set_ret(ret);
-    SendFrame(s.id, a, kNoRoom);
-  } else if (proto == "PBDelQueueREQ") {
-    quarn::PBDelQueueACK a;
-    a.set_ret(ret);
-    SendFrame(s.id, a, kNoRoom);
-  } else if (proto == "PBPickCardREQ") {
-    quarn::PBPickCardACK a;
-    a.set_ret(ret);
-    SendFrame(s.id, a, kNoRoom);
-  } else if (proto == "PBSendMsgREQ") {
-    quarn::PBSendMsgACK a;
-    a.set_ret(ret);
-    SendFrame(s.id, a, kNoRoom);
-  }
+  using Answer = void (*)(Game::Impl&, SessionId, int32_t);
+  static const std::unordered_map<std::string, Answer> kAnswers = {
+      {"PBCreateRoomREQ", &SendRet<quarn::PBCreateRoomACK>},
+      {"PBJoinRoomREQ", &SendRet<quarn::PBJoinRoomACK>},
+      {"PBLeaveRoomREQ", &SendRet<quarn::PBLeaveRoomACK>},
+      {"PBPlayerStateREQ", &SendRet<quarn::PBPlayerStateACK>},
+      {"PBAddQueueREQ", &SendRet<quarn::PBAddQueueACK>},
+      {"PBDelQueueREQ", &SendRet<quarn::PBDelQueueACK>},
+      {"PBPickCardREQ", &SendRet<quarn::PBPickCardACK>},
+      {"PBSendMsgREQ", &SendRet<quarn::PBSendMsgACK>},
+  };
+  auto it = kAnswers.find(proto);
+  if (it != kAnswers.end()) it->second(*this, s.id, ToWire(code));
 }
 
 // --- dispatch ---
