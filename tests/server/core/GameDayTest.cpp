@@ -35,21 +35,40 @@ class LastProfile final : public GameTransport {
   int rooms = 0;
 };
 
-TEST(GameDay, VigorIsSpentByTheSoloChallengeAndComesBackAtMidnight) {
-  SetLogLevel(LogLevel::kSilent);
-  ManualClock clock(1'798'041'599 - 60);  // one minute before midnight in China Standard Time
-  std::string error;
-  auto store = Store::Open(":memory:", error);
-  ASSERT_TRUE(store);
+// One game on a manual clock with an in-memory store, and its connections' last profile.
+constexpr int64_t kMinuteBeforeMidnight = 1'798'041'599 - 60;  // China Standard Time
+
+struct DayGame {
+  explicit DayGame(int64_t unixSeconds, GameOptions options = {}) : clock(unixSeconds) {
+    SetLogLevel(LogLevel::kSilent);
+    std::string error;
+    store = Store::Open(":memory:", error);
+    options.idleTimeoutSec = 0;
+    game = std::make_unique<Game>(options, clock, *store, t);
+  }
+  void Send(SessionId session, const google::protobuf::Message& m) {
+    game->OnFrame(session, EncodeClientFrame(m, 1));
+  }
+  void Login(SessionId session, const std::string& name) {
+    game->OnOpen(session);
+    quarn::PBLoginREQ login;
+    login.set_user_name(name);
+    Send(session, login);
+  }
+
+  ManualClock clock;
+  std::unique_ptr<Store> store;
   LastProfile t;
-  GameOptions options;
-  options.idleTimeoutSec = 0;
-  Game game(options, clock, *store, t);
-  game.OnOpen(1);
-  auto send = [&](const google::protobuf::Message& m) { game.OnFrame(1, EncodeClientFrame(m, 1)); };
-  quarn::PBLoginREQ login;
-  login.set_user_name("night owl");
-  send(login);
+  std::unique_ptr<Game> game;
+};
+
+TEST(GameDay, VigorIsSpentByTheSoloChallengeAndComesBackAtMidnight) {
+  DayGame day(kMinuteBeforeMidnight);
+  ASSERT_TRUE(day.store);
+  LastProfile& t = day.t;
+  ManualClock& clock = day.clock;
+  auto send = [&](const google::protobuf::Message& m) { day.Send(1, m); };
+  day.Login(1, "night owl");
   EXPECT_EQ(t.profile.now_vigor(), 5);
   EXPECT_EQ(t.profile.max_vigor(), 5);
   for (int i = 0; i < 5; ++i) {
@@ -89,20 +108,13 @@ TEST(GameDay, VigorSpentOnEnteringARoomIsSyncedAtOnce) {
   const Way ways[] = {{"solo", std::make_shared<quarn::PBSoloRoomREQ>()},
                       {"queue", std::make_shared<quarn::PBAddQueueREQ>()}};
   for (const Way& way : ways) {
-    ManualClock clock(1'798'000'000);
-    std::string error;
-    auto store = Store::Open(":memory:", error);
-    ASSERT_TRUE(store);
-    LastProfile t;
     GameOptions options;
-    options.idleTimeoutSec = 0;
     options.queueRoomSize = 1;  // the queue seats a lone player at once
-    Game game(options, clock, *store, t);
-    game.OnOpen(1);
-    auto send = [&](const google::protobuf::Message& m) { game.OnFrame(1, EncodeClientFrame(m, 1)); };
-    quarn::PBLoginREQ login;
-    login.set_user_name("eager");
-    send(login);
+    DayGame day(1'798'000'000, options);
+    ASSERT_TRUE(day.store);
+    LastProfile& t = day.t;
+    auto send = [&](const google::protobuf::Message& m) { day.Send(1, m); };
+    day.Login(1, "eager");
     ASSERT_EQ(t.profile.now_vigor(), 5);
     send(*way.request);
     EXPECT_EQ(t.rooms, 1) << way.name;
@@ -115,26 +127,15 @@ TEST(GameDay, VigorSpentOnEnteringARoomIsSyncedAtOnce) {
 // The app restarted after midnight finds its old connection still open on the server: the new login
 // takes the account over and must already show the new day.
 TEST(GameDay, ALoginThatReplacesAConnectionAfterMidnightShowsTheNewDay) {
-  SetLogLevel(LogLevel::kSilent);
-  ManualClock clock(1'798'041'599 - 60);  // one minute before midnight in China Standard Time
-  std::string error;
-  auto store = Store::Open(":memory:", error);
-  ASSERT_TRUE(store);
-  LastProfile t;
-  GameOptions options;
-  options.idleTimeoutSec = 0;
-  Game game(options, clock, *store, t);
-  quarn::PBLoginREQ login;
-  login.set_user_name("restarts");
-  game.OnOpen(1);
-  game.OnFrame(1, EncodeClientFrame(login, 1));
-  game.OnFrame(1, EncodeClientFrame(quarn::PBSoloRoomREQ(), 1));
-  game.OnFrame(1, EncodeClientFrame(quarn::PBLeaveRoomREQ(), 1));
-  ASSERT_EQ(t.profile.now_vigor(), 4);
-  clock.Advance(61'000);
-  game.OnOpen(2);
-  game.OnFrame(2, EncodeClientFrame(login, 1));
-  EXPECT_EQ(t.profile.now_vigor(), 5);
+  DayGame day(kMinuteBeforeMidnight);
+  ASSERT_TRUE(day.store);
+  day.Login(1, "restarts");
+  day.Send(1, quarn::PBSoloRoomREQ());
+  day.Send(1, quarn::PBLeaveRoomREQ());
+  ASSERT_EQ(day.t.profile.now_vigor(), 4);
+  day.clock.Advance(61'000);
+  day.Login(2, "restarts");
+  EXPECT_EQ(day.t.profile.now_vigor(), 5);
 }
 
 }  // namespace
