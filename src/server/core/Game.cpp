@@ -4,6 +4,7 @@
 
 #include "core/GameImpl.h"
 #include "server/core/Log.h"
+#include "server/core/Printable.h"
 
 // Sections: text checks, sessions and rate limits, dispatch of every request, the tick.
 
@@ -165,7 +166,8 @@ template <typename T, typename F>
 void WithPayload(Game::Impl& game, Session& s, const Envelope& e, F&& handle) {
   T message;
   if (!message.ParsePartialFromString(e.payload)) {
-    LogWarning("session " + std::to_string(s.id) + ": payload of " + e.proto + " does not parse; dropped");
+    LogWarning("session " + std::to_string(s.id) + ": payload of " + Printable(e.proto) +
+               " does not parse; dropped");
     game.CountMalformed(s);
     return;
   }
@@ -191,7 +193,7 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
   bool known = false;
   for (const char* k : kKnown) known = known || p == k;
   if (!known) {
-    LogWarning("session " + std::to_string(s.id) + ": unknown message '" + p.substr(0, 40) + "' dropped");
+    LogWarning("session " + std::to_string(s.id) + ": unknown message '" + Printable(p) + "' dropped");
     return;
   }
   if (s.uid == 0) {
