@@ -1,74 +1,85 @@
 #include "client/LaunchOptions.h"
 
-#include <charconv>
+#include <memory>
+
+#include "cli/CommandLine.h"
 
 namespace Brisko {
 
 namespace {
+using BriskoCli::CommandLine;
+
 LaunchOptions& CurrentSlot() {
   static LaunchOptions options;
   return options;
 }
 
-bool ParseInt(const std::string& text, int lo, int hi, int* out) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || value < lo || value > hi) return false;
-  *out = value;
-  return true;
+// "WxH" with both sides from 64 to 16384.
+CLI::Validator WindowSize() {
+  return CLI::Validator(
+      [](std::string& value) {
+        const size_t x = value.find('x');
+        int64_t ignored = 0;
+        if (x != std::string::npos && CommandLine::ParseInteger(value.substr(0, x), 64, 16384, &ignored) &&
+            CommandLine::ParseInteger(value.substr(x + 1), 64, 16384, &ignored))
+          return std::string();
+        return std::string("needs WIDTHxHEIGHT, for example 540x960");
+      },
+      "", "WINDOW");
+}
+
+// The options of the game; the text fields are written straight into o, the rest into the locals.
+struct Described {
+  std::unique_ptr<CLI::App> app = std::make_unique<CLI::App>("The Brisko game client.", "brisko");
+  int automation = -1;
+  std::string window;
+};
+
+void Describe(Described& d, LaunchOptions& o) {
+  CLI::App& app = *d.app;
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.add_option("--server", o.Server, "Game server address (ws://HOST:PORT), or embedded")
+      ->type_name("URL")
+      ->check(CommandLine::Word());
+  app.add_option("--data-dir", o.DataDir, "Folder of preferences, accounts and the log")
+      ->type_name("DIR")
+      ->check(CommandLine::Word());
+  app.add_flag("--headless", o.Headless, "Run without a window");
+  app.add_option("--automation", d.automation, "Serve the automation driver on this loopback port")
+      ->type_name("PORT")
+      ->check(CommandLine::Integer(0, 65535));
+  app.add_flag("--manual-clock", o.ManualClock, "Time moves only when the automation driver advances it");
+  app.add_option("--platform-account", o.PlatformAccount, "Pre-cache this platform account")
+      ->type_name("NAME")
+      ->check(CommandLine::Word());
+  app.add_option("--window", d.window, "Window size")->type_name("WxH")->check(WindowSize());
+  app.add_flag("--log-all", o.LogAll, "Log informational lines too");
 }
 }  // namespace
 
 const char* LaunchOptions::Usage() {
-  return "usage: brisko [--server URL] [--data-dir DIR] [--headless] [--automation PORT] [--manual-clock]\n"
-         "              [--platform-account NAME] [--window WxH] [--log-all]";
+  static const std::string usage = [] {
+    Described d;
+    LaunchOptions ignored;
+    Describe(d, ignored);
+    return d.app->help();
+  }();
+  return usage.c_str();
 }
 
 bool LaunchOptions::Parse(const std::vector<std::string>& args, LaunchOptions* out, std::string* error) {
   LaunchOptions o;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    // An option's value is the next word, which may be neither empty nor another option: taking
-    // "--headless" as a folder would drop the option and leave a folder of that name behind.
-    auto value = [&](std::string* into) {
-      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) return false;
-      *into = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      o.Headless = true;
-    } else if (a == "--manual-clock") {
-      o.ManualClock = true;
-    } else if (a == "--log-all") {
-      o.LogAll = true;
-    } else if (a == "--help" || a == "-h") {
-      o.Help = true;
-    } else if (a == "--server") {
-      if (!value(&o.Server)) return fail("--server needs a URL");
-    } else if (a == "--data-dir") {
-      if (!value(&o.DataDir)) return fail("--data-dir needs a folder");
-    } else if (a == "--platform-account") {
-      if (!value(&o.PlatformAccount)) return fail("--platform-account needs a name");
-    } else if (a == "--automation") {
-      int port = 0;
-      if (!value(&v) || !ParseInt(v, 0, 65535, &port))
-        return fail("--automation needs a port from 0 to 65535");
-      o.AutomationPort = static_cast<uint16_t>(port);
-    } else if (a == "--window") {
-      const size_t x = value(&v) ? v.find('x') : std::string::npos;
-      if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 16384, &o.WindowWidth) ||
-          !ParseInt(v.substr(x + 1), 64, 16384, &o.WindowHeight))
-        return fail("--window needs WIDTHxHEIGHT, for example 540x960");
-      o.WindowSizeGiven = true;
-    } else {
-      return fail("unknown option " + a);
-    }
+  Described d;
+  Describe(d, o);
+  bool help = false;
+  if (!CommandLine::TryParse(*d.app, args, &help, error)) return false;
+  o.Help = help;
+  if (d.automation >= 0) o.AutomationPort = static_cast<uint16_t>(d.automation);
+  if (!d.window.empty()) {
+    const size_t x = d.window.find('x');
+    o.WindowWidth = std::stoi(d.window.substr(0, x));
+    o.WindowHeight = std::stoi(d.window.substr(x + 1));
+    o.WindowSizeGiven = true;
   }
   *out = o;
   return true;

@@ -99,11 +99,11 @@ int main(int argc, char** argv) {
   Brisko::LaunchOptions options;
   std::string error;
   if (!Brisko::LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-    std::cerr << "brisko: " << error << "\n" << Brisko::LaunchOptions::Usage() << "\n";
+    std::cerr << "brisko: " << error << "\nRun with --help for the options.\n";
     return 2;
   }
   if (options.Help) {
-    std::cout << Brisko::LaunchOptions::Usage() << "\n";
+    std::cout << Brisko::LaunchOptions::Usage();
     return 0;
   }
   Brisko::LaunchOptions::SetCurrent(options);

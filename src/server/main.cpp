@@ -1,15 +1,19 @@
-// brisko-server --listen 127.0.0.1:PORT --db FILE --web-root DIR [--seed N] [--quiet]
+// brisko-server: the reference game server. Serves the game over WebSocket and the notice pages over
+// HTTP on one port until SIGINT or SIGTERM; run with --help for the options.
 
 #include <csignal>
-#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include "cli/CommandLine.h"
 #include "server/Server.h"
 #include "server/core/Log.h"
 
 namespace {
+
+using BriskoCli::CommandLine;
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -17,44 +21,58 @@ void OnSignal(int) {
   g_stop = 1;
 }
 
-int Usage() {
-  std::cerr << "usage: brisko-server --listen ADDRESS:PORT --db FILE --web-root DIR [--seed N] [--quiet]\n";
-  return 2;
+struct Arguments {
+  std::string listen = "127.0.0.1:8080";
+  std::string db = "brisko.db";
+  std::string webRoot;
+  int64_t seed = 0;
+  bool quiet = false;
+};
+
+void Describe(CLI::App& app, Arguments& a) {
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.add_option("--listen", a.listen, "Address and port to serve on (port 0: any free port)")
+      ->type_name("ADDRESS:PORT")
+      ->check(CommandLine::HostPort(true))
+      ->capture_default_str();
+  app.add_option("--db", a.db, "SQLite database of accounts, vigor and scores (:memory: keeps nothing)")
+      ->type_name("FILE")
+      ->check(CommandLine::Word())
+      ->capture_default_str();
+  app.add_option("--web-root", a.webRoot, "Folder of the notice pages (brisko/UpdateLog.html, ...)")
+      ->type_name("DIR")
+      ->check(CommandLine::Word());
+  app.add_option("--seed", a.seed, "Seed of the deals and bots (0: a random one)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(0, INT64_MAX));
+  app.add_flag("--quiet", a.quiet, "Log warnings and errors only");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app("The Brisko reference game server.", "brisko-server");
+  Arguments a;
+  Describe(app, a);
+  if (std::optional<int> exit = CommandLine::Run(app, argc, argv)) return *exit;
+  if (a.quiet) BriskoServer::SetLogLevel(BriskoServer::LogLevel::kWarning);
+
   BriskoServer::ServerOptions options;
-  options.dbPath = "brisko.db";
-  options.port = 8080;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-    if (arg == "--listen") {
-      std::string listen = value();
-      size_t colon = listen.rfind(':');
-      if (colon == std::string::npos) return Usage();
-      options.address = listen.substr(0, colon);
-      int port = std::atoi(listen.substr(colon + 1).c_str());
-      if (port < 0 || port > 65535) return Usage();
-      options.port = static_cast<uint16_t>(port);
-    } else if (arg == "--db") {
-      options.dbPath = value();
-    } else if (arg == "--web-root") {
-      options.webRoot = value();
-    } else if (arg == "--seed") {
-      options.seed = std::strtoull(value().c_str(), nullptr, 10);
-    } else if (arg == "--quiet") {
-      BriskoServer::SetLogLevel(BriskoServer::LogLevel::kWarning);
-    } else {
-      return Usage();
-    }
+  CommandLine::SplitHostPort(a.listen, true, &options.address, &options.port, nullptr);
+  options.dbPath = a.db;
+  options.webRoot = a.webRoot;
+  options.seed = static_cast<uint64_t>(a.seed);
+  std::error_code ec;
+  if (options.webRoot.empty()) {
+    BriskoServer::LogWarning("no --web-root given; the notice pages are not served");
+  } else if (!std::filesystem::is_directory(options.webRoot, ec)) {
+    BriskoServer::LogWarning("web root " + options.webRoot +
+                             " is not a folder; the notice pages are not served");
   }
-  if (options.dbPath.empty()) return Usage();
+
   BriskoServer::Server server(options);
   std::string error;
-  uint16_t port = server.Start(error);
+  const uint16_t port = server.Start(error);
   if (port == 0) {
     std::cerr << "brisko-server: " << error << "\n";
     return 1;

@@ -97,7 +97,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = db ? sqlite3_errmsg(db) : "out of memory";
+    error = "cannot open the database " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     return nullptr;
   }
@@ -105,7 +105,7 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
   const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=2000;";
   if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-    error = message ? message : "schema failed";
+    error = "cannot set up the database " + path + ": " + (message ? message : "schema failed");
     sqlite3_free(message);
     sqlite3_close(db);
     return nullptr;

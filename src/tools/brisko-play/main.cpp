@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/CommandLine.h"
 #include "protocol.pb.h"
 #include "server/ProtocolClient.h"
 #include "server/Server.h"
@@ -47,12 +48,6 @@ void Print(const Envelope& e) {
   if (text.size() > 240) text = text.substr(0, 240) + " ...";
   std::lock_guard<std::mutex> lock(g_print);
   std::cout << "<- " << e.proto << " " << text << std::endl;
-}
-
-int Usage() {
-  std::cerr << "usage: brisko-play [--server HOST:PORT | --embedded] [--name NAME] [--mode queue|solo|guide] "
-               "[--manual]\n";
-  return 2;
 }
 
 // Follows the pile for the manual mode and answers the "free" command.
@@ -133,35 +128,32 @@ int RunManual(ProtocolClient& client, WireBotMode mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app("Plays Brisko from a terminal against a game server.", "brisko-play");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  std::string address;
+  std::string name = "terminal";
+  std::string modeName = "queue";
+  bool manual = false;
+  app.add_option("--server", address, "Game server to play on (default: one started in this process)")
+      ->type_name("HOST:PORT")
+      ->check(BriskoCli::CommandLine::HostPort(false));
+  bool embeddedFlag = false;
+  app.add_flag("--embedded", embeddedFlag,
+               "Start a server in this process with an in-memory database (the default)");
+  app.add_option("--name", name, "Account name to log in with")->check(BriskoCli::CommandLine::Word());
+  app.add_option("--mode", modeName, "What to play")
+      ->check(CLI::IsMember({"queue", "solo", "guide", "tutorial"}))
+      ->capture_default_str();
+  app.add_flag("--manual", manual, "Pick by typed commands instead of playing on its own");
+  if (std::optional<int> exit = BriskoCli::CommandLine::Run(app, argc, argv)) return *exit;
   std::string host = "127.0.0.1";
   uint16_t port = 0;
-  bool embedded = true;
-  bool manual = false;
-  std::string name = "terminal";
-  WireBotMode mode = WireBotMode::kQueue;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-    if (arg == "--server") {
-      std::string address = value();
-      size_t colon = address.rfind(':');
-      if (colon == std::string::npos) return Usage();
-      host = address.substr(0, colon);
-      port = static_cast<uint16_t>(std::atoi(address.substr(colon + 1).c_str()));
-      embedded = false;
-    } else if (arg == "--embedded") {
-      embedded = true;
-    } else if (arg == "--name") {
-      name = value();
-    } else if (arg == "--mode") {
-      std::string m = value();
-      mode = m == "solo" ? WireBotMode::kSolo : m == "guide" ? WireBotMode::kGuide : WireBotMode::kQueue;
-    } else if (arg == "--manual") {
-      manual = true;
-    } else {
-      return Usage();
-    }
-  }
+  // --embedded is the default; it exists so that a script can say so.
+  const bool embedded = address.empty();
+  if (!embedded) BriskoCli::CommandLine::SplitHostPort(address, false, &host, &port, nullptr);
+  const WireBotMode mode = modeName == "solo"                              ? WireBotMode::kSolo
+                           : modeName == "guide" || modeName == "tutorial" ? WireBotMode::kGuide
+                                                                           : WireBotMode::kQueue;
   std::unique_ptr<Server> server;
   if (embedded) {
     SetLogLevel(LogLevel::kWarning);

@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "tools/SheetDump.h"
 #include "tools/SheetSources.h"
 #include "tools/SheetWriter.h"
 
 namespace {
-
-int Usage() {
-  std::cerr << "usage: sheetc compile DATA_DIR OUT_FILE\n"
-               "       sheetc dump FILE\n";
-  return 2;
-}
 
 int Compile(const std::string& dataDir, const std::string& out) {
   sheet::Table table;
@@ -59,8 +54,19 @@ int Dump(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "compile") return Compile(args[1], args[2]);
-  if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-  return Usage();
+  CLI::App app("Compiles the table sources into SheetData.bin, or shows a SheetData.bin as JSON.", "sheetc");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.require_subcommand(1);
+  std::string dataDir, out, file;
+  CLI::App* compile = app.add_subcommand("compile", "Compile DATA_DIR/*.json into OUT_FILE");
+  compile->add_option("DATA_DIR", dataDir, "Folder of the table sources")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  compile->add_option("OUT_FILE", out, "SheetData.bin to write")
+      ->required()
+      ->check(BriskoCli::CommandLine::Word());
+  CLI::App* dump = app.add_subcommand("dump", "Print FILE as JSON");
+  dump->add_option("FILE", file, "SheetData.bin to read")->required()->check(CLI::ExistingFile);
+  if (std::optional<int> exit = BriskoCli::CommandLine::Run(app, argc, argv)) return *exit;
+  return compile->parsed() ? Compile(dataDir, out) : Dump(file);
 }

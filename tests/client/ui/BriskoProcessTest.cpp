@@ -76,8 +76,8 @@ TEST(BriskoProcessTest, ARefusedStartEndsWithAReasonAndItsCode) {
     std::string says;
   };
   const Case cases[] = {
-      {"--window 10x10", 2, "--window needs WIDTHxHEIGHT"},
-      {"--data-dir --headless", 2, "--data-dir needs a folder"},
+      {"--window 10x10", 2, "--window: needs WIDTHxHEIGHT"},
+      {"--data-dir --headless", 2, "--data-dir: needs a value, not the option --headless"},
       {"--headless --manual-clock --data-dir " + data.string() + " --automation " +
            std::to_string(ntohs(addr.sin_port)),
        1, "automation driver: cannot bind"},

@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ProgramRun.h"
+
+namespace {
+
+using BriskoTestSupport::BuiltProgram;
+using BriskoTestSupport::RunProgram;
+
+// A server that cannot start says which file stopped it, and a missing web root is warned about
+// instead of silently serving nothing.
+TEST(ServerProgramTest, AnUnopenableDatabaseAndAMissingWebRootAreNamed) {
+  BriskoTestSupport::TempDir dir;
+  const std::string db = (dir.Path() / "no" / "such" / "folder" / "brisko.db").string();
+  const std::string web = (dir.Path() / "nowhere").string();
+  const auto run = RunProgram(BuiltProgram("src/server/brisko-server"),
+                              "--listen 127.0.0.1:0 --db " + db + " --web-root " + web);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("web root " + web + " is not a folder"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot open the database " + db), std::string::npos) << run.err;
+}
+
+}  // namespace
