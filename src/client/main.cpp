@@ -15,6 +15,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogTee.h"
+#include "engine/core/RotatingLogFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
@@ -47,6 +49,10 @@ nlohmann::json AutomationState() {
 int Run(const Brisko::LaunchOptions& options) {
   Engine::Log::SetMinimumLevel(options.LogAll ? Engine::LogLevel::kInfo : Engine::LogLevel::kWarning);
   if (!options.DataDir.empty()) Engine::Paths::SetPersistentDataPath(options.DataDir);
+  // The console keeps its lines; the data folder gets the same ones for a player's bug report.
+  Engine::Log::SetSink(std::make_shared<Engine::LogTee>(std::vector<std::shared_ptr<Engine::LogSink>>{
+      Engine::Log::SetSink(nullptr),
+      std::make_shared<Engine::RotatingLogFile>(Engine::Paths::PersistentDataPath() / "brisko.log")}));
   Engine::Preferences::InstallShared(Engine::Paths::PersistentDataPath() / "preferences.json");
 
   std::shared_ptr<Engine::ManualClock> manual;

@@ -1,19 +1,19 @@
 #include "server/core/Log.h"
 
 #include <atomic>
-#include <cstdio>
-#include <mutex>
+
+#include "engine/core/Log.h"
 
 namespace BriskoServer {
 
 namespace {
 std::atomic<int> g_level{static_cast<int>(LogLevel::kInfo)};
-std::mutex g_mutex;
 
-void Write(LogLevel level, const char* tag, const std::string& line) {
+// The server's lines go through the one logging core, marked as the server's, after the server's own
+// level: a client that embeds the server keeps its own lines when a test silences the server.
+void Write(LogLevel level, Engine::LogLevel coreLevel, const std::string& line) {
   if (static_cast<int>(level) < g_level.load()) return;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  std::fprintf(stderr, "[brisko-server] %s %s\n", tag, line.c_str());
+  Engine::Log::Write(coreLevel, "[brisko-server] " + line);
 }
 }  // namespace
 
@@ -21,13 +21,13 @@ void SetLogLevel(LogLevel level) {
   g_level.store(static_cast<int>(level));
 }
 void LogInfo(const std::string& line) {
-  Write(LogLevel::kInfo, "info", line);
+  Write(LogLevel::kInfo, Engine::LogLevel::kInfo, line);
 }
 void LogWarning(const std::string& line) {
-  Write(LogLevel::kWarning, "warning", line);
+  Write(LogLevel::kWarning, Engine::LogLevel::kWarning, line);
 }
 void LogError(const std::string& line) {
-  Write(LogLevel::kError, "error", line);
+  Write(LogLevel::kError, Engine::LogLevel::kError, line);
 }
 
 }  // namespace BriskoServer

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TempDir.h"
 #include "support/ui/AutomationClient.h"
 
 namespace {
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 TEST(BriskoProcessTest, HeadlessGameAnswersTheDriverAndQuitsCleanly) {
   const fs::path exe = fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
   if (!fs::exists(exe)) GTEST_SKIP() << "brisko is not built";
-  const fs::path data = fs::temp_directory_path() / ("brisko_proc_" + std::to_string(getpid()));
+  BriskoTestSupport::TempDir dir;
+  const fs::path data = dir.Path() / "data";
   const std::string cmd = exe.string() +
                           " --headless --manual-clock --automation 0 --window 270x480 --data-dir " +
                           data.string() + " 2>/dev/null";
@@ -51,7 +53,8 @@ TEST(BriskoProcessTest, HeadlessGameAnswersTheDriverAndQuitsCleanly) {
   const int status = pclose(out);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  fs::remove_all(data);
+  // The run's log is kept in the data folder for a bug report.
+  EXPECT_TRUE(fs::exists(data / "brisko.log"));
 }
 
 // A start that cannot go ahead says why on stderr and ends with its own code, tearing down cleanly.
@@ -68,7 +71,8 @@ TEST(BriskoProcessTest, ARefusedStartEndsWithAReasonAndItsCode) {
   ASSERT_EQ(listen(busy, 1), 0);
   socklen_t len = sizeof addr;
   getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &len);
-  const fs::path data = fs::temp_directory_path() / ("brisko_refused_" + std::to_string(getpid()));
+  BriskoTestSupport::TempDir dir;
+  const fs::path data = dir.Path() / "data";
 
   struct Case {
     std::string args;
@@ -95,7 +99,6 @@ TEST(BriskoProcessTest, ARefusedStartEndsWithAReasonAndItsCode) {
     EXPECT_NE(text.find(c.says), std::string::npos) << text;
   }
   close(busy);
-  fs::remove_all(data);
 }
 
 }  // namespace

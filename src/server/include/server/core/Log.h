@@ -8,7 +8,7 @@ enum class LogLevel { kInfo = 0, kWarning = 1, kError = 2, kSilent = 3 };
 
 // Lines below this level are dropped (process-wide).
 void SetLogLevel(LogLevel level);
-// Writes one line to stderr with its level; never given secrets.
+// Writes one line through the logging core (marked "[brisko-server]"); never given secrets.
 void LogInfo(const std::string& line);
 void LogWarning(const std::string& line);
 void LogError(const std::string& line);
