@@ -1,6 +1,7 @@
 // Logins, the profile, vigor and province rankings.
 
 #include "core/GameImpl.h"
+#include "server/core/AccountSecret.h"
 #include "server/core/Log.h"
 
 namespace BriskoServer {
@@ -24,37 +25,93 @@ void Game::Impl::SaveUser(const UserRecord& record) {
   if (!store.Save(record)) LogError("could not save account " + std::to_string(record.uid));
 }
 
+namespace {
+
+// The text a refused login shows; the client shows error_msg as it is, so these are the TextZh of the
+// matching ErrorMsg rows where there is one.
+constexpr const char* kBadNameText = "用户名为空或无效，请重新登录";
+constexpr const char* kBadSecretText = "请求参数错误";
+constexpr const char* kBusyText = "服务器繁忙，请稍后重试";
+constexpr const char* kOtherAccountText = "该连接已登录其他账号";
+
+enum class SecretCheck { kAccepted, kRefused, kUnavailable };
+
+// Trust on first use: an account that has never seen a secret is bound to the first one a login
+// brings; from then on only that secret opens it. Accounts without one log in by name.
+SecretCheck CheckSecret(Store& store, uint32_t uid, const std::optional<Secret>& secret, SessionId session,
+                        int64_t now) {
+  std::optional<AccountSecret> kept;
+  if (!store.LoadSecret(uid, kept)) return SecretCheck::kUnavailable;
+  if (kept) {
+    if (secret && Matches(*kept, *secret)) return SecretCheck::kAccepted;
+    LogWarning("session " + std::to_string(session) + ": login to uid " + std::to_string(uid) +
+               " refused: " + (secret ? "another secret" : "no secret") + " than the one it is bound to");
+    return SecretCheck::kRefused;
+  }
+  if (!secret) return SecretCheck::kAccepted;
+  std::optional<AccountSecret> made = MakeAccountSecret(*secret);
+  if (!made || !store.BindSecret(uid, *made, now)) {
+    LogError("uid " + std::to_string(uid) + ": could not bind its secret");
+    return SecretCheck::kUnavailable;
+  }
+  LogInfo("uid " + std::to_string(uid) + ": bound to the secret of its first login that brought one");
+  return SecretCheck::kAccepted;
+}
+
+}  // namespace
+
 void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   quarn::PBLoginACK ack;
+  auto refuse = [&](const char* text) {
+    ack.set_error_msg(text);
+    SendFrame(s.id, ack, kNoRoom);
+  };
   const std::string& name = req.user_name();
   size_t points = 0;
   if (name.empty() || name.size() > kMaxNameBytes || !IsCleanText(name, points) ||
       points > kMaxNameCodePoints) {
-    ack.set_error_msg("用户名为空或无效，请重新登录");
-    SendFrame(s.id, ack, kNoRoom);
-    return;
+    return refuse(kBadNameText);
+  }
+  std::optional<Secret> secret;
+  if (!req.js_code().empty()) {
+    secret = ParseSecret(req.js_code());
+    if (!secret) {
+      LogWarning("session " + std::to_string(s.id) + ": login refused: a secret of " +
+                 std::to_string(req.js_code().size()) + " bytes that is not 64 hex digits");
+      return refuse(kBadSecretText);
+    }
   }
   int64_t now = clock.UnixSeconds();
+  auto check = [&](uint32_t uid) {
+    switch (CheckSecret(store, uid, secret, s.id, now)) {
+      case SecretCheck::kAccepted:
+        return true;
+      case SecretCheck::kRefused:
+        refuse(kAccountBoundElsewhereText);
+        return false;
+      case SecretCheck::kUnavailable:
+        refuse(kBusyText);
+        return false;
+    }
+    return false;
+  };
   if (s.uid != 0) {
     Online* current = FindOnline(s.uid);
-    if (current != nullptr && current->record.name == name) {
-      // A repeated login is the client starting over after it thought the connection lost: it has
-      // dropped its match and its queue place, so the server does the same.
-      LeaveAll(s.uid);
-      RollDay(current->record, DayOf(now));
-      FillUserInfo(current->record, *ack.mutable_info());
-    } else {
-      ack.set_error_msg("该连接已登录其他账号");
-    }
+    if (current == nullptr || current->record.name != name) return refuse(kOtherAccountText);
+    if (!check(s.uid)) return;
+    // A repeated login is the client starting over after it thought the connection lost: it has
+    // dropped its match and its queue place, so the server does the same.
+    LeaveAll(s.uid);
+    RollDay(current->record, DayOf(now));
+    FillUserInfo(current->record, *ack.mutable_info());
     SendFrame(s.id, ack, kNoRoom);
     return;
   }
   std::optional<UserRecord> record = store.LoadOrCreate(name, now);
-  if (!record) {
-    ack.set_error_msg("服务器繁忙，请稍后重试");
-    SendFrame(s.id, ack, kNoRoom);
-    return;
-  }
+  if (!record) return refuse(kBusyText);
+  // Checked before anything happens to a connection the account already has: a refused takeover
+  // leaves that player's match alone.
+  if (!check(record->uid)) return;
   // The same account on a new connection replaces the old one, which is closed.
   if (Online* previous = FindOnline(record->uid)) {
     SessionId old = previous->session;
@@ -67,11 +124,7 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
     }
     // Reloaded: the old connection's play was saved as it went.
     record = store.LoadOrCreate(name, now);
-    if (!record) {
-      ack.set_error_msg("服务器繁忙，请稍后重试");
-      SendFrame(s.id, ack, kNoRoom);
-      return;
-    }
+    if (!record) return refuse(kBusyText);
   }
   RollDay(*record, DayOf(now));
   if (req.has_wx_head_url() && LooksLikeHttpUrl(req.wx_head_url())) record->headUrl = req.wx_head_url();

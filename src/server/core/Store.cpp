@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <iterator>
+
 #include "server/core/Log.h"
 
 namespace BriskoServer {
@@ -32,6 +35,21 @@ CREATE TABLE IF NOT EXISTS users (
 );
 )sql";
 
+// Each entry brings the schema from its index to the next version; a database keeps its version in
+// PRAGMA user_version, so files written before a step get it when they are next opened.
+constexpr const char* kMigrations[] = {
+    // 1: the secret an account is bound to, apart from the profile so that saving a profile never
+    // touches it.
+    R"sql(
+CREATE TABLE account_secrets (
+  uid INTEGER PRIMARY KEY REFERENCES users(uid),
+  salt BLOB NOT NULL,
+  digest BLOB NOT NULL,
+  bound_time INTEGER NOT NULL
+);
+)sql",
+};
+
 constexpr const char* kColumns =
     "uid, name, head_url, province, create_time, finish_guide, day, vigor, vigor_grants, score, win_score, "
     "hell_score, win_times, clear_times, all_score, all_win_score, all_hell_score, all_win_times, "
@@ -54,8 +72,19 @@ class Statement {
   void Bind(int i, const std::string& v) {
     sqlite3_bind_text(_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
   }
+  void Bind(int i, const unsigned char* data, size_t size) {
+    sqlite3_bind_blob(_stmt, i, data, static_cast<int>(size), SQLITE_TRANSIENT);
+  }
   int Step() { return sqlite3_step(_stmt); }
   int64_t Int(int col) const { return sqlite3_column_int64(_stmt, col); }
+  // Copies a blob column into out; false when its size differs.
+  template <size_t N>
+  bool Blob(int col, std::array<unsigned char, N>& out) const {
+    const void* data = sqlite3_column_blob(_stmt, col);
+    if (data == nullptr || sqlite3_column_bytes(_stmt, col) != static_cast<int>(N)) return false;
+    std::memcpy(out.data(), data, N);
+    return true;
+  }
   std::string Text(int col) const {
     const unsigned char* t = sqlite3_column_text(_stmt, col);
     return t ? std::string(reinterpret_cast<const char*>(t),
@@ -91,6 +120,45 @@ UserRecord ReadUser(const Statement& s) {
   return u;
 }
 
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error = message ? message : sqlite3_errmsg(db);
+  sqlite3_free(message);
+  return false;
+}
+
+// Runs the steps the file has not had yet, each in its own transaction with its version number.
+bool Migrate(sqlite3* db, std::string& error) {
+  int64_t version = -1;
+  {
+    Statement s(db, "PRAGMA user_version");
+    if (s.Ok() && s.Step() == SQLITE_ROW) version = s.Int(0);
+  }
+  constexpr int64_t kKnown = static_cast<int64_t>(std::size(kMigrations));
+  if (version < 0) {
+    error = "cannot read the schema version";
+    return false;
+  }
+  if (version > kKnown) {
+    error = "the database has schema version " + std::to_string(version) + ", newer than this server's " +
+            std::to_string(kKnown);
+    return false;
+  }
+  for (int64_t v = version; v < kKnown; ++v) {
+    std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[v] +
+                       "PRAGMA user_version = " + std::to_string(v + 1) + "; COMMIT;";
+    if (!Exec(db, step.c_str(), error)) {
+      std::string ignored;
+      Exec(db, "ROLLBACK;", ignored);
+      error = "schema step " + std::to_string(v + 1) + " failed: " + error;
+      return false;
+    }
+    LogInfo("database schema now at version " + std::to_string(v + 1));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {
@@ -101,12 +169,9 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
     sqlite3_close(db);
     return nullptr;
   }
-  char* message = nullptr;
   const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=2000;";
-  if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK ||
-      sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-    error = "cannot set up the database " + path + ": " + (message ? message : "schema failed");
-    sqlite3_free(message);
+  if (!Exec(db, setup, error) || !Exec(db, kSchema, error) || !Migrate(db, error)) {
+    error = "cannot set up the database " + path + ": " + error;
     sqlite3_close(db);
     return nullptr;
   }
@@ -183,6 +248,38 @@ std::vector<ProvinceScore> Store::ProvinceRanking(bool hell, int32_t limit) {
   s.Bind(1, limit);
   while (s.Step() == SQLITE_ROW) rows.push_back({s.Text(0), s.Int(1)});
   return rows;
+}
+
+bool Store::LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret) {
+  secret.reset();
+  Statement s(_db, "SELECT salt, digest FROM account_secrets WHERE uid = ?1");
+  if (!s.Ok()) return false;
+  s.Bind(1, uid);
+  int rc = s.Step();
+  if (rc == SQLITE_DONE) return true;
+  AccountSecret kept;
+  if (rc != SQLITE_ROW || !s.Blob(0, kept.salt) || !s.Blob(1, kept.digest)) {
+    LogError("account " + std::to_string(uid) + ": its secret cannot be read");
+    return false;
+  }
+  secret = kept;
+  return true;
+}
+
+bool Store::BindSecret(uint32_t uid, const AccountSecret& secret, int64_t now) {
+  Statement s(_db,
+              "INSERT INTO account_secrets (uid, salt, digest, bound_time) VALUES (?1, ?2, ?3, ?4) "
+              "ON CONFLICT(uid) DO NOTHING");
+  if (!s.Ok()) return false;
+  s.Bind(1, uid);
+  s.Bind(2, secret.salt.data(), secret.salt.size());
+  s.Bind(3, secret.digest.data(), secret.digest.size());
+  s.Bind(4, now);
+  if (s.Step() != SQLITE_DONE) {
+    LogError(std::string("sqlite insert failed: ") + sqlite3_errmsg(_db));
+    return false;
+  }
+  return sqlite3_changes(_db) == 1;
 }
 
 }  // namespace BriskoServer

@@ -36,7 +36,7 @@ void ServerHarness::Advance(int64_t ms, int64_t stepMs) {
   }
 }
 
-TestPlayer::TestPlayer(ServerHarness& harness, const std::string& name)
+TestPlayer::TestPlayer(ServerHarness& harness, const std::string& name, const std::string& secret)
     : _client(std::make_unique<ProtocolClient>(harness.Loop())) {
   std::string error;
   if (!_client->Connect("127.0.0.1", harness.Port(), error)) return;
@@ -45,6 +45,7 @@ TestPlayer::TestPlayer(ServerHarness& harness, const std::string& name)
   login.set_sdk_user_name("");
   login.set_channel("taptap");
   login.set_version("1.1.0");
+  if (!secret.empty()) login.set_js_code(secret);
   _client->Send(login, 1);
   if (auto ack = _client->Wait<quarn::PBLoginACK>()) _uid = ack->info().uid();
 }

@@ -37,7 +37,8 @@ class ServerHarness {
 // One scripted player: logs in, follows the pile, picks greedily.
 class TestPlayer {
  public:
-  TestPlayer(ServerHarness& harness, const std::string& name);
+  // Logs in by name, bringing the account secret (64 hex digits) when one is given.
+  TestPlayer(ServerHarness& harness, const std::string& name, const std::string& secret = "");
   ProtocolClient& Client() { return *_client; }
   uint32_t Uid() const { return _uid; }
   uint32_t RoomId() const { return _roomId; }

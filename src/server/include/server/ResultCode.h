@@ -26,17 +26,25 @@ enum class ResultCode : int32_t {
   kAlreadyQueued = 1017,
   kNoCardsToGive = 1018,
   kNoTarget = 1019,
+  kAccountBoundElsewhere = 1020,
 };
+
+// The text a login refused with kAccountBoundElsewhere carries in error_msg (its ErrorMsg TextZh): a
+// login answer has no result code, and the client shows the text as it comes.
+inline constexpr const char* kAccountBoundElsewhereText = "该账号已绑定其他设备，请在原设备上登录";
 
 // Every refusal code the server can send.
 inline constexpr ResultCode kRefusalCodes[] = {
-    ResultCode::kRoomNotFound,    ResultCode::kWrongPassword,   ResultCode::kRoomFull,
-    ResultCode::kMatchStarted,    ResultCode::kNoVigor,         ResultCode::kAlreadyInRoom,
-    ResultCode::kNotInRoom,       ResultCode::kVigorGrantsUsed, ResultCode::kNeedGoldMedal,
-    ResultCode::kTooManyRequests, ResultCode::kInvalidRequest,  ResultCode::kNotLoggedIn,
-    ResultCode::kBadChatText,     ResultCode::kItemNotHeld,     ResultCode::kCannotPickNow,
-    ResultCode::kCardNotFree,     ResultCode::kAlreadyQueued,   ResultCode::kNoCardsToGive,
-    ResultCode::kNoTarget,
+    ResultCode::kRoomNotFound,   ResultCode::kWrongPassword,
+    ResultCode::kRoomFull,       ResultCode::kMatchStarted,
+    ResultCode::kNoVigor,        ResultCode::kAlreadyInRoom,
+    ResultCode::kNotInRoom,      ResultCode::kVigorGrantsUsed,
+    ResultCode::kNeedGoldMedal,  ResultCode::kTooManyRequests,
+    ResultCode::kInvalidRequest, ResultCode::kNotLoggedIn,
+    ResultCode::kBadChatText,    ResultCode::kItemNotHeld,
+    ResultCode::kCannotPickNow,  ResultCode::kCardNotFree,
+    ResultCode::kAlreadyQueued,  ResultCode::kNoCardsToGive,
+    ResultCode::kNoTarget,       ResultCode::kAccountBoundElsewhere,
 };
 
 // The code as it goes on the wire.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/core/AccountSecret.h"
 #include "server/core/UserRecord.h"
 
 struct sqlite3;
@@ -22,7 +23,8 @@ struct ProvinceScore {
 // its values; nothing a client sends becomes SQL text.
 class Store {
  public:
-  // Opens or creates the database; ":memory:" keeps it in memory. Nothing on failure, with the reason.
+  // Opens or creates the database and brings an older file's schema up to date; ":memory:" keeps it in
+  // memory. Nothing on failure (a file from a newer server included), with the reason.
   static std::unique_ptr<Store> Open(const std::string& path, std::string& error);
   ~Store();
   Store(const Store&) = delete;
@@ -32,6 +34,10 @@ class Store {
   std::optional<UserRecord> LoadOrCreate(const std::string& name, int64_t now);
   // Writes every field of the record back.
   bool Save(const UserRecord& user);
+  // The secret the account is bound to, or none; false when the database cannot say.
+  bool LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret);
+  // Binds the account to secret unless it is bound already; true when this call bound it.
+  bool BindSecret(uint32_t uid, const AccountSecret& secret, int64_t now);
   // Province totals, best first (ties by name); accounts without a province count under "其他".
   std::vector<ProvinceScore> ProvinceRanking(bool hell, int32_t limit);
 
