@@ -195,6 +195,122 @@ def no_medal():
     return big.resize((200, 200), Image.LANCZOS)
 
 
+# --- The game's look: one palette, rounded panels and buttons (docs/UI_LOOK.md) ---------------------
+
+LOOK_DIR = os.path.join(ASSETS, "Look")
+PALETTE = {
+    "Cream": (255, 244, 224),    # screen background
+    "Paper": (255, 251, 243),    # panel face
+    "Rim": (232, 196, 142),      # panel rim
+    "Sand": (245, 230, 204),     # inset areas: text boxes, bar tracks
+    "Ink": (90, 46, 12),         # main text
+    "InkSoft": (138, 106, 74),   # secondary text
+    "Orange": (240, 138, 58),    # primary action
+    "Leaf": (93, 179, 93),       # going on: agree, log in
+    "Pebble": (200, 181, 156),   # secondary action: cancel, exit
+    "Berry": (229, 83, 61),      # close
+}
+
+
+def shade(colour, factor):
+    return tuple(max(0, min(255, int(c * factor))) for c in colour[:3])
+
+
+def look_button(face, size=160, radius=52, lip=12):
+    """A rounded button face with a darker lip below it and a light band on top."""
+    big = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    s = SUPER
+    d.rounded_rectangle([0, 0, big.width - 1, big.height - 1], radius * s, fill=shade(face, 0.72) + (255,))
+    d.rounded_rectangle([0, 0, big.width - 1, big.height - 1 - lip * s], radius * s, fill=face + (255,))
+    d.rounded_rectangle([10 * s, 8 * s, big.width - 10 * s, 46 * s], (radius - 14) * s,
+                        fill=shade(face, 1.12) + (255,))
+    d.rectangle([10 * s, 30 * s, big.width - 10 * s, 46 * s], fill=face + (255,))
+    return big.resize((size, size), Image.LANCZOS)
+
+
+def look_panel(face, rim, size=192, radius=60, rim_width=8):
+    big = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    s = SUPER
+    d.rounded_rectangle([0, 0, big.width - 1, big.height - 1], radius * s, fill=rim + (255,))
+    w = rim_width * s
+    d.rounded_rectangle([w, w, big.width - 1 - w, big.height - 1 - w], (radius - rim_width) * s, fill=face + (255,))
+    return big.resize((size, size), Image.LANCZOS)
+
+
+def look_bar(face, width=96, height=48):
+    big = Image.new("RGBA", (width * SUPER, height * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    s = SUPER
+    d.rounded_rectangle([0, 0, big.width - 1, big.height - 1], height // 2 * s, fill=face + (255,))
+    d.rounded_rectangle([6 * s, 5 * s, big.width - 6 * s, 18 * s], 7 * s, fill=shade(face, 1.1) + (255,))
+    return big.resize((width, height), Image.LANCZOS)
+
+
+def look_close(size=112):
+    big = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    s, berry = SUPER, PALETTE["Berry"]
+    d.ellipse([0, 0, big.width - 1, big.height - 1], fill=(255, 255, 255, 255))
+    d.ellipse([7 * s, 7 * s, big.width - 7 * s, big.height - 7 * s], fill=shade(berry, 0.75) + (255,))
+    d.ellipse([7 * s, 7 * s, big.width - 7 * s, big.height - 15 * s], fill=berry + (255,))
+    c, r = size * s // 2, 22 * s
+    for a, b in (((c - r, c - r - 4 * s), (c + r, c + r - 4 * s)), ((c - r, c + r - 4 * s), (c + r, c - r - 4 * s))):
+        d.line([a, b], fill=(255, 255, 255, 255), width=11 * s)
+    return big.resize((size, size), Image.LANCZOS)
+
+
+def look_logo():
+    """The game's name, bold orange letters with a white rim and a soft shadow."""
+    font = ImageFont.truetype(CJK_FONT, 200, index=2)
+    text = "Brisko"
+    box = ImageDraw.Draw(Image.new("RGBA", (1, 1))).textbbox((0, 0), text, font=font, stroke_width=18)
+    w, h = box[2] - box[0] + 40, box[3] - box[1] + 40
+    logo = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ImageDraw.Draw(logo).text((20 - box[0], 20 - box[1]), text, font=font, fill=PALETTE["Orange"] + (255,),
+                              stroke_width=18, stroke_fill=(255, 255, 255, 255))
+    return shadowed(logo, offset=(0, 10), blur=8, alpha=90)
+
+
+def look_background(width=540, height=960):
+    """A warm gradient with faint card faces scattered over it, for the login screen."""
+    bg = Image.new("RGBA", (width, height))
+    top, bottom = (255, 222, 173), PALETTE["Cream"]
+    for y in range(height):
+        t = y / (height - 1)
+        row = tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,)
+        ImageDraw.Draw(bg).line([(0, y), (width, y)], fill=row)
+    step = 120
+    for row, y in enumerate(range(-40, height + step, step)):
+        for col, x in enumerate(range(-60 + (row % 2) * step // 2, width + step, step)):
+            char, colour = CARDS[(row * 7 + col * 3) % len(CARDS)]
+            glyph = emoji(char, 56).rotate(((row + col) % 5 - 2) * 8, resample=Image.BICUBIC, expand=True)
+            faint = glyph.copy()
+            faint.putalpha(glyph.getchannel("A").point(lambda a: a * 22 // 100))
+            bg.alpha_composite(faint, (x, y))
+    return bg
+
+
+def draw_ui_look():
+    os.makedirs(LOOK_DIR, exist_ok=True)
+    pictures = {
+        "Panel": look_panel(PALETTE["Paper"], PALETTE["Rim"]),
+        "Inset": look_panel(PALETTE["Sand"], shade(PALETTE["Sand"], 0.93), size=96, radius=28, rim_width=3),
+        "ButtonOrange": look_button(PALETTE["Orange"]),
+        "ButtonLeaf": look_button(PALETTE["Leaf"]),
+        "ButtonPebble": look_button(PALETTE["Pebble"]),
+        "ButtonPaper": look_button((255, 255, 255)),
+        "BarTrack": look_bar(PALETTE["Sand"]),
+        "BarFill": look_bar(PALETTE["Orange"]),
+        "Close": look_close(),
+        "Logo": look_logo(),
+        "LoginBackground": look_background(),
+    }
+    for name, picture in pictures.items():
+        picture.save(os.path.join(LOOK_DIR, name + ".png"), optimize=True)
+
+
 def main():
     cards = [("Pet_%d" % (1001 + i), card_tile(char, colour)) for i, (char, colour) in enumerate(CARDS)]
     write_sheet("UIPets", os.path.join(ASSETS, "Pets"), cards, ATLAS_COLUMNS, (CARD_W, CARD_H))
@@ -215,6 +331,8 @@ def main():
     medals = [("GUI_4", medal("\U0001F947")), ("GUI_5", medal("\U0001F948")), ("GUI_6", medal("\U0001F949")),
               ("GUI_46", no_medal())]
     write_sheet("GUI", sprite_dir, medals, 4, (200, 200))
+
+    draw_ui_look()
 
 
 if __name__ == "__main__":

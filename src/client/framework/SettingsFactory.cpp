@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/common/ProductSetting.h"
 #include "client/framework/GameSetting.h"
 
 namespace Velmora::Core {
@@ -10,6 +11,10 @@ SettingsFactory::SettingsFactory() {
   Register(GameSetting::TypeName,
            [](const nlohmann::json& doc, std::string* error) -> std::shared_ptr<SettingsAsset> {
              return GameSetting::FromJson(doc, error);
+           });
+  Register(Brisko::ProductSetting::TypeName,
+           [](const nlohmann::json& doc, std::string* error) -> std::shared_ptr<SettingsAsset> {
+             return Brisko::ProductSetting::FromJson(doc, error);
            });
 }
 

@@ -278,32 +278,71 @@ struct CanvasRenderer::Impl {
   void DrawImage(const UI::Image& image, const RectF& world, float alpha) {
     const uint8_t a = MulAlpha(image.Tint.A, alpha);
     if (a == 0) return;
-    const SDL_FRect dst = ToPixels(world);
     const Sprite* sprite = image.SpriteRef.get();
     SDL_Texture* tex = sprite ? TextureOf(sprite->Texture) : nullptr;
     if (!tex) {
+      const SDL_FRect dst = ToPixels(world);
       SDL_SetRenderDrawBlendMode(renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer, image.Tint.R, image.Tint.G, image.Tint.B, a);
       SDL_RenderFillRectF(renderer, &dst);
       return;
     }
+    if (image.Sliced()) {
+      DrawSliced(*sprite, tex, image, world, a);
+      return;
+    }
+    DrawSprite(*sprite, tex, image.Tint, world, a);
+  }
+
+  // The nine pieces of a sliced picture: corners at their own size (shrunk together when the rect
+  // is smaller than the borders), edges stretched along one axis, the centre over the rest.
+  void DrawSliced(const Sprite& sprite, SDL_Texture* tex, const UI::Image& image, const RectF& world,
+                  uint8_t a) {
+    const float sw = static_cast<float>(sprite.W > 0 ? sprite.W : sprite.Texture->Width);
+    const float sh = static_cast<float>(sprite.H > 0 ? sprite.H : sprite.Texture->Height);
+    const float l = std::min(image.Slice[0], sw), t = std::min(image.Slice[1], sh);
+    const float r = std::min(image.Slice[2], sw - l), b = std::min(image.Slice[3], sh - t);
+    const float fitX = l + r > world.W && l + r > 0 ? world.W / (l + r) : 1;
+    const float fitY = t + b > world.H && t + b > 0 ? world.H / (t + b) : 1;
+    const float srcX[4] = {0, l, sw - r, sw}, srcY[4] = {0, t, sh - b, sh};
+    const float dstX[4] = {world.X, world.X + l * fitX, world.X + world.W - r * fitX, world.X + world.W};
+    const float dstY[4] = {world.Y, world.Y + t * fitY, world.Y + world.H - b * fitY, world.Y + world.H};
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const float pw = srcX[col + 1] - srcX[col], ph = srcY[row + 1] - srcY[row];
+        const RectF to{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
+        if (pw < 1 || ph < 1 || to.W <= 0 || to.H <= 0) continue;
+        Sprite piece = sprite;
+        piece.X = sprite.X + static_cast<int>(srcX[col]);
+        piece.Y = sprite.Y + static_cast<int>(srcY[row]);
+        piece.W = static_cast<int>(pw);
+        piece.H = static_cast<int>(ph);
+        DrawSprite(piece, tex, image.Tint, to, a);
+      }
+  }
+
+  void DrawSprite(const Sprite& sprite, SDL_Texture* tex, Color tint, const RectF& world, uint8_t a) {
+    const SDL_FRect dst = ToPixels(world);
     // Fading an opaque picture needs blending for as long as it is not fully opaque.
-    const bool opaque = textures[sprite->Texture.get()].opaque;
+    const bool opaque = textures[sprite.Texture.get()].opaque;
     if (opaque) SDL_SetTextureBlendMode(tex, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if ((!opaque || a != 255) && software) {
-      const SDL_Rect at{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
-                        static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
-      if (SDL_Texture* pre = ScaledTexture(*sprite, at.w, at.h)) {
-        SDL_SetTextureColorMod(pre, image.Tint.R, image.Tint.G, image.Tint.B);
+      // Edges rounded, not sizes, so that pieces drawn side by side leave no seam between them.
+      const long x0 = std::lround(dst.x), y0 = std::lround(dst.y);
+      const SDL_Rect at{static_cast<int>(x0), static_cast<int>(y0),
+                        static_cast<int>(std::lround(dst.x + dst.w) - x0),
+                        static_cast<int>(std::lround(dst.y + dst.h) - y0)};
+      if (SDL_Texture* pre = ScaledTexture(sprite, at.w, at.h)) {
+        SDL_SetTextureColorMod(pre, tint.R, tint.G, tint.B);
         SDL_SetTextureAlphaMod(pre, a);
         SDL_RenderCopy(renderer, pre, nullptr, &at);
         return;
       }
     }
-    SDL_SetTextureColorMod(tex, image.Tint.R, image.Tint.G, image.Tint.B);
+    SDL_SetTextureColorMod(tex, tint.R, tint.G, tint.B);
     SDL_SetTextureAlphaMod(tex, a);
-    const SDL_Rect src{sprite->X, sprite->Y, sprite->W, sprite->H};
-    SDL_RenderCopyF(renderer, tex, sprite->W > 0 && sprite->H > 0 ? &src : nullptr, &dst);
+    const SDL_Rect src{sprite.X, sprite.Y, sprite.W, sprite.H};
+    SDL_RenderCopyF(renderer, tex, sprite.W > 0 && sprite.H > 0 ? &src : nullptr, &dst);
   }
 
   void DrawText(const UI::Text& text, const RectF& world, const Transform2D& content, float alpha) {

@@ -215,3 +215,36 @@ TEST_F(InputSystemTest, FocusIsDroppedWhenTheFieldIsDestroyed) {
 }
 
 }  // namespace
+
+namespace {
+
+class ButtonPressTest : public InputSystemTest {};
+
+// A held button shows darker; releasing it gives its colour back before the click runs, so a click
+// that recolours the button keeps the new colour.
+TEST_F(ButtonPressTest, AHeldButtonIsDarkerAndAClickMayRecolourIt) {
+  int clicks = 0;
+  Widget* w = AddButton(root, "Tab", {0, 0}, &clicks);
+  auto* image = w->GetComponent<UI::Image>();
+  image->Tint = {200, 100, 50, 255};
+  input.PointerDown(Centre(w));
+  EXPECT_EQ(image->Tint, (Engine::Color{160, 80, 40, 255}));
+  input.PointerUp(Centre(w));
+  EXPECT_EQ(image->Tint, (Engine::Color{200, 100, 50, 255}));
+  EXPECT_EQ(clicks, 1);
+
+  w->GetComponent<UI::Button>()->OnClick.Add(Engine::Delegate<void()>::FromCallable([image] {
+    image->Tint = {10, 20, 30, 255};
+  }));
+  input.PointerDown(Centre(w));
+  input.PointerUp(Centre(w));
+  EXPECT_EQ(image->Tint, (Engine::Color{10, 20, 30, 255}));
+
+  // Released away from the button: no click, colour back all the same.
+  input.PointerDown(Centre(w));
+  input.PointerUp({1070, 1900});
+  EXPECT_EQ(image->Tint, (Engine::Color{10, 20, 30, 255}));
+  EXPECT_EQ(clicks, 2);
+}
+
+}  // namespace

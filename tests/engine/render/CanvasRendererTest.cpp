@@ -108,3 +108,55 @@ TEST_F(CanvasRendererTest, ComponentsDrawImmediateLabelsInScreenPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 30 x 30 picture of nine 10 x 10 blocks: red corners, green edges, a blue centre.
+std::shared_ptr<const Engine::Sprite> NineBlocks() {
+  auto image = std::make_shared<Engine::Image>();
+  image->Width = image->Height = 30;
+  image->Pixels.resize(30 * 30 * 4);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
+      uint8_t* p = &image->Pixels[static_cast<size_t>(y * 30 + x) * 4];
+      p[0] = edgeX && edgeY ? 255 : 0;
+      p[1] = edgeX != edgeY ? 255 : 0;
+      p[2] = !edgeX && !edgeY ? 255 : 0;
+      p[3] = 255;
+    }
+  return std::make_shared<Engine::Sprite>(Engine::Sprite::FromImage(image));
+}
+
+}  // namespace
+
+// Drawn sliced, the corners keep their pixel size at any widget size; edges and centre stretch.
+// A widget smaller than its borders shrinks the corners instead of overlapping them.
+TEST_F(CanvasRendererTest, SlicedPicturesKeepTheirCornersAtAnySize) {
+  struct Case {
+    Engine::Vec2 size;
+    float corner;  // expected corner size in pixels at scale 1
+  };
+  for (const Case& c : {Case{{400, 200}, 10}, Case{{90, 300}, 10}, Case{{12, 12}, 6}}) {
+    Engine::Widget* w = root->CreateChild("Panel");
+    w->Rect.SizeDelta = c.size;
+    auto* image = w->AddComponent<UI::Image>();
+    image->SpriteRef = NineBlocks();
+    image->Slice = {10, 10, 10, 10};
+    Engine::HeadlessBackend backend(1080, 1920);
+    backend.DrawNow();
+    const Engine::RectF r = w->WorldRect();
+    auto at = [&](float dx, float dy) {
+      return backend.PixelAt(static_cast<int>(r.X + dx), static_cast<int>(r.Y + dy));
+    };
+    const float k = c.corner;
+    EXPECT_EQ(R(at(k / 2, k / 2)), 255) << c.size.X << " top-left corner";
+    EXPECT_EQ(R(at(r.W - k / 2, r.H - k / 2)), 255) << c.size.X << " bottom-right corner";
+    if (c.size.X > 2 * k) {
+      EXPECT_EQ(G(at(k + 2, k / 2)), 255) << c.size.X << " top edge right after the corner";
+      EXPECT_EQ(B(at(r.W / 2, r.H / 2)), 255) << c.size.X << " centre";
+    }
+    Engine::Scene::Destroy(w);
+    scene.FlushDestroyed();
+  }
+}

@@ -24,7 +24,7 @@ std::unique_ptr<Engine::Widget> UIRoot::CreateBuiltIn() {
   mask->Rect = Engine::RectTransform::Stretch();
   mask->Tag = UISystem::kMaskNoPassTag;
   auto* image = mask->AddComponent<Engine::UI::Image>();
-  image->Tint = {0, 0, 0, 150};
+  image->Tint = {45, 25, 8, 160};  // the palette's Mask: a warm dark, see docs/UI_LOOK.md
   image->RaycastTarget = true;
   mask->SetActive(false);
   component->Mask = mask;

@@ -1,12 +1,14 @@
 #include "client/ui/framework/UIViewRegistry.h"
 
+#include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "engine/ui/BuiltInComponents.h"
 
 namespace Velmora::Core::UI {
 
 void UIViewRegistry::RegisterAll() {
   Engine::UI::RegisterBuiltInComponents();
-  // Screens of the game: Add<UIMainView>("UIMainView"); ...
+  // Screens of the game, one line each.
+  Add<Brisko::UIConfirmBoxView>("UIConfirmBoxView");
 }
 
 }  // namespace Velmora::Core::UI

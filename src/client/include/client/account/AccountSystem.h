@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "client/account/GameUserInfo.h"
 #include "client/framework/BaseSystem.h"
 
 namespace Brisko {
@@ -22,6 +23,9 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void PostLogin(std::function<void(bool)> done);
   // How many re-logins PostLogin has started in this run.
   int PostLoginCount() const { return _postLoginCount; }
+
+  // The logged-in player's profile: one object for the whole run, updated in place.
+  GameUserInfo User;
 
   int64_t heartBeatTime = 0;
   int64_t lastAckTime = 0;

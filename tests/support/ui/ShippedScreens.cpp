@@ -1,0 +1,38 @@
+#include "support/ui/ShippedScreens.h"
+
+#include <filesystem>
+
+#include "client/ui/framework/CatalogueLayouts.h"
+#include "client/ui/framework/UIView.h"
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/render/HeadlessBackend.h"
+
+namespace BriskoTestSupport {
+
+namespace fs = std::filesystem;
+
+void UseShippedAssets(UiTestWorld& world) {
+  Engine::AssetCatalogue::Shared().SetRoot(fs::path(BRISKO_SOURCE_DIR) / "assets");
+  world.ui->SetLayoutLoader(Velmora::Core::UI::CatalogueLayouts::Loader());
+  Engine::LayoutReader::SetSpriteSource(Velmora::Core::UI::CatalogueLayouts::Sprites());
+}
+
+bool WaitForView(UiTestWorld& world, Velmora::Core::UI::UIModel* model, int maxFrames) {
+  const bool placed = world.app->RunUntil(
+      [&] {
+        Engine::AssetCatalogue::Shared().WaitForWorkers();
+        return model->View() != nullptr;
+      },
+      maxFrames);
+  if (!placed) return false;
+  return world.app->RunUntil([&] { return model->View() && model->View()->Started(); }, maxFrames);
+}
+
+bool SaveScreenshot(const std::string& name, int width, int height) {
+  Engine::HeadlessBackend backend(width, height);
+  const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / name;
+  fs::create_directories(out.parent_path());
+  return backend.SaveScreenshot(out.string(), nullptr);
+}
+
+}  // namespace BriskoTestSupport
