@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/LaunchOptions.h"
+#include "client/audio/SceneAudio.h"
 #include "client/framework/GameContext.h"
 #include "client/framework/GameEntry.h"
 #include "client/ui/framework/UISystem.h"
@@ -65,6 +66,7 @@ int Run(const Brisko::LaunchOptions& options) {
   Engine::Application app(clock);
   Engine::Scene scene(&app);
   Engine::InputSystem input(&scene);
+  Brisko::SceneAudio audio(&app, &scene, options.Headless);
   std::unique_ptr<Engine::DisplayBackend> display = MakeDisplay(options);
   app.SetBackend(display.get());
 
