@@ -19,6 +19,7 @@
 #include "engine/core/LogTee.h"
 #include "engine/core/RotatingLogFile.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/HeadlessBackend.h"
@@ -50,6 +51,12 @@ nlohmann::json AutomationState() {
 int Run(const Brisko::LaunchOptions& options) {
   Engine::Log::SetMinimumLevel(options.LogAll ? Engine::LogLevel::kInfo : Engine::LogLevel::kWarning);
   if (!options.DataDir.empty()) Engine::Paths::SetPersistentDataPath(options.DataDir);
+  std::string lockError;
+  const auto dataLock = Engine::DataFolderLock::Acquire(Engine::Paths::PersistentDataPath(), &lockError);
+  if (!dataLock) {
+    Engine::Log::Error("[Main] " + lockError);
+    return 1;
+  }
   // The console keeps its lines; the data folder gets the same ones for a player's bug report.
   Engine::Log::SetSink(std::make_shared<Engine::LogTee>(std::vector<std::shared_ptr<Engine::LogSink>>{
       Engine::Log::SetSink(nullptr),

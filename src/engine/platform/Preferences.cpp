@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DurableFile.h"
 
 namespace Engine {
 
@@ -21,6 +22,7 @@ Preferences::Preferences(std::filesystem::path file) : _file(std::move(file)) {
 }
 
 void Preferences::Load() {
+  DurableFile::RemoveLeftovers(_file);
   std::error_code ec;
   if (!std::filesystem::exists(_file, ec)) return;
   std::ifstream in(_file, std::ios::binary);
@@ -53,20 +55,8 @@ void Preferences::Save() const {
     else
       doc[key] = std::get<float>(value);
   }
-  std::error_code ec;
-  if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);
-  const auto temp = std::filesystem::path(_file.string() + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << doc.dump(2);
-    out.flush();
-    if (!out) {
-      Log::Error("[Preferences] cannot write " + temp.string());
-      return;
-    }
-  }
-  std::filesystem::rename(temp, _file, ec);
-  if (ec) Log::Error("[Preferences] cannot replace " + _file.string() + ": " + ec.message());
+  std::string error;
+  if (!DurableFile::Replace(_file, doc.dump(2), &error)) Log::Error("[Preferences] " + error);
 }
 
 bool Preferences::HasKey(const std::string& key) const {

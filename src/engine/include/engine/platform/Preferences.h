@@ -8,9 +8,10 @@
 
 namespace Engine {
 
-// Key-value store of integers and floats, kept in one JSON file that is rewritten atomically
-// (write to a temporary file, then rename) after every change. A file that cannot be read is
-// logged and kept aside as "<name>.corrupt" so nothing the player had is silently destroyed.
+// Key-value store of integers and floats, kept in one JSON file that is replaced durably after every
+// change (DurableFile: a crash or power cut leaves the old file or the new one, never a torn one). A
+// file that cannot be read is logged and kept aside as "<name>.corrupt" so nothing the player had is
+// silently destroyed.
 class Preferences {
  public:
   // An empty path keeps the values in memory only.
