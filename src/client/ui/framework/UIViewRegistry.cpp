@@ -1,5 +1,7 @@
 #include "client/ui/framework/UIViewRegistry.h"
 
+#include "client/battle/UIBattleResultView.h"
+#include "client/battle/UIBattleView.h"
 #include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "engine/ui/BuiltInComponents.h"
 
@@ -9,6 +11,8 @@ void UIViewRegistry::RegisterAll() {
   Engine::UI::RegisterBuiltInComponents();
   // Screens of the game, one line each.
   Add<Brisko::UIConfirmBoxView>("UIConfirmBoxView");
+  Add<Brisko::UIBattleView>("UIBattleView");
+  Add<Brisko::UIBattleResultView>("UIBattleResultView");
 }
 
 }  // namespace Velmora::Core::UI

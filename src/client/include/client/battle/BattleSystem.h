@@ -1,14 +1,197 @@
 #pragma once
 
+// The room the player is in and the match running in it: the shared card board, the hand, the
+// players, items and effects, the end of a match, and the way back to the menu. The server owns every
+// rule; this system draws what it reports and sends only the player's requests.
+//
+// Sections: state (fields in their fixed order); boot; rooms and queue (BattleSystemRooms.cpp);
+// board (BattleSystemBoard.cpp); picking and hand (BattleSystemHand.cpp); players, items and
+// effects (BattleSystemPlayers.cpp); lifecycle and results (BattleSystemLifecycle.cpp); tutorial
+// hooks (BattleSystemGuide.cpp); chat hooks (BattleSystemChat.cpp); routines.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "client/framework/BaseSystem.h"
+#include "engine/core/Routine.h"
+#include "engine/scene/WidgetHandle.h"
+#include "protocol.pb.h"
+
+namespace Engine {
+class Widget;
+namespace UI {
+class Button;
+class Image;
+}  // namespace UI
+}  // namespace Engine
+
+namespace sheet {
+class Table;
+}
 
 namespace Brisko {
 
-// The room and match state and the battle board. Last in the boot list: it never reports.
+class AccountSystem;
+class LoadConfigSystem;
+class UIBattleView;
+class UIBattleResultView;
+
 class BattleSystem : public Velmora::Core::BaseSystem {
  public:
+  using WidgetRef = Engine::WeakWidget;
+  using ButtonRef = Engine::ComponentRef<Engine::UI::Button>;
+  using ImageRef = Engine::ComponentRef<Engine::UI::Image>;
+
+  // --- state, in this order ---
+  std::vector<quarn::PBPlayerInfo> players;
+  std::vector<quarn::PBPosInfo> cards;
+  std::vector<WidgetRef> playerItems;
+  std::unordered_map<int32_t, WidgetRef> cardItems;
+  std::map<int32_t, WidgetRef> cardLayouts;
+  // Per card index, the corners received so far (keys are angles; values always 1).
+  std::unordered_map<int32_t, std::map<int32_t, int32_t>> cardCount;
+  std::unordered_set<int32_t> cardGuid;
+  std::vector<WidgetRef> myCardItems;
+  std::vector<ButtonRef> myItems;
+  std::vector<WidgetRef> clearAnimalList;
+  uint32_t maxCardLayout = 0;
+  int32_t MyCurrentRoomType = 0;
+  AccountSystem* account = nullptr;
+  LoadConfigSystem* configSystem = nullptr;
+  int32_t Myrank = 0;
+  int32_t MyScore = 0;
+  std::optional<std::vector<int32_t>> guides;
+  Engine::ComponentRef<UIBattleView> View;
+  const sheet::Table* table = nullptr;
+  int32_t CurrentRoomState = 0;
+  bool loadCardSuccess = false;
+
+  static constexpr int32_t GridSizeX = 106;
+  static constexpr int32_t GridSizeY = 120;
+  static constexpr int32_t OffSet_X = 30;
+  static constexpr int32_t OffSet_Y = -10;
+  static constexpr int32_t Screen_Weight = 1080;
+  static constexpr int32_t Screen_Height = 1920;
+  static constexpr int32_t MaxItemCount = 3;
+
+  // --- boot ---
+  BattleSystem();
+  ~BattleSystem() override;
   static BattleSystem* Instance();
+  // Takes the tables and registers every room and match listener; never reports (last in the boot).
   void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
+  // Binds the open battle screen's view and shows the room number on it.
+  void InitData(UIBattleView* view);
+
+  // --- rooms and queue ---
+  void JoinGameQueue();
+  void OnJoinGameQueue(int code, const quarn::PBAddQueueACK* ack);
+  void OnQueueState(int code, const quarn::PBQueueStateNotify* ack);
+  // Leaves the queue at once, whatever the server answers.
+  void ExitGameQueue();
+  // Closes the queue screen if it is open (the start of a match does this).
+  void CloseQueueScreen();
+  void TryHellMode();
+  void TrySoloMode();
+  void SetPlayerState(int32_t state);
+  void OnSetPlayerState(int code, const quarn::PBPlayerStateACK* ack);
+  // Leaves the room at once: request, no room, battle screen closed, menu back.
+  void LeaveRoom();
+  void OnLeaveRoom(int code, const quarn::PBLeaveRoomACK* ack);
+  // The error box for a nonzero result code.
+  void ShowConfirm(int32_t code);
+
+  // --- board ---
+  void OnStartGame(int code, const quarn::PBRoomStartNotify* ack);
+  // Builds the layers and the card widgets from cards.
+  void InitCardInfos();
+  // Creates the widget of one card from its first entry.
+  void AddCard(const quarn::PBPosInfo& entry);
+  void OnRoomCardUpdate(int code, const quarn::PBRoomCardUpdateNotify* ack);
+  // Removes the picked card and applies the entries of cards.
+  void ReloadCardInfo(int32_t removeIndex);
+  // Empties the board and the round's display between two rounds of a private room.
+  void ClearCardData();
+
+  // --- picking and hand ---
+  // What a free card's button does: the "card" animation, then the pick request.
+  void TapCard(WidgetRef card, int32_t x, int32_t y, int32_t index);
+  void OnClickCard(int32_t x, int32_t y, int32_t index);
+  void PlayClickCardAudio();
+  void OnPickCard(int code, const quarn::PBPickCardACK* ack);
+  void OnRemoveCardNotify(int code, const quarn::PBRemoveCardNotify* ack);
+
+  // --- players, items and effects ---
+  void InitPlayerInfo();
+  void InitItem();
+  void ReloadPlayerInfos();
+  void ReloadOnePlayer(Engine::Widget* slot, const quarn::PBPlayerInfo& player);
+  void OnUserState(int code, const quarn::PBUserStateNotify* ack);
+  // Draws the local player's countdown, hand, limit, effects and items.
+  void DealMyData(const quarn::PBPlayerInfo& player);
+  void ClearBuffs();
+  void ClearItem(Engine::UI::Button* button);
+  void OnUserUseItemNotify(int code, const quarn::PBUserUseItemNotify* ack);
+  // Puts the picture at url (http or https only) on image; the default head stays on any failure.
+  void DownLoadImgUserHead(const std::string& url, ImageRef image);
+  // Puts the catalogue picture with key path on image, then calls onFinish.
+  void LoadTexture(const std::string& path, ImageRef image, std::function<void()> onFinish);
+
+  // --- lifecycle and results ---
+  void OnUpdateBattleStatus(int code, const quarn::PBRoomStateNotify* ack);
+  void OnLeaveRoomNotify(int code, const quarn::PBLeaveRoomNotify* ack);
+  void OnGameEnd(int code, const quarn::PBRoomEndNotify* ack);
+  // Fills the ranking of the result screen and takes this player's rank and score.
+  void BattleResult(UIBattleResultView* view, const std::vector<quarn::PBEndInfo>& infos);
+  // After the result screen: the next round of a private room, or back to the menu.
+  void DealGameEnd();
+  // Full clear and return to the menu.
+  void ClearAllData();
+  void ShareFriend(bool addPower, uint32_t roomId);
+
+  // --- tutorial hooks ---
+  bool isShowGuide(int32_t index, const std::string& message);
+  void Guide(int32_t index, const std::string& message);
+  int32_t GetY(int32_t index) const;
+  void CloseGuidePanel(int32_t index);
+  void ShowFingerGuide(Engine::Widget* target);
+  void ClearItemGuideFinger();
+  int32_t GetGuideIndexByItemId(int32_t itemId) const;
+  void GuideEnd();
+  void OpenGuidePanelUI(int32_t index, const std::string& message);
+  // The hints an own state or an item-use message may bring.
+  void OfferItemUseGuide();
+  void OfferCountdownGuide();
+  void OfferItemGuide(Engine::UI::Button* button, int32_t itemId, const quarn::PBPlayerInfo& player);
+
+  // --- chat hooks ---
+  void SendMessage();
+  void OnSendMsgACK(int code, const quarn::PBSendMsgACK* ack);
+  void OnUserMsgNotify(int code, const quarn::PBUserMsgNotify* ack);
+  void ShowMessage(const std::string& msg);
+
+  // --- routines ---
+  // Calls onFinish one frame later.
+  void DelayAnimation(std::function<void()> onFinish);
+  // Calls onFinish after the given seconds of game time.
+  void WaitToDeal(double seconds, std::function<void()> onFinish);
+
+ private:
+  static Engine::Routine DelayRoutine(std::function<void()> onFinish);
+  static Engine::Routine WaitRoutine(double seconds, std::function<void()> onFinish);
+  Engine::Routine StartRoutine(uint64_t match);
+  Engine::Routine UpdateRoutine(uint64_t match, int32_t removeIndex);
+  template <typename T>
+  void Listen(void (BattleSystem::*handler)(int, const T*));
+
+  // Counts board builds and clears, so a routine of an earlier board finds it stale and ends.
+  uint64_t _boardGeneration = 0;
 };
 
 }  // namespace Brisko

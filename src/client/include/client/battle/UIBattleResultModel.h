@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "client/battle/BattleResultParams.h"
+#include "client/ui/framework/UIModel.h"
+
+namespace Brisko {
+
+class BattleSystem;
+
+// The ranking of an ended match, with the way back (close) and the rewarded video (share).
+class UIBattleResultModel final : public Velmora::Core::UI::UIModel {
+ public:
+  UIBattleResultModel();
+  std::string PrefabPath() const override { return "BattleResult/BattleResult"; }
+
+  using UIModel::OnShow;
+  void OnShow(const BattleResultParams& params);
+  void OnBtnClick(Engine::UI::Button* button) override;
+  // Shows the share button only while the main menu has a rewarded video ready.
+  void ShowBtnShare();
+
+  BattleSystem* battle = nullptr;
+  // The open main menu's model, or nullptr; kept untyped until the menu screen exists.
+  Velmora::Core::UI::UIModel* mainModel = nullptr;
+};
+
+}  // namespace Brisko
