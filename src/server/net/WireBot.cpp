@@ -37,13 +37,17 @@ struct WireBot::Impl : std::enable_shared_from_this<WireBot::Impl> {
       quarn::PBRoomCardUpdateNotify m;
       m.ParsePartialFromString(e.payload);
       board.Apply(m);
-      if (pendingIndex != 0 && m.remove_index() == pendingIndex) {
-        std::lock_guard<std::mutex> lock(mutex);
-        latencies.push_back(NowUs() - pendingSentUs);
-        pendingIndex = 0;
-      }
+      // The card may have gone to a rival's pick: only the answer tells whether the pick was ours.
+      if (pendingIndex != 0 && m.remove_index() == pendingIndex) pendingUpdateUs = NowUs();
     } else if (e.proto == "PBPickCardACK") {
+      quarn::PBPickCardACK m;
+      m.ParsePartialFromString(e.payload);
+      if (m.ret() == 0 && pendingUpdateUs != 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        latencies.push_back(pendingUpdateUs - pendingSentUs);
+      }
       pendingIndex = 0;  // the update, if any, came before the answer
+      pendingUpdateUs = 0;
     } else if (e.proto == "PBUserStateNotify") {
       quarn::PBUserStateNotify m;
       m.ParsePartialFromString(e.payload);
@@ -127,6 +131,7 @@ struct WireBot::Impl : std::enable_shared_from_this<WireBot::Impl> {
   uint32_t roomId = 1;
   int32_t pendingIndex = 0;
   int64_t pendingSentUs = 0;
+  int64_t pendingUpdateUs = 0;  // when the board update of the pending pick's card arrived
   std::atomic<uint32_t> uid{0};
   std::atomic<uint64_t> frames{0};
   std::atomic<bool> finished{false};
