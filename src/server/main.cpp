@@ -27,6 +27,9 @@ struct Arguments {
   std::string webRoot;
   int64_t seed = 0;
   bool quiet = false;
+  int64_t maxConnections = 0;
+  int64_t maxConnectionsPerAddress = 64;
+  int64_t loginTimeout = 15;
 };
 
 void Describe(CLI::App& app, Arguments& a) {
@@ -46,6 +49,21 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("N")
       ->check(CommandLine::Integer(0, INT64_MAX));
   app.add_flag("--quiet", a.quiet, "Log warnings and errors only");
+  app.add_option("--max-connections", a.maxConnections,
+                 "Connections held at once (0: as many as the descriptor limit allows)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(0, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--max-connections-per-address", a.maxConnectionsPerAddress,
+                 "Connections held at once from one address (0: no such cap)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(0, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--login-timeout", a.loginTimeout,
+                 "Seconds a connection may stay open without logging in (0: for ever)")
+      ->type_name("SECONDS")
+      ->check(CommandLine::Integer(0, 86'400))
+      ->capture_default_str();
 }
 
 }  // namespace
@@ -62,6 +80,9 @@ int main(int argc, char** argv) {
   options.dbPath = a.db;
   options.webRoot = a.webRoot;
   options.seed = static_cast<uint64_t>(a.seed);
+  options.maxConnections = static_cast<size_t>(a.maxConnections);
+  options.maxConnectionsPerAddress = static_cast<size_t>(a.maxConnectionsPerAddress);
+  options.game.loginTimeoutSec = static_cast<int32_t>(a.loginTimeout);
   std::error_code ec;
   if (options.webRoot.empty()) {
     BriskoServer::LogWarning("no --web-root given; the notice pages are not served");

@@ -47,7 +47,7 @@ Game::~Game() = default;
 void Game::OnOpen(SessionId id) {
   Session s;
   s.id = id;
-  s.lastRefillMs = s.lastSeenMs = _impl->clock.MonotonicMs();
+  s.lastRefillMs = s.lastSeenMs = s.openedMs = _impl->clock.MonotonicMs();
   s.milliTokens = static_cast<int64_t>(_impl->options.rateBurst) * 1000;
   _impl->sessions[id] = s;
 }
@@ -261,20 +261,32 @@ void Game::Impl::Detach(uint32_t uid) {
 
 // --- the tick ---
 
+// Closes connections that fell silent, and those that never logged in: a heartbeat keeps a player's
+// connection open, but not one that holds a descriptor without ever becoming a player.
+void Game::Impl::CloseStaleSessions(int64_t nowMs) {
+  const int64_t idleMs = static_cast<int64_t>(options.idleTimeoutSec) * 1000;
+  const int64_t loginMs = static_cast<int64_t>(options.loginTimeoutSec) * 1000;
+  for (auto& [id, s] : sessions) {
+    if (s.closing) continue;
+    if (idleMs > 0 && nowMs - s.lastSeenMs > idleMs) {
+      LogInfo("session " + std::to_string(id) + ": closed after " + std::to_string(options.idleTimeoutSec) +
+              " s of silence");
+    } else if (loginMs > 0 && s.uid == 0 && nowMs - s.openedMs > loginMs) {
+      loginTimeouts.Note(nowMs, "connections closed: not logged in within " +
+                                    std::to_string(options.loginTimeoutSec) + " s of opening");
+    } else {
+      continue;
+    }
+    s.closing = true;
+    transport.Close(id);
+  }
+}
+
 void Game::Tick() {
   Impl& g = *_impl;
   int64_t nowMs = g.clock.MonotonicMs();
   int64_t nowSec = g.clock.UnixSeconds();
-  if (g.options.idleTimeoutSec > 0) {
-    for (auto& [id, s] : g.sessions) {
-      if (!s.closing && nowMs - s.lastSeenMs > static_cast<int64_t>(g.options.idleTimeoutSec) * 1000) {
-        LogInfo("session " + std::to_string(id) + ": closed after " +
-                std::to_string(g.options.idleTimeoutSec) + " s of silence");
-        s.closing = true;
-        g.transport.Close(id);
-      }
-    }
-  }
+  g.CloseStaleSessions(nowMs);
   g.FillQueue(nowMs);
   std::vector<uint32_t> ids;
   for (const auto& [id, room] : g.rooms) ids.push_back(id);

@@ -14,6 +14,7 @@
 #include "server/core/BotBrain.h"
 #include "server/core/Game.h"
 #include "server/core/Match.h"
+#include "server/core/RepeatedLog.h"
 #include "server/core/Store.h"
 #include "server/core/UserRecord.h"
 #include "server/core/Wire.h"
@@ -26,6 +27,7 @@ struct Session {
   int64_t milliTokens = 0;
   int64_t lastRefillMs = 0;
   int64_t lastSeenMs = 0;
+  int64_t openedMs = 0;
   int32_t drops = 0;
   int32_t malformed = 0;
   bool closing = false;
@@ -91,6 +93,7 @@ struct Game::Impl {
   Online* FindOnline(uint32_t uid);
   void LeaveAll(uint32_t uid);
   void Detach(uint32_t uid);
+  void CloseStaleSessions(int64_t nowMs);
 
   // --- accounts (GameAccount.cpp) ---
   void HandleLogin(Session& session, const quarn::PBLoginREQ& req);
@@ -150,6 +153,7 @@ struct Game::Impl {
   int64_t rankingAtMs = -1;
   uint64_t framesIn = 0;
   uint64_t framesOut = 0;
+  RepeatedLog loginTimeouts{LogLevel::kInfo, 60'000};
 };
 
 // Whether text is valid UTF-8 without control characters; counts its code points.

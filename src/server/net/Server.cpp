@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "net/ConnectionLimits.h"
 #include "net/WebFiles.h"
 #include "server/core/Log.h"
 #include "server/core/Store.h"
@@ -27,12 +28,30 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
+// Requests whose target is longer than this are answered 414.
+constexpr size_t kMaxRequestTargetBytes = 2048;
+constexpr std::chrono::milliseconds kFirstAcceptPause{50};
+constexpr std::chrono::milliseconds kLongestAcceptPause{1000};
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Out of descriptors or kernel memory: accepting again at once would only spin.
+bool IsResourceShortage(const beast::error_code& ec) {
+  if (ec.category() != boost::system::system_category()) return false;
+  int e = ec.value();
+  return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
+}
+
 // --- connections ---
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(Server::Impl& server, SessionId id, tcp::socket socket)
-      : _server(server), _id(id), _ws(std::move(socket)) {}
+  WsSession(Server::Impl& server, SessionId id, tcp::socket socket, ConnectionLimits::Slot slot)
+      : _server(server), _id(id), _ws(std::move(socket)), _slot(std::move(slot)) {}
   void Accept(http::request<http::string_body> req);
   void Queue(std::string frame);
   void Close();
@@ -46,6 +65,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   Server::Impl& _server;
   SessionId _id;
   websocket::stream<beast::tcp_stream> _ws;
+  ConnectionLimits::Slot _slot;
   beast::flat_buffer _buffer;
   std::deque<std::string> _out;
   bool _writing = false;
@@ -56,14 +76,20 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(Server::Impl& server, tcp::socket socket) : _server(server), _stream(std::move(socket)) {}
+  HttpSession(Server::Impl& server, tcp::socket socket, ConnectionLimits::Slot slot)
+      : _server(server), _stream(std::move(socket)), _slot(std::move(slot)) {}
   void Read();
 
  private:
   void OnRead(beast::error_code ec);
+  // Answers a request that could not be read whole, then closes.
+  void Refuse(http::status status, const char* text);
+  void Write(bool keepAlive);
+  void Drain();
 
   Server::Impl& _server;
   beast::tcp_stream _stream;
+  ConnectionLimits::Slot _slot;
   beast::flat_buffer _buffer;
   std::optional<http::request_parser<http::string_body>> _parser;
   http::response<http::string_body> _response;
@@ -82,11 +108,17 @@ struct Server::Impl : GameTransport {
     if (it != live.end()) asio::post(ioc, [session = it->second] { session->Close(); });
   }
   void Accept();
+  void Admit(tcp::socket socket);
+  // Accepting failed for lack of descriptors or memory: try again after a pause that grows.
+  void PauseAccepting(const beast::error_code& ec);
   void ScheduleTick();
 
   ServerOptions options;
   asio::io_context ioc{1};
+  std::shared_ptr<ConnectionLimits> limits;
   std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> acceptPause;
+  std::chrono::milliseconds acceptPauseLength{0};
   std::optional<asio::steady_timer> tick;
   std::unique_ptr<Store> store;
   std::unique_ptr<Game> game;
@@ -106,26 +138,72 @@ void HttpSession::Read() {
 }
 
 void HttpSession::OnRead(beast::error_code ec) {
+  if (ec == http::error::header_limit) {
+    // The parser holds the target once the request line is read: without it, the request line alone
+    // overflowed, and a target that long gets its own answer.
+    std::string_view target = _parser->get().target();
+    if (target.empty() || target.size() > kMaxRequestTargetBytes) {
+      Refuse(http::status::uri_too_long, "request target too long\n");
+    } else {
+      Refuse(http::status::request_header_fields_too_large, "request header too large\n");
+    }
+    return;
+  }
+  if (ec == http::error::body_limit) {
+    Refuse(http::status::payload_too_large, "request body too large\n");
+    return;
+  }
   if (ec) return;  // the peer went away or sent something that is not HTTP
   http::request<http::string_body> req = _parser->release();
+  if (req.target().size() > kMaxRequestTargetBytes) {
+    Refuse(http::status::uri_too_long, "request target too long\n");
+    return;
+  }
   if (websocket::is_upgrade(req)) {
     _stream.expires_never();
     SessionId id = _server.nextSession++;
-    auto ws = std::make_shared<WsSession>(_server, id, _stream.release_socket());
+    auto ws = std::make_shared<WsSession>(_server, id, _stream.release_socket(), std::move(_slot));
     ws->Accept(std::move(req));
     return;
   }
   _response = ServeWebFile(_server.options.webRoot, req);
-  bool keepAlive = _response.keep_alive();
+  Write(_response.keep_alive());
+}
+
+void HttpSession::Refuse(http::status status, const char* text) {
+  _response = {};
+  _response.version(11);
+  _response.result(status);
+  _response.set(http::field::server, "brisko-server");
+  _response.set(http::field::content_type, "text/plain; charset=utf-8");
+  _response.keep_alive(false);
+  _response.body() = text;
+  _response.prepare_payload();
+  Write(false);
+}
+
+void HttpSession::Write(bool keepAlive) {
   http::async_write(_stream, _response,
                     [self = shared_from_this(), keepAlive](beast::error_code wec, size_t) {
-                      if (wec || !keepAlive) {
+                      if (wec) return;
+                      if (!keepAlive) {
                         beast::error_code ignored;
                         self->_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                        self->Drain();
                         return;
                       }
                       self->Read();
                     });
+}
+
+// What the peer still sends is read and dropped for a moment: closing with unread bytes would reset
+// the connection, and the peer could lose the answer before reading it.
+void HttpSession::Drain() {
+  _stream.expires_after(std::chrono::seconds(2));
+  _buffer.clear();
+  _stream.async_read_some(_buffer.prepare(4096), [self = shared_from_this()](beast::error_code ec, size_t) {
+    if (!ec) self->Drain();
+  });
 }
 
 void WsSession::Accept(http::request<http::string_body> req) {
@@ -208,13 +286,40 @@ void WsSession::Ended() {
 void Server::Impl::Accept() {
   acceptor->async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-    if (!ec) {
-      // Small frames go out at once: waiting to coalesce them would add tens of milliseconds to a pick.
-      beast::error_code ignored;
-      socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<HttpSession>(*this, std::move(socket))->Read();
+    if (IsResourceShortage(ec)) {
+      PauseAccepting(ec);
+      return;
     }
+    acceptPauseLength = std::chrono::milliseconds(0);
+    // Other failures (a peer that reset before it was accepted) concern that one connection only.
+    if (!ec) Admit(std::move(socket));
     Accept();
+  });
+}
+
+void Server::Impl::Admit(tcp::socket socket) {
+  beast::error_code ec;
+  tcp::endpoint peer = socket.remote_endpoint(ec);
+  std::optional<ConnectionLimits::Slot> slot;
+  if (!ec) slot = limits->TryAdmit(peer.address(), NowMs());
+  if (!slot) {
+    // Closed at once, with a reset rather than a lingering close, so that a flood ties nothing up.
+    socket.set_option(asio::socket_base::linger(true, 0), ec);
+    socket.close(ec);
+    return;
+  }
+  // Small frames go out at once: waiting to coalesce them would add tens of milliseconds to a pick.
+  socket.set_option(tcp::no_delay(true), ec);
+  std::make_shared<HttpSession>(*this, std::move(socket), std::move(*slot))->Read();
+}
+
+void Server::Impl::PauseAccepting(const beast::error_code& ec) {
+  acceptPauseLength = std::clamp(acceptPauseLength * 2, kFirstAcceptPause, kLongestAcceptPause);
+  limits->NoteAcceptFailure(NowMs(), ec.message() + "; retrying every " +
+                                         std::to_string(acceptPauseLength.count()) + " ms at most");
+  acceptPause->expires_after(acceptPauseLength);
+  acceptPause->async_wait([this](beast::error_code wec) {
+    if (!wec && acceptor->is_open()) Accept();
   });
 }
 
@@ -266,6 +371,14 @@ uint16_t Server::Start(std::string& error) {
     return 0;
   }
   uint16_t port = s.acceptor->local_endpoint().port();
+  size_t budget = DescriptorBudget();
+  size_t cap = s.options.maxConnections == 0 ? budget : std::min(s.options.maxConnections, budget);
+  if (s.options.maxConnections > budget) {
+    LogWarning("connection cap lowered from " + std::to_string(s.options.maxConnections) + " to " +
+               std::to_string(budget) + ": the descriptor limit leaves no more");
+  }
+  s.limits = std::make_shared<ConnectionLimits>(cap, s.options.maxConnectionsPerAddress);
+  s.acceptPause.emplace(s.ioc);
   s.tick.emplace(s.ioc);
   s.Accept();
   s.ScheduleTick();
@@ -282,6 +395,7 @@ void Server::Stop() {
   asio::post(s.ioc, [&s] {
     beast::error_code ignored;
     s.acceptor->close(ignored);
+    s.acceptPause->cancel();
     s.tick->cancel();
     auto live = s.live;
     for (auto& [id, session] : live) session->Close();
@@ -289,6 +403,10 @@ void Server::Stop() {
   });
   s.thread.join();
   s.live.clear();
+}
+
+ConnectionStats Server::Connections() const {
+  return _impl->limits ? _impl->limits->Stats() : ConnectionStats{};
 }
 
 GameStats Server::Stats() {

@@ -61,7 +61,8 @@ std::optional<std::string> ResolveWebPath(const std::string& root, const std::st
   std::string segment;
   while (std::getline(segments, segment, '/')) {
     if (segment.empty()) continue;
-    if (segment == "." || segment == ".." || segment.find('\\') != std::string::npos ||
+    // Dot-files (".git", ".env", and "." and ".." themselves) are never pages.
+    if (segment[0] == '.' || segment.find('\\') != std::string::npos ||
         segment.find('\0') != std::string::npos) {
       return std::nullopt;
     }
@@ -74,8 +75,12 @@ std::optional<std::string> ResolveWebPath(const std::string& root, const std::st
   fs::path full = fs::canonical(base / relative, ec);
   if (ec) return std::nullopt;
   // A link inside the root must not lead out of it either.
-  auto [rootEnd, fullIt] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+  auto [rootEnd, inside] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
   if (rootEnd != base.end() || !fs::is_regular_file(full, ec)) return std::nullopt;
+  // Nor may a link lead to a dot-file.
+  for (; inside != full.end(); ++inside) {
+    if (inside->string().starts_with('.')) return std::nullopt;
+  }
   return full.string();
 }
 

@@ -9,7 +9,7 @@
 namespace BriskoServer {
 
 // The file below root that a request target names, or nothing when the target leaves the root,
-// is malformed, or names no regular file.
+// is malformed, names a dot-file, or names no regular file.
 std::optional<std::string> ResolveWebPath(const std::string& root, const std::string& target);
 
 // The answer to one HTTP request for a notice page.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "support/TempDir.h"
 #include "support/server/ServerHarness.h"
 
 namespace BriskoServer::Testing {
@@ -13,12 +16,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string HttpGet(uint16_t port, const std::string& target) {
+// Sends raw request bytes and returns everything the server answers until it closes.
+std::string HttpExchange(uint16_t port, const std::string& request) {
   boost::asio::ip::tcp::iostream s("127.0.0.1", std::to_string(port));
-  s << "GET " << target << " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n" << std::flush;
+  s << request << std::flush;
   std::ostringstream all;
   all << s.rdbuf();
   return all.str();
+}
+
+std::string HttpGet(uint16_t port, const std::string& target) {
+  return HttpExchange(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
 }
 
 TEST(NoticePages, AreServedOnTheGamePortAndNothingOutsideTheWebRoot) {
@@ -33,6 +41,50 @@ TEST(NoticePages, AreServedOnTheGamePortAndNothingOutsideTheWebRoot) {
                              "/brisko/%zz", "/etc/passwd"}) {
     EXPECT_EQ(HttpGet(harness.Port(), target).rfind("HTTP/1.1 404", 0), 0u) << target;
   }
+}
+
+TEST(NoticePages, DotFilesAreNeverServedNorReachedThroughALink) {
+  BriskoTestSupport::TempDir root;
+  std::filesystem::create_directories(root.Path() / "notes" / ".git");
+  for (const char* file : {"page.html", ".secret", "notes/.git/config", "notes/.env"})
+    std::ofstream(root.Path() / file) << "contents of " << file;
+  std::filesystem::create_symlink(root.Path() / ".secret", root.Path() / "link.html");
+  ServerOptions options;
+  options.webRoot = root.Path().string();
+  Server server(options);
+  std::string error;
+  uint16_t port = server.Start(error);
+  ASSERT_NE(port, 0) << error;
+  EXPECT_EQ(HttpGet(port, "/page.html").rfind("HTTP/1.1 200", 0), 0u);
+  for (const char* target : {"/.secret", "/%2esecret", "/notes/.git/config", "/notes/.env", "/link.html"}) {
+    std::string answer = HttpGet(port, target);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << target;
+    EXPECT_EQ(answer.find("contents of"), std::string::npos) << target;
+  }
+}
+
+TEST(NoticePages, OverLongRequestsAreAnsweredWithTheirStatus) {
+  ServerHarness harness;
+  struct Case {
+    std::string request;
+    const char* status;
+  };
+  const std::string host = "Host: localhost\r\n";
+  const std::vector<Case> cases = {
+      {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
+      {"GET /" + std::string(3000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
+      {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + "X-Big: " + std::string(10000, 'b') + "\r\n\r\n",
+       "HTTP/1.1 431"},
+      {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + "Content-Length: 5000\r\n\r\n" +
+           std::string(5000, 'c'),
+       "HTTP/1.1 413"},
+  };
+  for (const Case& c : cases) {
+    std::string answer = HttpExchange(harness.Port(), c.request);
+    EXPECT_EQ(answer.rfind(c.status, 0), 0u) << c.status << ": " << answer.substr(0, 60);
+  }
+  // The server is still serving.
+  EXPECT_EQ(HttpGet(harness.Port(), "/brisko/privacy.html").rfind("HTTP/1.1 200", 0), 0u);
 }
 
 TEST(Login, RefusesBadNamesWithATextAndKeepsOneAccountPerName) {

@@ -21,6 +21,21 @@ struct ServerOptions {
   GameOptions game;
   int32_t tickMs = 50;            // how often the game loop runs its timers
   size_t maxQueuedFrames = 4096;  // a reader this far behind is dropped
+  // Connections held at once, HTTP and WebSocket alike; 0 = as many as the descriptor limit allows.
+  // Never more than the descriptor limit allows, less a reserve for the server's own files.
+  size_t maxConnections = 0;
+  // Connections held at once from one address; 0 = no such cap.
+  size_t maxConnectionsPerAddress = 64;
+};
+
+// What the transport has admitted and refused.
+struct ConnectionStats {
+  size_t open = 0;
+  size_t cap = 0;
+  size_t capPerAddress = 0;
+  uint64_t refusedOverCap = 0;
+  uint64_t refusedOverAddressCap = 0;
+  uint64_t acceptFailures = 0;  // accepts that failed for lack of descriptors or memory
 };
 
 // The reference game server: WebSocket and HTTP on one port, one game loop on its own thread.
@@ -37,6 +52,8 @@ class Server {
   void Stop();
   // Counts from the game loop (waits for the loop to answer).
   GameStats Stats();
+  // Connection counts from the transport (answers at once, from any thread).
+  ConnectionStats Connections() const;
 
   struct Impl;
 

@@ -26,8 +26,10 @@ class GameTransport {
 struct GameOptions {
   uint64_t seed = 1;
   int32_t idleTimeoutSec = 30;  // a connection silent this long is closed; 0 = never
-  int32_t botWaitMs = 3000;     // how long the queue waits before the first bot sits down
-  int32_t botJoinMinMs = 400;   // then one bot every min..max ms
+  // A connection not logged in this long after it opened is closed, heartbeats or not; 0 = never.
+  int32_t loginTimeoutSec = 15;
+  int32_t botWaitMs = 3000;    // how long the queue waits before the first bot sits down
+  int32_t botJoinMinMs = 400;  // then one bot every min..max ms
   int32_t botJoinMaxMs = 1200;
   int32_t queueRoomSize = 10;
   int32_t rateBurst = 40;       // requests a connection may send at once
