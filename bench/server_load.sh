@@ -4,7 +4,10 @@
 # accepted pick and the CPU of both sides.
 #
 #   bench/server_load.sh [--server BIN] [--bench BIN] [--rooms "100 200"] [--repeats 3]
-#                        [--server-cores 0,1] [--driver-cores 2-14]
+#                        [--server-cores 0,1] [--driver-cores 2-14] [--server-args "ARGS"]
+#
+# Every client of the driver comes from 127.0.0.1, so the server's per-address cap is lifted
+# (--server-args gives other arguments, "" for a server older than that option).
 #
 # Build first: cmake --preset release && cmake --build --preset release --target brisko-server
 #              cmake --preset bench && cmake --build --preset bench --target bench_server_load
@@ -17,6 +20,7 @@ rooms_list="100 200"
 repeats=3
 server_cores=0,1
 driver_cores=2-14
+server_args="--max-connections-per-address 0"
 while [ $# -gt 0 ]; do
   case "$1" in
     --server) server=$2 ;;
@@ -25,6 +29,7 @@ while [ $# -gt 0 ]; do
     --repeats) repeats=$2 ;;
     --server-cores) server_cores=$2 ;;
     --driver-cores) driver_cores=$2 ;;
+    --server-args) server_args=$2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -40,7 +45,8 @@ printf "%4s %6s %9s %9s %8s %9s %10s %11s %11s %12s\n" run rooms p50_us p99_us p
 for run in $(seq 1 "$repeats"); do
   for rooms in $rooms_list; do
     rm -f "$work"/load.db*
-    taskset -c "$server_cores" "$server" --listen 127.0.0.1:0 --db "$work/load.db" --quiet \
+    # shellcheck disable=SC2086
+    taskset -c "$server_cores" "$server" --listen 127.0.0.1:0 --db "$work/load.db" --quiet $server_args \
       > "$work/server.out" 2> "$work/server.err" &
     pid=$!
     port=""
