@@ -1,30 +1,99 @@
 // The queue, hell and solo entry, readiness and leaving.
+#include "client/account/AccountSystem.h"
 #include "client/battle/BattleSystem.h"
+#include "client/battle/UIBattleModel.h"
+#include "client/battle/UIBattleView.h"
+#include "client/framework/GameContext.h"
+#include "client/net/SocketSystem.h"
+#include "client/rooms/RefusalNotice.h"
+#include "client/rooms/UILoadingModel.h"
+#include "client/ui/framework/UISystem.h"
 
 namespace Brisko {
 
-void BattleSystem::JoinGameQueue() {}
+using Velmora::Core::UI::UISystem;
 
-void BattleSystem::OnJoinGameQueue(int, const quarn::PBAddQueueACK*) {}
+namespace {
 
-void BattleSystem::OnQueueState(int, const quarn::PBQueueStateNotify*) {}
+template <typename T>
+void SendInRoom(const T& req, const AccountSystem* account) {
+  if (auto* socket = SocketSystem::Instance()) socket->Send(req, account ? account->User.RoomId : 1);
+}
 
-void BattleSystem::ExitGameQueue() {}
+template <typename T>
+const T& OrEmpty(const T* message) {
+  return message ? *message : T::default_instance();
+}
 
-void BattleSystem::CloseQueueScreen() {}
+}  // namespace
 
-void BattleSystem::TryHellMode() {}
+void BattleSystem::JoinGameQueue() {
+  SendInRoom(quarn::PBAddQueueREQ(), account);
+}
 
-void BattleSystem::TrySoloMode() {}
+void BattleSystem::OnJoinGameQueue(int, const quarn::PBAddQueueACK*) {
+  auto* ui = UISystem::Instance();
+  // One queue screen at most: a second answer (a re-login joins again) keeps the one on screen.
+  if (ui && !ui->GetTop<UILoadingModel>()) ui->Show<UILoadingModel>();
+}
 
-void BattleSystem::SetPlayerState(int32_t) {}
+void BattleSystem::OnQueueState(int, const quarn::PBQueueStateNotify* message) {
+  const quarn::PBQueueStateNotify& notify = OrEmpty(message);
+  auto* ui = UISystem::Instance();
+  if (auto* queue = ui ? ui->GetTop<UILoadingModel>() : nullptr)
+    queue->SetCount(notify.maxcount(), notify.nowcount());
+}
 
-void BattleSystem::OnSetPlayerState(int, const quarn::PBPlayerStateACK*) {}
+void BattleSystem::ExitGameQueue() {
+  SendInRoom(quarn::PBDelQueueREQ(), account);
+  CloseQueueScreen();
+}
 
-void BattleSystem::LeaveRoom() {}
+void BattleSystem::CloseQueueScreen() {
+  if (auto* ui = UISystem::Instance()) ui->Close<UILoadingModel>();
+}
 
-void BattleSystem::OnLeaveRoom(int, const quarn::PBLeaveRoomACK*) {}
+void BattleSystem::TryHellMode() {
+  SendInRoom(quarn::PBTryHellModeREQ(), account);
+}
 
-void BattleSystem::ShowConfirm(int32_t) {}
+void BattleSystem::TrySoloMode() {
+  SendInRoom(quarn::PBSoloRoomREQ(), account);
+}
+
+void BattleSystem::SetPlayerState(int32_t state) {
+  quarn::PBPlayerStateREQ req;
+  req.set_room_id(account ? account->User.RoomId : 1);
+  req.set_state(state);
+  SendInRoom(req, account);
+}
+
+void BattleSystem::OnSetPlayerState(int, const quarn::PBPlayerStateACK* message) {
+  const quarn::PBPlayerStateACK& ack = OrEmpty(message);
+  if (ack.ret() != 0) {
+    ShowConfirm(ack.ret());
+    return;
+  }
+  if (!account || account->User.RoomId == 1) return;
+  if (UIBattleView* view = View.Get(); view && view->PreparePanel) view->PreparePanel->SetActive(false);
+}
+
+void BattleSystem::LeaveRoom() {
+  quarn::PBLeaveRoomREQ req;
+  req.set_room_id(account ? account->User.RoomId : 1);
+  SendInRoom(req, account);
+  if (account) account->User.RoomId = 1;
+  if (auto* ui = UISystem::Instance()) ui->Close<UIBattleModel>();
+  ClearAllData();
+}
+
+void BattleSystem::OnLeaveRoom(int, const quarn::PBLeaveRoomACK* message) {
+  const quarn::PBLeaveRoomACK& ack = OrEmpty(message);
+  if (ack.ret() != 0) ShowConfirm(ack.ret());
+}
+
+void BattleSystem::ShowConfirm(int32_t code) {
+  RefusalNotice::Show(code);
+}
 
 }  // namespace Brisko

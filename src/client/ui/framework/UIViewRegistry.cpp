@@ -2,6 +2,9 @@
 
 #include "client/battle/UIBattleResultView.h"
 #include "client/battle/UIBattleView.h"
+#include "client/rooms/UICreateRoomView.h"
+#include "client/rooms/UIJoinRoomView.h"
+#include "client/rooms/UILoadingView.h"
 #include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "engine/ui/BuiltInComponents.h"
 
@@ -13,6 +16,9 @@ void UIViewRegistry::RegisterAll() {
   Add<Brisko::UIConfirmBoxView>("UIConfirmBoxView");
   Add<Brisko::UIBattleView>("UIBattleView");
   Add<Brisko::UIBattleResultView>("UIBattleResultView");
+  Add<Brisko::UICreateRoomView>("UICreateRoomView");
+  Add<Brisko::UIJoinRoomView>("UIJoinRoomView");
+  Add<Brisko::UILoadingView>("UILoadingView");
 }
 
 }  // namespace Velmora::Core::UI

@@ -1,13 +1,47 @@
 #pragma once
 
+// Private rooms: the create-room and join-room dialogs and their requests. The server places the
+// player in the room; its first room notice opens the battle screen (BattleSystem).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "client/framework/BaseSystem.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 
-// Private rooms: create and join.
+class AccountSystem;
+
 class RoomSystem : public Velmora::Core::BaseSystem {
  public:
+  // Shown when the join dialog's number is not a decimal number that fits 32 bits.
+  static inline const std::string kBadRoomNumberText = "请输入正确的房间号（只能是数字）";
+  static inline const std::string kNoRoomNumberText = "请输入房间号";
+
   static RoomSystem* Instance();
+
+  // Takes the account system and listens for the create and join answers; reports at once.
+  void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
+
+  // Opens the create-room dialog.
+  void OpenCreateRoom();
+  // Asks for a new private room; the password goes along only when it is not empty.
+  void CreateRoom(const std::string& passwd);
+  void OnCreateRoom(int code, const quarn::PBCreateRoomACK* ack);
+
+  // Opens the join-room dialog.
+  void OpenJoinRoom();
+  // Asks to join room roomId (decimal text). An empty or malformed number is told to the player and
+  // nothing is sent.
+  void JoinRoom(const std::string& roomId, const std::string& pwd);
+  void OnJoinRoom(int code, const quarn::PBJoinRoomACK* ack);
+
+  // The room number in text, when it is one to ten decimal digits and fits in 32 bits.
+  static std::optional<uint32_t> ParseRoomNumber(const std::string& text);
+
+  AccountSystem* account = nullptr;
 };
 
 }  // namespace Brisko

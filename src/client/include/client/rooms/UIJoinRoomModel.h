@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "client/ui/framework/UIModel.h"
+
+namespace Brisko {
+
+// The join-room dialog: a room number, an optional password and OK. It stays open after OK until
+// the server accepts (a refusal leaves it for another try); cancel and close shut it.
+class UIJoinRoomModel final : public Velmora::Core::UI::UIModel {
+ public:
+  std::string PrefabPath() const override { return "JoinRoom/JoinRoom"; }
+  void OnBtnClick(Engine::UI::Button* button) override;
+};
+
+}  // namespace Brisko

@@ -1,0 +1,19 @@
+#include "client/rooms/UIJoinRoomView.h"
+
+namespace Brisko {
+
+void UIJoinRoomView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
+  binder.Bind("BtnOK", BtnOK);
+  binder.Bind("BtnCancel", BtnCancel);
+  binder.Bind("BtnClose", BtnClose);
+  binder.Bind("RoomId", RoomId);
+  binder.Bind("Passwd", Passwd);
+}
+
+void UIJoinRoomView::OnStart() {
+  AddBtnEvent(BtnOK);
+  AddBtnEvent(BtnCancel);
+  AddBtnEvent(BtnClose);
+}
+
+}  // namespace Brisko

@@ -1,0 +1,180 @@
+// The queue screen and the queue, hell, solo, ready and leave requests, against a scripted server.
+
+#include <gtest/gtest.h>
+
+#include "client/rooms/UILoadingModel.h"
+#include "client/rooms/UILoadingView.h"
+#include "support/menu/MenuWorld.h"
+#include "support/ui/ShippedScreens.h"
+
+namespace {
+
+using Brisko::UILoadingModel;
+using Brisko::UILoadingView;
+using BriskoTestSupport::MenuWorld;
+
+class QueueScreenTest : public ::testing::Test {
+ protected:
+  // The server's answer to joining the queue, then (optionally) counts, in one go.
+  UILoadingModel* Queue() {
+    quarn::PBAddQueueACK ack;
+    ack.set_ret(0);
+    world.Receive(ack);
+    return world.ui->GetTop<UILoadingModel>();
+  }
+  void Counts(int32_t max, int32_t now) {
+    quarn::PBQueueStateNotify notify;
+    notify.set_maxcount(max);
+    notify.set_nowcount(now);
+    world.Receive(notify);
+  }
+  UILoadingView* View(UILoadingModel* model) {
+    return world.WaitForView(model) ? model->GetView<UILoadingView>() : nullptr;
+  }
+
+  MenuWorld world;
+};
+
+TEST_F(QueueScreenTest, JoiningTheQueueSendsTheRequestInTheCurrentRoom) {
+  world.battle->JoinGameQueue();
+  auto sent = world.WaitForSent("PBAddQueueREQ");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].RoomId, 1u);
+}
+
+// The answer opens the screen whatever its result; a second answer keeps the one screen.
+TEST_F(QueueScreenTest, AnyQueueAnswerOpensOneQueueScreen) {
+  quarn::PBAddQueueACK refused;
+  refused.set_ret(1017);
+  world.Receive(refused);
+  ASSERT_NE(world.ui->GetTop<UILoadingModel>(), nullptr);
+  Queue();
+  EXPECT_EQ(world.Screens(), std::vector<std::string>{"UILoadingModel"});
+}
+
+// Counts that arrive while the layout is still loading are shown once the view is there.
+TEST_F(QueueScreenTest, CountsBeforeTheViewExistsAppearOnceItIsThere) {
+  auto* model = Queue();
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->View(), nullptr) << "the layout arrives in a later frame";
+  Counts(10, 3);
+  auto* view = View(model);
+  ASSERT_NE(view, nullptr);
+  world.Frames(1);
+  EXPECT_EQ(view->CountText->Value, "3/10");
+
+  Counts(10, 7);
+  world.Frames(1);
+  EXPECT_EQ(view->CountText->Value, "7/10");
+}
+
+TEST_F(QueueScreenTest, WhileEitherCountIsZeroTheTextKeepsItsValue) {
+  auto* view = View(Queue());
+  ASSERT_NE(view, nullptr);
+  const std::string laidOut = view->CountText->Value;
+  Counts(10, 0);
+  world.Frames(1);
+  EXPECT_EQ(view->CountText->Value, laidOut);
+  Counts(10, 4);
+  world.Frames(1);
+  EXPECT_EQ(view->CountText->Value, "4/10");
+  for (auto [max, now] : {std::pair{0, 5}, std::pair{10, 0}}) {
+    Counts(max, now);
+    world.Frames(1);
+    EXPECT_EQ(view->CountText->Value, "4/10") << max << "/" << now;
+  }
+}
+
+TEST_F(QueueScreenTest, CountsWithoutAQueueScreenAreDropped) {
+  Counts(10, 3);
+  EXPECT_TRUE(world.Screens().empty());
+}
+
+// The first tip shows at once; a new one is drawn every four seconds of game time, each an item
+// description with that item's picture.
+TEST_F(QueueScreenTest, TipsRotateEveryFourSecondsWithTheItemsPicture) {
+  auto* view = View(Queue());
+  ASSERT_NE(view, nullptr);
+  world.Frames(1);
+  auto shownItem = [&]() -> const sheet::ItemDefine* {
+    for (const auto& item : world.config->table.Item)
+      if (item.Description == view->TipText->Value) return &item;
+    return nullptr;
+  };
+  const sheet::ItemDefine* first = shownItem();
+  ASSERT_NE(first, nullptr) << view->TipText->Value;
+  EXPECT_EQ(view->TipImage->SpriteRef, world.config->itemImageSprites.at(first->ID));
+  const int64_t shownAt = view->TipShowTime;
+  EXPECT_EQ(shownAt, world.clock->UnixSeconds());
+
+  world.Advance(3);
+  EXPECT_EQ(view->TipShowTime, shownAt) << "three seconds keep the tip";
+  world.Advance(1);
+  EXPECT_EQ(view->TipShowTime, shownAt + 4);
+  const sheet::ItemDefine* second = shownItem();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(view->TipImage->SpriteRef, world.config->itemImageSprites.at(second->ID));
+}
+
+TEST_F(QueueScreenTest, ExitLeavesTheQueueAtOnce) {
+  auto* view = View(Queue());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(world.Tap(view->BtnExit->Owner()));
+  EXPECT_TRUE(world.Screens().empty());
+  EXPECT_EQ(world.WaitForSent("PBDelQueueREQ").size(), 1u);
+}
+
+TEST_F(QueueScreenTest, HellAndSoloAskTheServerWithTheCurrentRoom) {
+  world.battle->TryHellMode();
+  world.battle->TrySoloMode();
+  EXPECT_EQ(world.WaitForSent("PBTryHellModeREQ").size(), 1u);
+  EXPECT_EQ(world.WaitForSent("PBSoloRoomREQ").size(), 1u);
+}
+
+TEST_F(QueueScreenTest, ReadySendsTheStateForTheRoom) {
+  world.account->User.RoomId = 482913;
+  world.battle->SetPlayerState(2);
+  auto sent = world.WaitForSent("PBPlayerStateREQ");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].RoomId, 482913u);
+  auto req = sent[0].As<quarn::PBPlayerStateREQ>();
+  EXPECT_EQ(req.room_id(), 482913u);
+  EXPECT_EQ(req.state(), 2);
+}
+
+TEST_F(QueueScreenTest, RefusedReadyAndLeaveShowTheErrorText) {
+  quarn::PBPlayerStateACK ready;
+  ready.set_ret(1007);
+  world.Receive(ready);
+  EXPECT_EQ(world.ConfirmText(), "你不在该房间中");
+  world.ui->Close<Brisko::UIConfirmBoxModel>();
+  quarn::PBLeaveRoomACK leave;
+  leave.set_ret(31337);
+  world.Receive(leave);
+  EXPECT_EQ(world.ConfirmText(), "31337");
+}
+
+// Leaving does not wait for the answer: the request names the room, and the player is in none.
+TEST_F(QueueScreenTest, LeavingARoomTakesEffectAtOnce) {
+  world.account->User.RoomId = 482913;
+  world.battle->LeaveRoom();
+  EXPECT_EQ(world.account->User.RoomId, 1u);
+  auto sent = world.WaitForSent("PBLeaveRoomREQ");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].RoomId, 482913u);
+  EXPECT_EQ(sent[0].As<quarn::PBLeaveRoomREQ>().room_id(), 482913u);
+  quarn::PBLeaveRoomACK fine;
+  fine.set_ret(0);
+  world.Receive(fine);
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIConfirmBoxModel>(), nullptr);
+}
+
+TEST_F(QueueScreenTest, Screenshot) {
+  auto* model = Queue();
+  Counts(10, 3);
+  ASSERT_NE(View(model), nullptr);
+  world.Frames(2);
+  ASSERT_TRUE(BriskoTestSupport::SaveScreenshot("queue.png"));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "support/menu/MenuWorld.h"
+
+#include <thread>
+
+#include "client/ui/framework/CatalogueLayouts.h"
+#include "client/ui/framework/UIView.h"
+#include "client/ui/framework/UIViewRegistry.h"
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Preferences.h"
+#include "engine/scene/LayoutReader.h"
+
+namespace BriskoTestSupport {
+
+namespace {
+
+using namespace Velmora::Core;
+
+// The account of a player whose login the server has just accepted; the boot goes on at once.
+class LoggedInAccount final : public Brisko::AccountSystem {
+ public:
+  void InitAsync(BootContextPtr ctx, InitCallback callback) override {
+    Init(ctx ? ctx->GameContext : nullptr);
+    User.Uid = 10001;
+    User.Name = "测试玩家";
+    User.NowPower = 5;
+    User.MaxPower = 5;
+    callback(true, ctx);
+  }
+};
+
+SystemType LoggedInAccountType() {
+  return SystemType{typeid(Brisko::AccountSystem), "AccountSystem",
+                    [] { return std::make_unique<LoggedInAccount>(); }};
+}
+
+constexpr const char* kMarker = "PBHeartbeatREQ";
+
+}  // namespace
+
+MenuWorld::MenuWorld()
+    : clock(std::make_shared<Engine::ManualClock>()),
+      app(std::make_unique<Engine::Application>(clock)),
+      scene(std::make_unique<Engine::Scene>(app.get())),
+      input(std::make_unique<Engine::InputSystem>(scene.get())) {
+  Engine::Preferences::Shared().DeleteAll();
+  Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
+  Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
+  UI::UIViewRegistry::RegisterAll();
+  Engine::LayoutReader::SetSpriteSource(UI::CatalogueLayouts::Sprites());
+  context = GameContext::Boot({SystemType::Of<Brisko::LoadConfigSystem>(), SystemType::Of<UI::UISystem>(),
+                               SystemType::Of<Brisko::SocketSystem>(), LoggedInAccountType(),
+                               SystemType::Of<Brisko::RoomSystem>(), SystemType::Of<Brisko::BattleSystem>()});
+  Pump([] { return Brisko::BattleSystem::Instance() != nullptr; });
+  ui = UI::UISystem::Instance();
+  if (ui) ui->SetLayoutLoader(UI::CatalogueLayouts::Loader());
+  socket = Brisko::SocketSystem::Instance();
+  account = Brisko::AccountSystem::Instance();
+  room = Brisko::RoomSystem::Instance();
+  battle = Brisko::BattleSystem::Instance();
+  config = context->GetSystem<Brisko::LoadConfigSystem>();
+  bool connected = false;
+  if (socket) socket->TryConnect(peer.Url(), [&](int code, const std::string&) { connected = code == 0; });
+  Pump([&] { return connected && peer.OpenConnections() == 1; });
+  Pump([&] { return config && config->ResourceLoadSuccess; });
+}
+
+MenuWorld::~MenuWorld() {
+  GameContext::Destroy();
+  Engine::LayoutReader::SetSpriteSource(nullptr);
+  input.reset();
+  scene.reset();
+  app.reset();
+  Engine::Preferences::Shared().DeleteAll();
+}
+
+bool MenuWorld::Pump(const std::function<bool()>& pred, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Engine::AssetCatalogue::Shared().WaitForWorkers();
+    app->RunFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void MenuWorld::Frames(int n) {
+  app->RunFrames(n);
+}
+
+void MenuWorld::Advance(double seconds) {
+  constexpr int64_t kStep = 1'000'000 / 60;
+  int64_t left = static_cast<int64_t>(seconds * 1e6 + 0.5);
+  while (left > 0) {
+    const int64_t step = left < kStep ? left : kStep;
+    clock->AdvanceMicros(step);
+    left -= step;
+    app->RunFrame();
+  }
+}
+
+void MenuWorld::ReceiveFrame(const std::string& name, const std::string& payload) {
+  auto frame = [](const std::string& proto, const std::string& body) {
+    quarn::PBMessage envelope;
+    envelope.set_proto(proto);
+    envelope.set_payload(body);
+    const std::string bytes = envelope.SerializePartialAsString();
+    return TestWebSocketServer::Frame(bytes.begin(), bytes.end());
+  };
+  // Frames are handled in the order they arrive: once a heartbeat answer sent after this message
+  // has been handled, so has the message.
+  bool handled = false;
+  auto done = Brisko::SocketSystem::Handler<quarn::PBHeartbeatACK>::FromCallable(
+      [&handled](int, const quarn::PBHeartbeatACK*) { handled = true; });
+  socket->AddListener<quarn::PBHeartbeatACK>(done);
+  peer.SendBinary(frame(name, payload));
+  peer.SendBinary(frame("PBHeartbeatACK", ""));
+  Pump([&] { return handled; });
+  socket->RemoveListener<quarn::PBHeartbeatACK>(done);
+}
+
+std::vector<SentRequest> MenuWorld::Sent() const {
+  std::vector<SentRequest> out;
+  for (const auto& frame : peer.Frames()) {
+    if (frame.size() < 2) continue;
+    quarn::PBMessage envelope;
+    if (!envelope.ParsePartialFromArray(frame.data() + 2, static_cast<int>(frame.size() - 2))) continue;
+    out.push_back(SentRequest{envelope.proto(), envelope.server_id(), envelope.payload()});
+  }
+  return out;
+}
+
+std::vector<SentRequest> MenuWorld::WaitForSent(const std::string& name, size_t count) {
+  std::vector<SentRequest> found;
+  Pump([&] {
+    found.clear();
+    for (SentRequest& r : Sent())
+      if (r.Name == name) found.push_back(std::move(r));
+    return found.size() >= count;
+  });
+  return found;
+}
+
+std::vector<SentRequest> MenuWorld::SentSoFar(const std::string& name) {
+  ++_markers;
+  socket->Send(quarn::PBHeartbeatREQ(), 1);
+  WaitForSent(kMarker, _markers);
+  std::vector<SentRequest> found;
+  for (SentRequest& r : Sent())
+    if (r.Name == name) found.push_back(std::move(r));
+  return found;
+}
+
+Engine::Widget* MenuWorld::Find(const std::string& path) const {
+  Engine::Widget* root = ui ? ui->RootWidget() : nullptr;
+  return root ? root->Find(path) : nullptr;
+}
+
+bool MenuWorld::Tap(Engine::Widget* widget) {
+  if (!widget) return false;
+  input->Tap(widget->WorldRect().Center());
+  return true;
+}
+
+bool MenuWorld::Tap(const std::string& path) {
+  return Tap(Find(path));
+}
+
+bool MenuWorld::WaitForView(UI::UIModel* model) {
+  if (!model) return false;
+  std::weak_ptr<UI::UIModel> weak = model->weak_from_this();
+  return Pump([&] {
+    auto alive = weak.lock();
+    return alive && alive->View() && alive->View()->Started();
+  });
+}
+
+Brisko::UIConfirmBoxModel* MenuWorld::WaitForConfirmBox() {
+  Brisko::UIConfirmBoxModel* box = nullptr;
+  Pump([&] {
+    box = ui->GetTop<Brisko::UIConfirmBoxModel>();
+    return box && box->View() && box->View()->Started();
+  });
+  return box && box->View() ? box : nullptr;
+}
+
+std::string MenuWorld::ConfirmText() {
+  auto* box = WaitForConfirmBox();
+  return box ? box->MessageText() : "";
+}
+
+}  // namespace BriskoTestSupport
