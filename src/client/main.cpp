@@ -9,6 +9,7 @@
 
 #include "client/LaunchOptions.h"
 #include "client/audio/SceneAudio.h"
+#include "client/common/DriverState.h"
 #include "client/framework/GameContext.h"
 #include "client/framework/GameEntry.h"
 #include "client/ui/framework/UISystem.h"
@@ -39,13 +40,6 @@ std::unique_ptr<Engine::DisplayBackend> MakeDisplay(const Brisko::LaunchOptions&
   const int w = options.WindowSizeGiven ? options.WindowWidth : 1080;
   const int h = options.WindowSizeGiven ? options.WindowHeight : 1920;
   return std::make_unique<Engine::HeadlessBackend>(w, h);
-}
-
-nlohmann::json AutomationState() {
-  nlohmann::json state;
-  if (auto* context = Velmora::Core::GameContext::Instance()) state["boot_index"] = context->BootIndex();
-  if (auto* ui = Velmora::Core::UI::UISystem::Instance()) state["screens"] = ui->ScreenNames();
-  return state;
 }
 
 int Run(const Brisko::LaunchOptions& options) {
@@ -87,7 +81,7 @@ int Run(const Brisko::LaunchOptions& options) {
       auto* ui = Velmora::Core::UI::UISystem::Instance();
       return ui ? ui->RootWidget() : nullptr;
     };
-    hooks.State = AutomationState;
+    hooks.State = Brisko::DriverState::Fill;
     hooks.Display = display.get();
     hooks.Clock = manual.get();
     hooks.Input = &input;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/automation/AutomationPaths.h"
 #include "engine/automation/AutomationServer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -29,10 +30,14 @@ bool Visible(const Widget& w) {
   return w.ActiveInHierarchy();
 }
 
-json Node(const Widget& w, const Widget* root) {
+json Node(const Widget& w, const std::string& path) {
   const RectF r = w.WorldRect();
-  json node{{"name", w.Name()},         {"path", w.PathFrom(root)},    {"active", w.ActiveSelf()},
-            {"visible", Visible(w)},    {"components", json::array()}, {"rect", {r.X, r.Y, r.W, r.H}},
+  json node{{"name", w.Name()},
+            {"path", path},
+            {"active", w.ActiveSelf()},
+            {"visible", Visible(w)},
+            {"components", json::array()},
+            {"rect", {r.X, r.Y, r.W, r.H}},
             {"children", json::array()}};
   for (const auto& c : w.Components()) {
     node["components"].push_back(c->TypeName());
@@ -41,17 +46,24 @@ json Node(const Widget& w, const Widget* root) {
     if (auto* field = dynamic_cast<const UI::InputField*>(c.get())) node["value"] = field->Value();
     if (auto* sel = dynamic_cast<const UI::Selectable*>(c.get())) node["interactable"] = sel->Interactable;
   }
-  for (const auto& child : w.Children())
-    if (!child->PendingDestroy()) node["children"].push_back(Node(*child, root));
+  for (const auto& child : w.Children()) {
+    if (child->PendingDestroy()) continue;
+    const std::string segment = AutomationPaths::Segment(*child);
+    node["children"].push_back(Node(*child, path.empty() ? segment : path + "/" + segment));
+  }
   return node;
 }
 
 // Topmost first: later siblings and deeper widgets are drawn over earlier ones.
-void Collect(const Widget& w, const std::string& name, const Widget* root, json& out) {
+void Collect(const Widget& w, const std::string& name, const std::string& path, bool isRoot, json& out) {
   if (w.PendingDestroy()) return;
   const auto& children = w.Children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) Collect(**it, name, root, out);
-  if (w.Name() == name && Visible(w) && &w != root) out.push_back(w.PathFrom(root));
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if ((*it)->PendingDestroy()) continue;
+    const std::string segment = AutomationPaths::Segment(**it);
+    Collect(**it, name, path.empty() ? segment : path + "/" + segment, false, out);
+  }
+  if (w.Name() == name && Visible(w) && !isRoot) out.push_back(path);
 }
 
 bool Related(const Widget* a, const Widget* b) {
@@ -197,14 +209,14 @@ json AutomationDriver::Begin(Pending& p) {
 json AutomationDriver::Tree() const {
   Widget* root = Root();
   if (!root) return Error("no UI root");
-  return json{{"ok", true}, {"tree", Node(*root, root)}};
+  return json{{"ok", true}, {"tree", Node(*root, "")}};
 }
 
 json AutomationDriver::Find(const std::string& name) const {
   Widget* root = Root();
   if (!root) return Error("no UI root");
   json paths = json::array();
-  Collect(*root, name, root, paths);
+  Collect(*root, name, "", true, paths);
   return json{{"ok", true}, {"paths", paths}};
 }
 
@@ -212,12 +224,14 @@ json AutomationDriver::Click(const std::string& path) {
   Widget* root = Root();
   InputSystem* input = Input();
   if (!root || !input) return Error("no UI root or input");
-  Widget* w = path.empty() ? nullptr : root->Find(path);
+  Widget* w = path.empty() ? nullptr : AutomationPaths::Resolve(root, path);
   if (!w || w->PendingDestroy()) return Error("no widget at " + path);
   if (!Visible(*w)) return Error(path + " is not visible");
   const Vec2 point = w->WorldRect().Center();
   const InputSystem::Hit hit = input->Raycast(point);
-  auto named = [&](const Widget* x) { return x ? x->PathFrom(root) : std::string("nothing"); };
+  auto named = [&](const Widget* x) {
+    return x ? AutomationPaths::PathOf(*x, root) : std::string("nothing");
+  };
   if (!hit.Target)
     return Error("nothing interactable at " + path + ": the pointer hits " + named(hit.HitWidget));
   if (!Related(hit.Target->Owner(), w))
@@ -232,7 +246,7 @@ json AutomationDriver::Type(const std::string& path, const std::string& text) {
   Widget* root = Root();
   InputSystem* input = Input();
   if (!root || !input) return Error("no UI root or input");
-  Widget* w = path.empty() ? nullptr : root->Find(path);
+  Widget* w = path.empty() ? nullptr : AutomationPaths::Resolve(root, path);
   UI::InputField* field = w ? w->GetComponent<UI::InputField>() : nullptr;
   if (!field) return Error("no input field at " + path);
   if (!Visible(*w) || !field->Interactable) return Error(path + " is not visible or not interactable");
@@ -243,14 +257,11 @@ json AutomationDriver::Type(const std::string& path, const std::string& text) {
 }
 
 json AutomationDriver::State() const {
-  json state{{"ok", true},        {"boot_index", -1}, {"logged_in", false},
-             {"uid", 0},          {"name", ""},       {"room_id", 1},
-             {"now_power", 0},    {"max_power", 0},   {"screens", json::array()},
-             {"connected", false}};
+  // The engine knows no game: every key but "ok" comes from the game's provider.
+  json state = json::object();
   if (_hooks.State) {
     json extra = _hooks.State();
-    if (extra.is_object())
-      for (auto& [k, v] : extra.items()) state[k] = v;
+    if (extra.is_object()) state = std::move(extra);
   }
   state["ok"] = true;
   return state;

@@ -26,6 +26,17 @@ std::string Digest::Md5Hex(const void* data, size_t size) {
   return ToHex(digest.data(), digest.size());
 }
 
+std::string Digest::Sha1Hex(std::string_view text) {
+  uint8_t out[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  static const char kNothing = 0;
+  if (EVP_Digest(text.empty() ? &kNothing : text.data(), text.size(), out, &length, EVP_sha1(), nullptr) !=
+          1 ||
+      length != 20)
+    throw std::runtime_error("SHA-1 is not available");
+  return ToHex(out, length);
+}
+
 std::string Digest::ToHex(const uint8_t* bytes, size_t size) {
   static const char kDigits[] = "0123456789abcdef";
   std::string hex(size * 2, '0');

@@ -1,5 +1,6 @@
 #include "engine/ui/BuiltInComponents.h"
 
+#include "engine/platform/WebView.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
@@ -21,6 +22,7 @@ void RegisterBuiltInComponents() {
   ComponentRegistry::Register<InputField>("InputField");
   ComponentRegistry::Register<ScrollRect>("ScrollRect");
   ComponentRegistry::Register<Animator>("Animator");
+  ComponentRegistry::Register<WebView>("WebView");
 }
 
 }  // namespace Engine::UI

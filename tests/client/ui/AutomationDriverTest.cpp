@@ -6,9 +6,12 @@
 
 #include <filesystem>
 
+#include "client/common/DriverState.h"
 #include "engine/automation/AutomationDriver.h"
 #include "engine/automation/AutomationServer.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "support/ui/AutomationClient.h"
 #include "support/ui/TestScreens.h"
@@ -30,7 +33,7 @@ class AutomationDriverTest : public ::testing::Test {
     world.Frames(3);
     Engine::AutomationDriver::Hooks hooks;
     hooks.Root = [this] { return world.ui->RootWidget(); };
-    hooks.State = [this] { return json{{"boot_index", 3}, {"screens", world.ui->ScreenNames()}}; };
+    hooks.State = Brisko::DriverState::Fill;
     hooks.Display = &display;
     hooks.Clock = world.clock.get();
     driver = std::make_unique<Engine::AutomationDriver>(world.app.get(), hooks);
@@ -137,11 +140,41 @@ TEST_F(AutomationDriverTest, AdvanceMovesTheManualClockInFrameSizedSteps) {
 TEST_F(AutomationDriverTest, StateReportsWhatExistsAndDefaultsTheRest) {
   const json state = Ask({{"op", "state"}});
   EXPECT_EQ(state["ok"], true);
-  EXPECT_EQ(state["boot_index"], 3);
+  EXPECT_EQ(state["boot_index"], 0);  // this world boots the UI system alone
   EXPECT_EQ(state["screens"], (json{"UITestBaseModel", "UITestDialogModel"}));
   EXPECT_EQ(state["room_id"], 1);
   EXPECT_EQ(state["logged_in"], false);
+  EXPECT_EQ(state["uid"], 0);
   EXPECT_EQ(state["connected"], false);
+}
+
+// Copies of one template share a name; each still has a path of its own, and both spellings of the
+// first one work.
+TEST_F(AutomationDriverTest, NamesakeSiblingsCarryTheirIndexInPaths) {
+  Engine::Widget* panel = world.Find("CommonLayer/Dialog/Panel");
+  ASSERT_NE(panel, nullptr);
+  std::vector<int> clicks(3, 0);
+  for (int i = 0; i < 3; ++i) {
+    Engine::Widget* card = panel->CreateChild("Card");
+    card->Rect.AnchoredPosition = {static_cast<float>(-200 + 200 * i), 0};
+    card->Rect.SizeDelta = {150, 150};
+    card->AddComponent<Engine::UI::Image>();
+    card->AddComponent<Engine::UI::Button>()->OnClick.Add(
+        Engine::Delegate<void()>::FromCallable([&clicks, i] { ++clicks[static_cast<size_t>(i)]; }));
+  }
+  world.Frames(1);
+  EXPECT_EQ(Ask({{"op", "find"}, {"name", "Card"}})["paths"],
+            (json{"CommonLayer/Dialog/Panel/Card[2]", "CommonLayer/Dialog/Panel/Card[1]",
+                  "CommonLayer/Dialog/Panel/Card"}));
+  const json tree = Ask({{"op", "tree"}});
+  const json* node = Child(*Child(*Child(*Child(tree["tree"], "CommonLayer"), "Dialog"), "Panel"), "Card");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ((*node)["path"], "CommonLayer/Dialog/Panel/Card");
+  for (const char* path : {"CommonLayer/Dialog/Panel/Card[2]", "CommonLayer/Dialog/Panel/Card[0]",
+                           "CommonLayer/Dialog/Panel/Card"})
+    EXPECT_EQ(Ask({{"op", "click"}, {"path", path}})["ok"], true) << path;
+  EXPECT_EQ(clicks, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(Ask({{"op", "click"}, {"path", "CommonLayer/Dialog/Panel/Card[3]"}})["ok"], false);
 }
 
 TEST_F(AutomationDriverTest, ScreenshotWritesAPng) {
@@ -219,7 +252,7 @@ TEST_F(AutomationDriverTest, AClientThatStopsSendingStillGetsItsAnswers) {
   ASSERT_NE(newline, std::string::npos) << received;
   EXPECT_EQ(json::parse(received.substr(0, newline)), (json{{"ok", true}}));
   const json state = json::parse(received.substr(newline + 1));
-  EXPECT_EQ(state["boot_index"], 3);
+  EXPECT_EQ(state["boot_index"], 0);
 }
 
 TEST(AutomationDriverClockTest, AdvanceNeedsTheManualClock) {

@@ -5,7 +5,12 @@
 #include "client/rooms/UICreateRoomView.h"
 #include "client/rooms/UIJoinRoomView.h"
 #include "client/rooms/UILoadingView.h"
+#include "client/ui/dialogs/UIAnnouncementView.h"
 #include "client/ui/dialogs/UIConfirmBoxView.h"
+#include "client/ui/dialogs/UIPrivacyPolicyView.h"
+#include "client/ui/dialogs/UITipsView.h"
+#include "client/ui/widgets/MyButton.h"
+#include "client/ui/widgets/ShowFPS.h"
 #include "engine/ui/BuiltInComponents.h"
 
 namespace Velmora::Core::UI {
@@ -19,6 +24,12 @@ void UIViewRegistry::RegisterAll() {
   Add<Brisko::UICreateRoomView>("UICreateRoomView");
   Add<Brisko::UIJoinRoomView>("UIJoinRoomView");
   Add<Brisko::UILoadingView>("UILoadingView");
+  Add<Brisko::UIPrivacyPolicyView>("UIPrivacyPolicyView");
+  Add<Brisko::UIAnnouncementView>("UIAnnouncementView");
+  Add<Brisko::UITipsView>("UITipsView");
+  // Widget behaviours that layouts place.
+  Engine::ComponentRegistry::Register<Brisko::MyButton>("MyButton");
+  Engine::ComponentRegistry::Register<Brisko::ShowFPS>("ShowFPS");
 }
 
 }  // namespace Velmora::Core::UI

@@ -30,7 +30,7 @@ class AutomationDriver {
  public:
   struct Hooks {
     std::function<Widget*()> Root;          // the UI root that paths start from
-    std::function<nlohmann::json()> State;  // fields of the "state" answer
+    std::function<nlohmann::json()> State;  // every field of the "state" answer but "ok" (the game's own)
     DisplayBackend* Display = nullptr;      // for screenshots
     ManualClock* Clock = nullptr;           // set with --manual-clock; "advance" needs it
     InputSystem* Input = nullptr;           // defaults to the current input system

@@ -18,6 +18,8 @@ class Digest {
   // The MD5 of the text's bytes as 32 lower-case hexadecimal digits.
   static std::string Md5Hex(std::string_view text);
   static std::string Md5Hex(const void* data, size_t size);
+  // The SHA-1 of the text's bytes as 40 lower-case hexadecimal digits.
+  static std::string Sha1Hex(std::string_view text);
   // Two lower-case hexadecimal digits per byte, in byte order.
   static std::string ToHex(const uint8_t* bytes, size_t size);
 };
