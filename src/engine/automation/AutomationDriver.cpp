@@ -105,11 +105,14 @@ InputSystem* AutomationDriver::Input() const {
 
 void AutomationDriver::Answer(uint64_t connection, const json& answer) {
   _server->Send(connection, answer.dump(-1, ' ', false, json::error_handler_t::replace));
+  ++_answersGiven;
 }
 
 void AutomationDriver::Pump() {
-  for (AutomationServer::Request& r : _server->TakeRequests())
+  for (AutomationServer::Request& r : _server->TakeRequests()) {
     _queue.push_back(Pending{r.Connection, std::move(r.Line), r.TooLong});
+    ++_requestsTaken;
+  }
   while (!_queue.empty() && !_quitting) {
     if (!Step(_queue.front())) return;  // still running: the rest waits its turn
     _queue.pop_front();

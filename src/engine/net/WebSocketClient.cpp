@@ -41,8 +41,6 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 constexpr std::chrono::seconds kConnectTimeout{10};
-// How long the destructor lets a close handshake run before it cuts the connection.
-constexpr std::chrono::milliseconds kShutdownGrace{500};
 constexpr uint16_t kNormalClosure = 1000;
 
 // --- address parsing ---
@@ -385,7 +383,7 @@ class WebSocketClient::Impl {
     });
     {
       std::unique_lock lock(_doneMutex);
-      if (!_doneCv.wait_for(lock, kShutdownGrace, [this] { return _done; })) _io.stop();
+      if (!_doneCv.wait_for(lock, options.shutdownGrace, [this] { return _done; })) _io.stop();
     }
     _thread.join();
     _connection.reset();

@@ -417,4 +417,15 @@ GameStats Server::Stats() {
   return result.get_future().get();
 }
 
+void Server::TickNow() {
+  Impl& s = *_impl;
+  if (!s.running) return;
+  std::promise<void> done;
+  asio::post(s.ioc, [&] {
+    s.game->Tick();
+    done.set_value();
+  });
+  done.get_future().get();
+}
+
 }  // namespace BriskoServer

@@ -89,11 +89,13 @@ TEST_F(SocketSystemNetworkTest, AnEnvelopeTooLongForThePrefixIsRefusedAndTheStre
   CapturedLog log;
   harness.socket->Send(ChatWithEnvelopeOf(0x10000), 7);
   harness.socket->Send(quarn::PBHeartbeatREQ(), 1);
-  ASSERT_TRUE(server.WaitForFrames(1));
-  std::this_thread::sleep_for(20ms);
+  harness.socket->Send(quarn::PBHeartbeatREQ(), 1);
+  // Frames arrive in order: had the long one gone out, it would be among the first two.
+  ASSERT_TRUE(server.WaitForFrames(2));
   const auto frames = server.Frames();
-  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(Unframe(frames[0]).proto(), "PBHeartbeatREQ");
+  EXPECT_EQ(Unframe(frames[1]).proto(), "PBHeartbeatREQ");
   EXPECT_TRUE(
       log.Contains(LogLevel::kError, "PBSendMsgREQ not sent: its envelope is 65536 bytes, more than 65535"));
   EXPECT_TRUE(harness.socket->IsConnected());
@@ -185,12 +187,16 @@ TEST_F(SocketSystemNetworkTest, SendAfterThePeerClosedDropsTheRequestAndStartsOn
   server.CloseConnection();
   ASSERT_TRUE(harness.Pump([&] { return !harness.socket->IsConnected(); }));
   ASSERT_EQ(harness.account->PostLoginCount(), 0) << "a closed connection alone is not reported";
+  CapturedLog log;
   for (int i = 1; i <= 3; ++i) {
     harness.socket->Send(quarn::PBHeartbeatREQ(), 1);
     EXPECT_EQ(harness.account->PostLoginCount(), i);
   }
+  // Dropped before the transport: nothing was handed to the connection that could still arrive.
+  EXPECT_EQ(log.Texts(LogLevel::kWarning).size(), 3u);
+  EXPECT_TRUE(
+      log.Contains(LogLevel::kWarning, "PBHeartbeatREQ dropped: the connection is closed; logging in again"));
   harness.app.RunFrames(5);
-  std::this_thread::sleep_for(20ms);
   EXPECT_EQ(server.FrameCount(), 0u);
 }
 

@@ -32,7 +32,7 @@ class SocketTestHarness {
   ~SocketTestHarness() { Velmora::Core::GameContext::Destroy(); }
 
   // Runs frames, with a short real pause between them, until pred holds; false after the timeout.
-  bool Pump(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(2)) {
+  bool Pump(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {
       if (std::chrono::steady_clock::now() > deadline) return false;

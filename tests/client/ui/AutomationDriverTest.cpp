@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "client/common/DriverState.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "support/TempDir.h"
 #include "support/ui/AutomationClient.h"
 #include "support/ui/TestScreens.h"
 #include "support/ui/UiTestWorld.h"
@@ -39,7 +41,7 @@ class AutomationDriverTest : public ::testing::Test {
     driver = std::make_unique<Engine::AutomationDriver>(world.app.get(), hooks);
     std::string error;
     ASSERT_TRUE(driver->Start(0, &error)) << error;
-    client = std::make_unique<AutomationClient>(driver->Port());
+    client = std::make_unique<AutomationClient>(*driver);
     ASSERT_TRUE(client->Connected());
   }
   json Ask(const json& request) { return client->Request(request, *world.app); }
@@ -114,8 +116,7 @@ TEST_F(AutomationDriverTest, TypeFillsTheFieldAsTypingWouldWithItsChangeActions)
 
 TEST_F(AutomationDriverTest, FramesAnswersAfterThatManyFrames) {
   EXPECT_EQ(Ask({{"op", "frames"}, {"n", 10}}), (json{{"ok", true}}));
-  EXPECT_GE(client->FramesWaited(), 11u);  // picked up at the end of the first frame, then ten more
-  EXPECT_LE(client->FramesWaited(), 13u);
+  EXPECT_EQ(client->FramesWaited(), 11u);  // taken at the end of one frame, answered ten frames later
   EXPECT_EQ(Ask({{"op", "frames"}, {"n", 0}}), (json{{"ok", true}}));
 }
 
@@ -178,11 +179,11 @@ TEST_F(AutomationDriverTest, NamesakeSiblingsCarryTheirIndexInPaths) {
 }
 
 TEST_F(AutomationDriverTest, ScreenshotWritesAPng) {
-  const fs::path file = fs::temp_directory_path() / ("brisko_auto_" + std::to_string(getpid()) + ".png");
+  TempDir dir;
+  const fs::path file = dir.Path() / "frame.png";
   EXPECT_EQ(Ask({{"op", "screenshot"}, {"file", file.string()}}), (json{{"ok", true}}));
   EXPECT_TRUE(fs::exists(file));
   EXPECT_GT(fs::file_size(file), 100u);
-  fs::remove(file);
   EXPECT_EQ(Ask({{"op", "screenshot"}, {"file", "/tmp/x.txt"}})["ok"], false);
 }
 
@@ -233,7 +234,8 @@ TEST_F(AutomationDriverTest, AClientThatStopsSendingStillGetsItsAnswers) {
 
   std::string received;
   bool hungUp = false;
-  for (int frame = 0; frame < 500 && !hungUp; ++frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!hungUp && std::chrono::steady_clock::now() < deadline) {
     world.Frames(1);
     pollfd p{fd, POLLIN, 0};
     while (poll(&p, 1, 5) > 0) {
@@ -259,7 +261,7 @@ TEST(AutomationDriverClockTest, AdvanceNeedsTheManualClock) {
   UiTestWorld world;
   Engine::AutomationDriver driver(world.app.get(), {});
   ASSERT_TRUE(driver.Start(0, nullptr));
-  AutomationClient client(driver.Port());
+  AutomationClient client(driver);
   const json answer = client.Request({{"op", "advance"}, {"seconds", 1}}, *world.app);
   EXPECT_EQ(answer["ok"], false);
   EXPECT_NE(answer["error"].get<std::string>().find("--manual-clock"), std::string::npos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using BriskoTestSupport::TestWebSocketServer;
 using Engine::WebSocketClient;
+using Engine::WebSocketOptions;
 using Engine::WebSocketState;
 using namespace std::chrono_literals;
 
@@ -42,7 +44,7 @@ struct Recorder {
 
 // Drains the client on this thread until pred holds.
 bool Pump(WebSocketClient& client, const std::function<bool()>& pred,
-          std::chrono::milliseconds timeout = 2s) {
+          std::chrono::milliseconds timeout = 20s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
     client.DispatchMessageQueue();
@@ -67,11 +69,50 @@ class SilentListener {
     port = ntohs(addr.sin_port);
   }
   ~SilentListener() { ::close(_fd); }
+  // Waits until a connection sits in the backlog (the client's TCP connect has completed).
+  bool WaitForConnection() const {
+    pollfd p{_fd, POLLIN, 0};
+    return ::poll(&p, 1, 20000) == 1;
+  }
   uint16_t port = 0;
 
  private:
   int _fd = -1;
 };
+
+// A loopback port bound but not listening, held for the test's life: a connection to it is refused, and no
+// other program can start listening on it meanwhile.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    socklen_t len = sizeof(addr);
+    ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+  }
+  ~RefusingPort() { ::close(_fd); }
+  uint16_t port = 0;
+
+ private:
+  int _fd = -1;
+};
+
+// Destroys the client on another thread and waits for that with a generous bound: true when the
+// destructor returned, false when it hung (a grace set far longer than the bound shows it was not used).
+bool DestroyWithin(std::unique_ptr<WebSocketClient> client, std::chrono::seconds bound) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  // Detached, so that a destructor that hangs fails the test instead of hanging it.
+  std::thread([c = std::move(client), done]() mutable {
+    c.reset();
+    done->set_value();
+  }).detach();
+  return finished.wait_for(bound) == std::future_status::ready;
+}
 
 // Accepts one TCP connection on a loopback address, records the request head it receives, then hangs up.
 class RequestRecorder {
@@ -243,13 +284,9 @@ struct FailureCase {
 };
 
 TEST(WebSocketClientTest, FailedAttemptsReportOneErrorAndEndClosed) {
-  uint16_t refusedPort;
-  {
-    TestWebSocketServer gone;  // a port that was just free again
-    refusedPort = gone.Port();
-  }
+  RefusingPort refusing;
   const std::vector<FailureCase> cases = {
-      {"refused", "ws://127.0.0.1:" + std::to_string(refusedPort) + "/", "connect: "},
+      {"refused", "ws://127.0.0.1:" + std::to_string(refusing.port) + "/", "connect: "},
       {"not a WebSocket address", "http://127.0.0.1/", "not a WebSocket address"},
       {"port is not a number", "ws://127.0.0.1:http/", "not a WebSocket address"},
       {"no host", "ws:///path", "not a WebSocket address"},
@@ -260,8 +297,9 @@ TEST(WebSocketClientTest, FailedAttemptsReportOneErrorAndEndClosed) {
     Recorder recorder;
     recorder.Attach(client);
     client.Connect();
-    ASSERT_TRUE(Pump(client, [&] { return !recorder.events.empty(); }));
-    std::this_thread::sleep_for(10ms);
+    // The attempt is over once it has reported and its state is Closed; nothing may follow.
+    ASSERT_TRUE(
+        Pump(client, [&] { return !recorder.events.empty() && client.State() == WebSocketState::Closed; }));
     client.DispatchMessageQueue();
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_NE(recorder.events[0].find(std::string("error:") + c.errorContains), std::string::npos)
@@ -272,30 +310,31 @@ TEST(WebSocketClientTest, FailedAttemptsReportOneErrorAndEndClosed) {
 
 TEST(WebSocketClientTest, CloseDuringTheHandshakeAbortsTheAttemptWithoutAnError) {
   SilentListener silent;
-  auto client = std::make_unique<WebSocketClient>("ws://127.0.0.1:" + std::to_string(silent.port) + "/");
+  WebSocketOptions options;
+  options.shutdownGrace = std::chrono::minutes(10);
+  auto client =
+      std::make_unique<WebSocketClient>("ws://127.0.0.1:" + std::to_string(silent.port) + "/", options);
   Recorder recorder;
   recorder.Attach(*client);
   client->Connect();
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(silent.WaitForConnection());  // TCP is up; the WebSocket handshake waits for an answer
   client->Close();
-  ASSERT_TRUE(Pump(
-      *client, [&] { return client->State() == WebSocketState::Closed; }, 1s));
+  ASSERT_TRUE(Pump(*client, [&] { return client->State() == WebSocketState::Closed; }));
   client->DispatchMessageQueue();
   EXPECT_EQ(recorder.events, std::vector<std::string>{"close:1000"});
-  const auto start = std::chrono::steady_clock::now();
-  client.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms)
+  EXPECT_TRUE(DestroyWithin(std::move(client), 60s))
       << "an aborted attempt must not wait out the close grace";
 }
 
 TEST(WebSocketClientTest, DestroyingAnOpenClientClosesItPromptly) {
   TestWebSocketServer server;
-  auto client = std::make_unique<WebSocketClient>(server.Url());
+  WebSocketOptions options;
+  options.shutdownGrace = std::chrono::minutes(10);
+  auto client = std::make_unique<WebSocketClient>(server.Url(), options);
   client->Connect();
   ASSERT_TRUE(Pump(*client, [&] { return client->State() == WebSocketState::Open; }));
-  const auto start = std::chrono::steady_clock::now();
-  client.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // The close handshake completes: the destructor does not need its grace.
+  EXPECT_TRUE(DestroyWithin(std::move(client), 60s));
   EXPECT_TRUE(server.WaitUntil([&] { return server.OpenConnections() == 0; }));
 }
 

@@ -103,8 +103,16 @@ TEST_F(CanvasRendererTest, ComponentsDrawImmediateLabelsInScreenPixels) {
     for (int x = 100; x < 160; ++x)
       if (R(backend.PixelAt(x, y)) > 200 && G(backend.PixelAt(x, y)) < 80) ++red;
   EXPECT_GT(red, 50);
-  EXPECT_FALSE(UI::ImmediateGui::Drawing());  // outside the pass a label does nothing
-  UI::ImmediateGui::Label({0, 0, 10, 10}, "x", 10, {});
+
+  // Outside the pass a label does nothing, not even on the next frame.
+  EXPECT_FALSE(UI::ImmediateGui::Drawing());
+  UI::ImmediateGui::Label({100, 500, 400, 200}, "888", 120, {255, 0, 0, 255});
+  backend.DrawNow();
+  int stray = 0;
+  for (int y = 500; y < 700; ++y)
+    for (int x = 100; x < 500; ++x)
+      if (R(backend.PixelAt(x, y)) > 200 && G(backend.PixelAt(x, y)) < 80) ++stray;
+  EXPECT_EQ(stray, 0);
 }
 
 }  // namespace

@@ -1,23 +1,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "engine/assets/Image.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/WindowBackend.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "support/TempDir.h"
 
 namespace {
 
-// Needs a display (run under xvfb-run); skipped without one.
+// A real window: the test command runs these under a virtual display (xvfb-run). They skip only where
+// no display could be started, and say so.
 class WindowBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no display to open a window on: DISPLAY is not set (scripts/test.sh runs the suite "
+                      "under xvfb-run, which starts a virtual one)";
     std::string error;
     window = Engine::WindowBackend::Create("test", 540, 960, &error);
-    if (!window) GTEST_SKIP() << error;
+    if (!window) GTEST_SKIP() << "no window on DISPLAY=" << std::getenv("DISPLAY") << ": " << error;
     Engine::Widget* root = scene.CreateRoot("UIRoot");
     root->Rect = Engine::RectTransform::Stretch();
     Engine::Widget* w = root->CreateChild("Corner");
@@ -54,10 +63,19 @@ TEST_F(WindowBackendTest, ClicksLandOnTheCanvasAfterAResize) {
 }
 
 TEST_F(WindowBackendTest, WritesAScreenshotOfTheWindow) {
-  const std::string file = "/tmp/brisko_window_test.png";
+  BriskoTestSupport::TempDir dir;
+  const std::filesystem::path file = dir.Path() / "window.png";
+  window->Render();
   std::string error;
-  EXPECT_TRUE(window->SaveScreenshot(file, &error)) << error;
+  ASSERT_TRUE(window->SaveScreenshot(file.string(), &error)) << error;
   EXPECT_EQ(window->PixelWidth(), 540);
+
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::shared_ptr<Engine::Image> shot = Engine::Image::Decode(bytes, &error);
+  ASSERT_NE(shot, nullptr) << error;
+  EXPECT_EQ(shot->Width, 540);
+  EXPECT_EQ(shot->Height, 960);
 }
 
 }  // namespace

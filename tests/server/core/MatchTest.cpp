@@ -4,6 +4,7 @@
 
 #include "protocol.pb.h"
 #include "server/core/Match.h"
+#include "support/server/WireValue.h"
 
 namespace BriskoServer {
 namespace {
@@ -70,10 +71,10 @@ TEST_F(MatchTest, StartSendsThePileAndTheStartCountdown) {
   EXPECT_EQ(start->pos_size(), 6 * 4);
   quarn::PBPlayerInfo own = LastOwnState(1);
   ASSERT_EQ(own.buffs_size(), 1);
-  EXPECT_EQ(own.buffs(0).id(), 7);
+  EXPECT_EQ(own.buffs(0).id(), Wire(Buff::kStartCountdown));
   EXPECT_EQ(own.buffs(0).value(), kT0 + 3);
   EXPECT_EQ(own.nextpicktime(), kT0 + 3 + 15);
-  EXPECT_EQ(own.state(), 3);
+  EXPECT_EQ(own.state(), Wire(PlayerState::kPlaying));
 }
 
 TEST_F(MatchTest, PicksAreRefusedBeforeTheStartAndForCardsThatAreNotFree) {
@@ -117,7 +118,7 @@ TEST_F(MatchTest, TheCountdownLowersTheLimitAndAFullHandGoesOut) {
   EXPECT_EQ(P(2).nextPickTime, kT0 + 18 + 15);
   quarn::PBPlayerInfo own = LastOwnState(2);
   ASSERT_GE(own.buffs_size(), 1);
-  EXPECT_EQ(own.buffs(own.buffs_size() - 1).id(), 3);
+  EXPECT_EQ(own.buffs(own.buffs_size() - 1).id(), Wire(Buff::kShrink));
   EXPECT_EQ(own.buffs(own.buffs_size() - 1).effect(), 1);
   // Player 1 picked recently, but its countdown ran out too (last pick at kT0 + 3): seven cards in a
   // limit of six puts it out.
@@ -138,7 +139,7 @@ TEST_F(MatchTest, AnEighthCardPutsThePlayerOutAndTheLastOneStandingEndsTheMatch)
   ASSERT_TRUE(match->Ended());
   const auto* end = Find<quarn::PBRoomEndNotify>();
   ASSERT_NE(end, nullptr);
-  EXPECT_EQ(end->room_type(), 2);
+  EXPECT_EQ(end->room_type(), Wire(RoomType::kCustom));
   ASSERT_EQ(end->info_size(), 2);
   EXPECT_EQ(match->Standings()[0].rank, 1);
   EXPECT_EQ(match->Standings()[1].rank, match->Standings()[0].score == match->Standings()[1].score ? 1 : 2);
@@ -246,7 +247,8 @@ TEST_F(MatchTest, ParalysisStopsPicksUntilItEnds) {
   out.clear();
   match->Tick(kT0 + 7, out);
   quarn::PBPlayerInfo own = LastOwnState(2);
-  for (const auto& b : own.buffs()) EXPECT_NE(b.id(), 5);  // the display is told it ended
+  for (const auto& b : own.buffs())
+    EXPECT_NE(b.id(), Wire(Buff::kParalysis));  // the display is told it ended
   EXPECT_EQ(Pick(2, CardOf(1, 0), kT0 + 7), ResultCode::kOk);
 }
 
@@ -295,7 +297,7 @@ TEST_F(MatchTest, FogCountsDownWithEveryCardTaken) {
   Pick(2, CardOf(1, 1), kT0 + 5);
   EXPECT_EQ(P(2).fogLeft, 0);
   quarn::PBPlayerInfo own = LastOwnState(2);
-  for (const auto& b : own.buffs()) EXPECT_NE(b.id(), 1);
+  for (const auto& b : own.buffs()) EXPECT_NE(b.id(), Wire(Buff::kFog));
 }
 
 TEST_F(MatchTest, TargetedItemsNeedARivalAndWarmthNeedsCards) {

@@ -2,6 +2,7 @@
 
 #include "protocol.pb.h"
 #include "server/core/Wire.h"
+#include "support/server/WireValue.h"
 
 namespace BriskoServer {
 namespace {
@@ -41,7 +42,7 @@ TEST(Wire, ServerFramesCarryNoPrefix) {
   EXPECT_EQ(e->proto, "PBJoinRoomACK");
   quarn::PBJoinRoomACK parsed;
   ASSERT_TRUE(parsed.ParsePartialFromString(e->payload));
-  EXPECT_EQ(parsed.ret(), 1002);
+  EXPECT_EQ(parsed.ret(), Wire(ResultCode::kWrongPassword));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "support/TempDir.h"
 #include "support/server/ServerHarness.h"
+#include "support/server/WireValue.h"
 
 namespace BriskoServer::Testing {
 namespace {
@@ -106,7 +107,7 @@ TEST(Login, RefusesBadNamesWithATextAndKeepsOneAccountPerName) {
   client.Send(quarn::PBAddQueueREQ(), 1);
   auto refused = client.Wait<quarn::PBAddQueueACK>();
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->ret(), 1012);
+  EXPECT_EQ(refused->ret(), Wire(ResultCode::kNotLoggedIn));
 
   TestPlayer first(harness, "同名");
   TestPlayer again(harness, "同名");
@@ -124,7 +125,7 @@ TEST(Login, ARepeatedLoginOnTheSameConnectionStartsOver) {
   quarn::PBJoinRoomREQ join;
   join.set_room_id(room);
   other.Send(join);
-  ASSERT_EQ(other.Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+  ASSERT_EQ(other.Client().Wait<quarn::PBJoinRoomACK>()->ret(), Wire(ResultCode::kOk));
   // The client re-logs in when it believes the connection lost, and drops its room: so does the server.
   quarn::PBLoginREQ login;
   login.set_user_name("again");
@@ -137,7 +138,7 @@ TEST(Login, ARepeatedLoginOnTheSameConnectionStartsOver) {
   ASSERT_TRUE(left);
   EXPECT_EQ(left->uid(), p.Uid());
   p.Send(quarn::PBAddQueueREQ());
-  EXPECT_EQ(p.Client().Wait<quarn::PBAddQueueACK>()->ret(), 0);
+  EXPECT_EQ(p.Client().Wait<quarn::PBAddQueueACK>()->ret(), Wire(ResultCode::kOk));
   // A login under another name on a logged-in connection is refused.
   login.set_user_name("someone else");
   p.Client().Send(login, 1);
@@ -162,19 +163,19 @@ TEST(Rooms, OneConnectionCannotActInAnotherPlayersRoom) {
   stranger.Send(ready);
   auto readyAck = stranger.Client().Wait<quarn::PBPlayerStateACK>();
   ASSERT_TRUE(readyAck);
-  EXPECT_EQ(readyAck->ret(), 1007);
+  EXPECT_EQ(readyAck->ret(), Wire(ResultCode::kNotInRoom));
   quarn::PBLeaveRoomREQ leave;
   leave.set_room_id(created->room_id());
   stranger.Send(leave);
   auto leaveAck = stranger.Client().Wait<quarn::PBLeaveRoomACK>();
   ASSERT_TRUE(leaveAck);
-  EXPECT_EQ(leaveAck->ret(), 1007);
+  EXPECT_EQ(leaveAck->ret(), Wire(ResultCode::kNotInRoom));
   quarn::PBSendMsgREQ chat;
   chat.set_msg("hi");
   stranger.Send(chat);
   auto chatAck = stranger.Client().Wait<quarn::PBSendMsgACK>();
   ASSERT_TRUE(chatAck);
-  EXPECT_EQ(chatAck->ret(), 1007);
+  EXPECT_EQ(chatAck->ret(), Wire(ResultCode::kNotInRoom));
   EXPECT_FALSE(owner.Client().WaitFor("PBUserMsgNotify", 100ms));
 }
 
@@ -190,7 +191,7 @@ TEST(Rooms, WhenTheLastPlayerWhoIsNotReadyLeavesTheRoundStarts) {
   join.set_room_id(created->room_id());
   for (TestPlayer* p : {&b, &c}) {
     p->Send(join);
-    ASSERT_EQ(p->Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+    ASSERT_EQ(p->Client().Wait<quarn::PBJoinRoomACK>()->ret(), Wire(ResultCode::kOk));
   }
   quarn::PBPlayerStateREQ ready;
   ready.set_room_id(created->room_id());
@@ -198,12 +199,12 @@ TEST(Rooms, WhenTheLastPlayerWhoIsNotReadyLeavesTheRoundStarts) {
   for (TestPlayer* p : {&a, &b}) {
     p->SetRoomId(created->room_id());
     p->Send(ready);
-    ASSERT_EQ(p->Client().Wait<quarn::PBPlayerStateACK>()->ret(), 0);
+    ASSERT_EQ(p->Client().Wait<quarn::PBPlayerStateACK>()->ret(), Wire(ResultCode::kOk));
   }
   EXPECT_FALSE(a.Client().WaitFor("PBRoomStartNotify", 100ms));
   c.SetRoomId(created->room_id());
   c.Send(quarn::PBLeaveRoomREQ());
-  ASSERT_EQ(c.Client().Wait<quarn::PBLeaveRoomACK>()->ret(), 0);
+  ASSERT_EQ(c.Client().Wait<quarn::PBLeaveRoomACK>()->ret(), Wire(ResultCode::kOk));
   for (TestPlayer* p : {&a, &b}) {
     auto start = p->Client().Wait<quarn::PBRoomStartNotify>();
     ASSERT_TRUE(start);
@@ -219,30 +220,30 @@ TEST(Rooms, RefusalsCarryResultCodes) {
   quarn::PBCreateRoomREQ longPassword;
   longPassword.set_password(std::string(33, 'p'));
   a.Send(longPassword);
-  EXPECT_EQ(a.Client().Wait<quarn::PBCreateRoomACK>()->ret(), 1011);
+  EXPECT_EQ(a.Client().Wait<quarn::PBCreateRoomACK>()->ret(), Wire(ResultCode::kInvalidRequest));
   a.Send(quarn::PBCreateRoomREQ());
   uint32_t room = a.Client().Wait<quarn::PBCreateRoomACK>()->room_id();
   a.SetRoomId(room);
   a.Send(quarn::PBCreateRoomREQ());
-  EXPECT_EQ(a.Client().Wait<quarn::PBCreateRoomACK>()->ret(), 1006);
+  EXPECT_EQ(a.Client().Wait<quarn::PBCreateRoomACK>()->ret(), Wire(ResultCode::kAlreadyInRoom));
   a.Send(quarn::PBAddQueueREQ());
-  EXPECT_EQ(a.Client().Wait<quarn::PBAddQueueACK>()->ret(), 1006);
+  EXPECT_EQ(a.Client().Wait<quarn::PBAddQueueACK>()->ret(), Wire(ResultCode::kAlreadyInRoom));
   quarn::PBPlayerStateREQ weird;
   weird.set_room_id(room);
   weird.set_state(4);
   a.Send(weird);
-  EXPECT_EQ(a.Client().Wait<quarn::PBPlayerStateACK>()->ret(), 1011);
+  EXPECT_EQ(a.Client().Wait<quarn::PBPlayerStateACK>()->ret(), Wire(ResultCode::kInvalidRequest));
   b.Send(quarn::PBAddQueueREQ());
-  EXPECT_EQ(b.Client().Wait<quarn::PBAddQueueACK>()->ret(), 0);
+  EXPECT_EQ(b.Client().Wait<quarn::PBAddQueueACK>()->ret(), Wire(ResultCode::kOk));
   b.Send(quarn::PBAddQueueREQ());
-  EXPECT_EQ(b.Client().Wait<quarn::PBAddQueueACK>()->ret(), 1017);
+  EXPECT_EQ(b.Client().Wait<quarn::PBAddQueueACK>()->ret(), Wire(ResultCode::kAlreadyQueued));
   quarn::PBJoinRoomREQ join;
   join.set_room_id(room);
   b.Send(join);
-  EXPECT_EQ(b.Client().Wait<quarn::PBJoinRoomACK>()->ret(), 1017);
+  EXPECT_EQ(b.Client().Wait<quarn::PBJoinRoomACK>()->ret(), Wire(ResultCode::kAlreadyQueued));
   quarn::PBPickCardREQ pick;
   b.Send(pick);
-  EXPECT_EQ(b.Client().Wait<quarn::PBPickCardACK>()->ret(), 1007);
+  EXPECT_EQ(b.Client().Wait<quarn::PBPickCardACK>()->ret(), Wire(ResultCode::kNotInRoom));
 }
 
 TEST(Chat, ReachesTheWholeRoomAndRefusesBadText) {
@@ -254,11 +255,11 @@ TEST(Chat, ReachesTheWholeRoomAndRefusesBadText) {
   quarn::PBJoinRoomREQ join;
   join.set_room_id(room);
   b.Send(join);
-  ASSERT_EQ(b.Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+  ASSERT_EQ(b.Client().Wait<quarn::PBJoinRoomACK>()->ret(), Wire(ResultCode::kOk));
   quarn::PBSendMsgREQ chat;
   chat.set_msg("你好 Brisko");
   a.Send(chat);
-  EXPECT_EQ(a.Client().Wait<quarn::PBSendMsgACK>()->ret(), 0);
+  EXPECT_EQ(a.Client().Wait<quarn::PBSendMsgACK>()->ret(), Wire(ResultCode::kOk));
   for (TestPlayer* p : {&a, &b}) {
     auto line = p->Client().Wait<quarn::PBUserMsgNotify>();
     ASSERT_TRUE(line);
@@ -268,7 +269,7 @@ TEST(Chat, ReachesTheWholeRoomAndRefusesBadText) {
   for (const std::string& bad : {std::string(), std::string(61, 'x'), std::string("bell\a")}) {
     chat.set_msg(bad);
     a.Send(chat);
-    EXPECT_EQ(a.Client().Wait<quarn::PBSendMsgACK>()->ret(), 1013);
+    EXPECT_EQ(a.Client().Wait<quarn::PBSendMsgACK>()->ret(), Wire(ResultCode::kBadChatText));
   }
   EXPECT_FALSE(b.Client().WaitFor("PBUserMsgNotify", 100ms));
 }
@@ -286,8 +287,8 @@ TEST(Flood, AClientThatFloodsIsSlowedThenDropped) {
   for (int i = 0; i < 15; ++i) {
     auto ack = flooder.Client().Wait<quarn::PBAddQueueACK>();
     ASSERT_TRUE(ack);
-    ok += ack->ret() != 1010 ? 1 : 0;
-    slowed += ack->ret() == 1010 ? 1 : 0;
+    ok += ack->ret() != Wire(ResultCode::kTooManyRequests) ? 1 : 0;
+    slowed += ack->ret() == Wire(ResultCode::kTooManyRequests) ? 1 : 0;
   }
   EXPECT_EQ(ok, 9);
   EXPECT_EQ(slowed, 6);
@@ -306,7 +307,7 @@ TEST(Disconnect, APlayerWhoDropsMidMatchIsMarkedOutAndTheMatchGoesOn) {
     quarn::PBJoinRoomREQ join;
     join.set_room_id(room);
     p->Send(join);
-    ASSERT_EQ(p->Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+    ASSERT_EQ(p->Client().Wait<quarn::PBJoinRoomACK>()->ret(), Wire(ResultCode::kOk));
   }
   for (TestPlayer* p : {&a, &b, &gone}) {
     p->SetRoomId(room);
@@ -321,7 +322,7 @@ TEST(Disconnect, APlayerWhoDropsMidMatchIsMarkedOutAndTheMatchGoesOn) {
   bool sawOut = false;
   for (int i = 0; i < 20 && !sawOut; ++i) {
     auto state = a.Client().Wait<quarn::PBUserStateNotify>(500ms);
-    sawOut = state && state->info().uid() == gone.Uid() && state->info().state() == 4;
+    sawOut = state && state->info().uid() == gone.Uid() && state->info().state() == Wire(PlayerState::kOut);
   }
   EXPECT_TRUE(sawOut);
   auto left = a.Client().Wait<quarn::PBLeaveRoomNotify>();
@@ -395,7 +396,7 @@ TEST(Modes, HellNeedsTodaysGoldAndTheTutorialDealsItsSmallPile) {
   p.Send(quarn::PBGuideRoomREQ());
   auto state = p.Client().Wait<quarn::PBRoomStateNotify>();
   ASSERT_TRUE(state);
-  EXPECT_EQ(state->room_type(), 4);
+  EXPECT_EQ(state->room_type(), Wire(RoomType::kGuide));
   EXPECT_EQ(state->players_size(), 2);
   auto start = p.Client().Wait<quarn::PBRoomStartNotify>();
   ASSERT_TRUE(start);
@@ -420,7 +421,7 @@ TEST(Modes, WinningTheTutorialShowsItemsInTurnAndFinishesIt) {
   ASSERT_GE(p.EndNotice().info_size(), 1);
   EXPECT_EQ(p.EndNotice().info(0).uid(), p.Uid());
   harness.Advance(100, 100);
-  p.Pump();
+  p.PumpAll();
   EXPECT_EQ(p.LastProfile().finish_guide(), 1);
   EXPECT_EQ(p.LastProfile().all_score(), 0);  // the tutorial counts for nothing
 }
@@ -431,14 +432,14 @@ TEST(Modes, ASoloGoldOpensHellModeWithThreeBots) {
   p.Send(quarn::PBSoloRoomREQ());
   ASSERT_TRUE(PlayToEnd(harness, {&p}));
   harness.Advance(100, 100);
-  p.Pump();
+  p.PumpAll();
   ASSERT_GE(p.LastProfile().win_score(), 100) << "the careful player should clear most of the solo pile";
   EXPECT_EQ(p.LastProfile().now_vigor(), 4);
   p.SetRoomId(1);
   p.Send(quarn::PBTryHellModeREQ());
   auto state = p.Client().Wait<quarn::PBRoomStateNotify>();
   ASSERT_TRUE(state);
-  EXPECT_EQ(state->room_type(), 3);
+  EXPECT_EQ(state->room_type(), Wire(RoomType::kHell));
   EXPECT_EQ(state->players_size(), 4);
   auto start = p.Client().Wait<quarn::PBRoomStartNotify>();
   ASSERT_TRUE(start);

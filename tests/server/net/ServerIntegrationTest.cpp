@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/server/ServerHarness.h"
+#include "support/server/WireValue.h"
 
 namespace BriskoServer::Testing {
 namespace {
@@ -15,7 +16,7 @@ uint32_t SeatInPrivateRoom(const std::vector<TestPlayer*>& players, const std::s
   if (!password.empty()) create.set_password(password);
   players[0]->Send(create);
   auto created = players[0]->Client().Wait<quarn::PBCreateRoomACK>();
-  if (!created || created->ret() != 0) return 0;
+  if (!created || created->ret() != Wire(ResultCode::kOk)) return 0;
   players[0]->SetRoomId(created->room_id());
   for (size_t i = 1; i < players.size(); ++i) {
     quarn::PBJoinRoomREQ join;
@@ -23,7 +24,7 @@ uint32_t SeatInPrivateRoom(const std::vector<TestPlayer*>& players, const std::s
     join.set_password(password);
     players[i]->Send(join);
     auto joined = players[i]->Client().Wait<quarn::PBJoinRoomACK>();
-    if (!joined || joined->ret() != 0) return 0;
+    if (!joined || joined->ret() != Wire(ResultCode::kOk)) return 0;
     players[i]->SetRoomId(joined->room_id());
   }
   for (TestPlayer* p : players) {
@@ -32,7 +33,7 @@ uint32_t SeatInPrivateRoom(const std::vector<TestPlayer*>& players, const std::s
     ready.set_state(2);
     p->Send(ready);
     auto ack = p->Client().Wait<quarn::PBPlayerStateACK>();
-    if (!ack || ack->ret() != 0) return 0;
+    if (!ack || ack->ret() != Wire(ResultCode::kOk)) return 0;
   }
   return created->room_id();
 }
@@ -48,7 +49,7 @@ TEST(ServerIntegration, ThreeClientsPlayAPrivateMatchToItsEnd) {
   ASSERT_TRUE(PlayToEnd(harness, {&a, &b, &c}));
   const auto& end = a.EndNotice();
   EXPECT_EQ(end.room_id(), room);
-  EXPECT_EQ(end.room_type(), 2);
+  EXPECT_EQ(end.room_type(), Wire(RoomType::kCustom));
   ASSERT_EQ(end.info_size(), 3);
   for (int i = 1; i < end.info_size(); ++i) EXPECT_GE(end.info(i - 1).score(), end.info(i).score());
   int totalScore = 0;
@@ -56,9 +57,9 @@ TEST(ServerIntegration, ThreeClientsPlayAPrivateMatchToItsEnd) {
   EXPECT_EQ(totalScore, 10 * (a.Clears() + b.Clears() + c.Clears()));
   // The room stays for another round, everyone back to "not ready".
   harness.Advance(100, 100);
-  a.Pump();
+  a.PumpAll();
   ASSERT_EQ(a.LastRoomState().players_size(), 3);
-  for (const auto& p : a.LastRoomState().players()) EXPECT_EQ(p.state(), 1);
+  for (const auto& p : a.LastRoomState().players()) EXPECT_EQ(p.state(), Wire(PlayerState::kNotReady));
   EXPECT_EQ(a.LastProfile().uid(), a.Uid());
 }
 
@@ -73,7 +74,7 @@ TEST(ServerIntegration, APlayerWhoLeftWithPointsGetsThemInAProfileAtTheEnd) {
   }
   ASSERT_GT(c.Clears(), 0);
   c.Send(quarn::PBLeaveRoomREQ());
-  ASSERT_EQ(c.Client().Wait<quarn::PBLeaveRoomACK>()->ret(), 0);
+  ASSERT_EQ(c.Client().Wait<quarn::PBLeaveRoomACK>()->ret(), Wire(ResultCode::kOk));
   c.Client().Clear();
   ASSERT_TRUE(PlayToEnd(harness, {&a, &b}));
   auto sync = c.Client().Wait<quarn::PBSyncUserInfoNotify>();
@@ -89,7 +90,7 @@ TEST(ServerIntegration, JoiningWithAWrongPasswordIsRefused) {
   owner.Send(create);
   auto created = owner.Client().Wait<quarn::PBCreateRoomACK>();
   ASSERT_TRUE(created);
-  ASSERT_EQ(created->ret(), 0);
+  ASSERT_EQ(created->ret(), Wire(ResultCode::kOk));
 
   struct Case {
     uint32_t room;
@@ -133,7 +134,7 @@ TEST(ServerIntegration, ALonePlayerInTheQueueGetsAFullRoomOfBots) {
   solo.Send(quarn::PBAddQueueREQ());
   auto ack = solo.Client().Wait<quarn::PBAddQueueACK>();
   ASSERT_TRUE(ack);
-  EXPECT_EQ(ack->ret(), 0);
+  EXPECT_EQ(ack->ret(), Wire(ResultCode::kOk));
   auto first = solo.Client().Wait<quarn::PBQueueStateNotify>();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->maxcount(), 10);
@@ -142,7 +143,7 @@ TEST(ServerIntegration, ALonePlayerInTheQueueGetsAFullRoomOfBots) {
   auto state = solo.Client().Wait<quarn::PBRoomStateNotify>();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->players_size(), 10);
-  EXPECT_EQ(state->room_type(), 1);
+  EXPECT_EQ(state->room_type(), Wire(RoomType::kMatch));
   for (int i = 0; i < 400 && !solo.Ended(); ++i) {
     solo.Pump();
     if (!solo.PickOne()) harness.Advance(500);
@@ -151,7 +152,7 @@ TEST(ServerIntegration, ALonePlayerInTheQueueGetsAFullRoomOfBots) {
   EXPECT_EQ(solo.EndNotice().info_size(), 10);
   // The queue spent one vigor.
   harness.Advance(100, 100);
-  solo.Pump();
+  solo.PumpAll();
   EXPECT_EQ(solo.LastProfile().uid(), solo.Uid());
   EXPECT_EQ(solo.LastProfile().now_vigor(), 4);
 }

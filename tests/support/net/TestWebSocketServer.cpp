@@ -203,7 +203,7 @@ class TestWebSocketServer::Impl {
     // an action posted in between would find no session and vanish.
     {
       std::unique_lock lock(state.mutex);
-      state.changed.wait_for(lock, std::chrono::seconds(2), [&] { return state.open > 0; });
+      state.changed.wait_for(lock, std::chrono::seconds(20), [&] { return state.open > 0; });
     }
     asio::post(_io, [this, action = std::move(action)] {
       for (auto it = _sessions.rbegin(); it != _sessions.rend(); ++it) {

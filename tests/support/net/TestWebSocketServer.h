@@ -43,18 +43,18 @@ class TestWebSocketServer {
   std::vector<Frame> Frames() const;
   size_t FrameCount() const;
   // Waits until at least count frames have arrived; false on timeout.
-  bool WaitForFrames(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(2)) const;
+  bool WaitForFrames(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
   // Connections whose WebSocket handshake succeeded, and those of them still open.
   int Accepted() const;
   int OpenConnections() const;
   // Waits until pred() holds, checking whenever the server's state changes; false on timeout.
   bool WaitUntil(const std::function<bool()>& pred,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(2)) const;
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
-  // Sends one binary frame on the newest open connection (waiting up to 2 s for one to be open).
+  // Sends one binary frame on the newest open connection (waiting up to 20 s for one to be open).
   void SendBinary(Frame bytes);
-  // Starts a normal close of the newest open connection (waiting up to 2 s for one to be open).
+  // Starts a normal close of the newest open connection (waiting up to 20 s for one to be open).
   void CloseConnection();
 
  private:

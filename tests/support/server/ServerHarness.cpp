@@ -1,10 +1,10 @@
 #include "support/server/ServerHarness.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "server/core/BotBrain.h"
 #include "server/core/Log.h"
+#include "support/server/WireValue.h"
 
 namespace BriskoServer::Testing {
 
@@ -32,7 +32,7 @@ ServerHarness::~ServerHarness() {
 void ServerHarness::Advance(int64_t ms, int64_t stepMs) {
   for (int64_t done = 0; done < ms; done += stepMs) {
     _clock->Advance(std::min(stepMs, ms - done));
-    std::this_thread::sleep_for(12ms);
+    _server->TickNow();
   }
 }
 
@@ -47,12 +47,21 @@ TestPlayer::TestPlayer(ServerHarness& harness, const std::string& name, const st
   login.set_version("1.1.0");
   if (!secret.empty()) login.set_js_code(secret);
   _client->Send(login, 1);
-  if (auto ack = _client->Wait<quarn::PBLoginACK>()) _uid = ack->info().uid();
+  if (auto ack = _client->Wait<quarn::PBLoginACK>(20s)) _uid = ack->info().uid();
+}
+
+int TestPlayer::PumpAll() {
+  // The server answers in order on one connection: once the answer to this heartbeat is in, so is
+  // everything sent before it.
+  _client->Send(quarn::PBHeartbeatREQ(), 1);
+  _client->WaitFor("PBHeartbeatACK", 20s);
+  return Pump();
 }
 
 int TestPlayer::Pump() {
   int n = 0;
   while (auto e = _client->Next(0ms)) {
+    if (e->proto == "PBHeartbeatACK") continue;
     ++n;
     if (e->proto == "PBRoomStateNotify") {
       quarn::PBRoomStateNotify m;
@@ -86,8 +95,8 @@ int TestPlayer::Pump() {
       }
       _limit = 7;
       for (const auto& b : m.info().buffs()) {
-        if (b.id() == 2) _limit += b.effect();
-        if (b.id() == 3) _limit -= b.effect();
+        if (b.id() == Wire(Buff::kExpand)) _limit += b.effect();
+        if (b.id() == Wire(Buff::kShrink)) _limit -= b.effect();
       }
     } else if (e->proto == "PBRemoveCardNotify") {
       ++_clears;
@@ -100,7 +109,7 @@ int TestPlayer::Pump() {
 }
 
 bool TestPlayer::PickOne() {
-  if (!_started || _ended || _state == 4) return false;
+  if (!_started || _ended || _state == Wire(PlayerState::kOut)) return false;
   BotStyle careful;
   careful.mistakePercent = 0;
   Rng rng(_uid);
@@ -114,8 +123,8 @@ bool TestPlayer::PickOne() {
   pick.set_index(c.index);
   Send(pick);
   // Waits for the answer so that the next choice sees the pile after this pick.
-  std::optional<quarn::PBPickCardACK> ack = _client->Wait<quarn::PBPickCardACK>(2000ms);
-  return ack && ack->ret() == 0;
+  std::optional<quarn::PBPickCardACK> ack = _client->Wait<quarn::PBPickCardACK>(20s);
+  return ack && ack->ret() == Wire(ResultCode::kOk);
 }
 
 bool PlayToEnd(ServerHarness& harness, const std::vector<TestPlayer*>& players, int maxRounds) {

@@ -24,7 +24,8 @@ class ServerHarness {
   ManualClock& Clock() { return *_clock; }
   Server& GetServer() { return *_server; }
   ClientLoop& Loop() { return _loop; }
-  // Moves the clock by ms in steps, letting the server's tick run after each step.
+  // Moves the clock by ms in steps and runs everything due on the server after each step, before
+  // returning. What the server sent meanwhile may still be on its way: TestPlayer::Pump waits for it.
   void Advance(int64_t ms, int64_t stepMs = 250);
 
  private:
@@ -49,6 +50,9 @@ class TestPlayer {
   }
   // Handles every envelope queued now; returns how many.
   int Pump();
+  // Handles every envelope the server has sent this player so far (a heartbeat's answer marks the end
+  // of them; it costs one of the player's request tokens); returns how many.
+  int PumpAll();
   // Sends one pick of a card that fits the hand; false when no card fits.
   bool PickOne();
   bool Ended() const { return _ended; }

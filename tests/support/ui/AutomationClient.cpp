@@ -6,7 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace BriskoTestSupport {
+
+AutomationClient::AutomationClient(const Engine::AutomationDriver& driver) : AutomationClient(driver.Port()) {
+  _driver = &driver;
+}
 
 AutomationClient::AutomationClient(uint16_t port) {
   _fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -52,27 +59,29 @@ bool AutomationClient::TryReadLine(std::string* line, int timeoutMs) {
   }
 }
 
-nlohmann::json AutomationClient::Request(const nlohmann::json& request, Engine::Application& app,
-                                         int maxFrames) {
-  return RequestLine(request.dump(), app, maxFrames);
+nlohmann::json AutomationClient::Request(const nlohmann::json& request, Engine::Application& app) {
+  return RequestLine(request.dump(), app);
 }
 
-nlohmann::json AutomationClient::RequestLine(const std::string& line, Engine::Application& app,
-                                             int maxFrames) {
+nlohmann::json AutomationClient::RequestLine(const std::string& line, Engine::Application& app) {
+  _framesWaited = 0;
+  if (_driver == nullptr) return nullptr;
+  const uint64_t taken = _driver->RequestsTaken();
+  const uint64_t answered = _driver->AnswersGiven();
   SendLine(line);
-  const uint64_t start = app.FrameCount();
-  std::string answer;
-  // Give the socket thread a moment to queue the request, so frame counts are not off by one.
-  usleep(20000);
-  for (int i = 0; i < maxFrames; ++i) {
+  // Frames run meanwhile, as they would in the game; only the wait is bounded, generously.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  uint64_t takenAt = 0;
+  while (_driver->AnswersGiven() == answered) {
+    if (std::chrono::steady_clock::now() > deadline) return nullptr;
     app.RunFrame();
-    if (TryReadLine(&answer, i == 0 ? 50 : 2)) {
-      _framesWaited = app.FrameCount() - start;
-      return nlohmann::json::parse(answer, nullptr, false);
-    }
+    if (takenAt == 0 && _driver->RequestsTaken() > taken) takenAt = app.FrameCount();
+    if (takenAt == 0) std::this_thread::yield();
   }
-  _framesWaited = app.FrameCount() - start;
-  return nullptr;
+  _framesWaited = app.FrameCount() - takenAt + 1;
+  std::string answer;
+  if (!TryReadLine(&answer, 30000)) return nullptr;
+  return nlohmann::json::parse(answer, nullptr, false);
 }
 
 nlohmann::json AutomationClient::RequestBlocking(const nlohmann::json& request, int timeoutMs) {

@@ -1,5 +1,7 @@
 #include "support/ui/UiTestWorld.h"
 
+#include <gtest/gtest.h>
+
 #include "support/ui/TestScreens.h"
 
 namespace BriskoTestSupport {
@@ -39,7 +41,17 @@ Engine::Widget* UiTestWorld::Find(const std::string& path) const {
 }
 
 void UiTestWorld::Tap(const std::string& path) {
-  if (Engine::Widget* w = Find(path)) input->Tap(w->WorldRect().Center());
+  // A tap that reaches no widget would let a test that expects "nothing happened" pass by accident.
+  Engine::Widget* w = Find(path);
+  if (w == nullptr) {
+    ADD_FAILURE() << "Tap: no widget at " << path;
+    return;
+  }
+  if (!w->ActiveInHierarchy()) {
+    ADD_FAILURE() << "Tap: the widget at " << path << " is hidden";
+    return;
+  }
+  input->Tap(w->WorldRect().Center());
 }
 
 }  // namespace BriskoTestSupport

@@ -54,6 +54,9 @@ class Server {
   GameStats Stats();
   // Connection counts from the transport (answers at once, from any thread).
   ConnectionStats Connections() const;
+  // Runs the game's timers now on the loop thread and returns once they have run: a test that moves a
+  // manual clock calls it so that everything due has happened, whatever the scheduler did meanwhile.
+  void TickNow();
 
   struct Impl;
 

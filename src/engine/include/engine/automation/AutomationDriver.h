@@ -51,6 +51,11 @@ class AutomationDriver {
   // The per-frame work: take new requests, move the running one on, answer what finished.
   void Pump();
 
+  // Requests taken from the socket and answers handed back to it so far (main thread). A test that
+  // drives the game in its own process counts frames from these instead of guessing at the socket.
+  uint64_t RequestsTaken() const { return _requestsTaken; }
+  uint64_t AnswersGiven() const { return _answersGiven; }
+
  private:
   struct Pending {
     uint64_t Connection = 0;
@@ -80,6 +85,8 @@ class AutomationDriver {
   std::unique_ptr<AutomationServer> _server;
   std::deque<Pending> _queue;
   bool _quitting = false;
+  uint64_t _requestsTaken = 0;
+  uint64_t _answersGiven = 0;
   ScopedHook _hook;
 };
 

@@ -4,6 +4,7 @@
 // an I/O thread of its own; everything it reports (open, error, close, message) waits in a queue
 // until the owner drains it with DispatchMessageQueue on its own thread, once per frame.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,8 @@ struct WebSocketOptions {
   // A PEM file of certificate authorities trusted in addition to the system store (private
   // deployments with their own CA). Empty: the system store only.
   std::string trustedCaFile;
+  // How long the destructor lets a close handshake run before it cuts the connection.
+  std::chrono::milliseconds shutdownGrace{500};
 };
 
 // A close code that never travels on the wire: the connection ended without a close handshake.
