@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/EngineConfig.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/HeadlessBackend.h"
@@ -53,6 +54,9 @@ struct Board {
   Engine::Widget* root = nullptr;
   explicit Board(float cardAlpha, bool translucentPicture = false) {
     Engine::Log::SetMinimumLevel(Engine::LogLevel::kError);
+    Engine::EngineConfig config;
+    config.TextFont = {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, 0};
+    Engine::EngineConfig::Install(config);
     Engine::UI::RegisterBuiltInComponents();
     auto sprite = CardSprite(translucentPicture);
     Engine::LayoutReader::SetSpriteSource([sprite](const std::string&, std::string*) { return sprite; });

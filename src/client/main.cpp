@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/GameEngineConfig.h"
 #include "client/LaunchOptions.h"
 #include "client/audio/SceneAudio.h"
 #include "client/common/DriverState.h"
@@ -36,13 +37,13 @@ std::unique_ptr<Engine::DisplayBackend> MakeDisplay(const Brisko::LaunchOptions&
     if (window) return window;
     Engine::Log::Warning("[Main] no window (" + error + "); running headless");
   }
-  // Headless frames are drawn only for screenshots, at the reference size unless told otherwise.
-  const int w = options.WindowSizeGiven ? options.WindowWidth : 1080;
-  const int h = options.WindowSizeGiven ? options.WindowHeight : 1920;
-  return std::make_unique<Engine::HeadlessBackend>(w, h);
+  // Headless frames are drawn only for screenshots, at the canvas size unless told otherwise.
+  if (!options.WindowSizeGiven) return std::make_unique<Engine::HeadlessBackend>();
+  return std::make_unique<Engine::HeadlessBackend>(options.WindowWidth, options.WindowHeight);
 }
 
 int Run(const Brisko::LaunchOptions& options) {
+  Brisko::GameEngineConfig::Install();
   Engine::Log::SetMinimumLevel(options.LogAll ? Engine::LogLevel::kInfo : Engine::LogLevel::kWarning);
   if (!options.DataDir.empty()) Engine::Paths::SetPersistentDataPath(options.DataDir);
   std::string lockError;

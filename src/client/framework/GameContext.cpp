@@ -1,5 +1,6 @@
 #include "client/framework/GameContext.h"
 
+#include "client/GameEngineConfig.h"
 #include "client/framework/VelmoraException.h"
 #include "client/framework/update_loop/NetworkUpdateLoop.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,8 @@ std::unique_ptr<GameContext> GameContext::s_owner;
 
 GameContext* GameContext::Create() {
   if (s_instance) return s_instance;
+  // Whatever starts the game (main, a test's world) hands the engine the game's canvas and fonts.
+  Brisko::GameEngineConfig::Install();
   // The stage runners must be in the frame before the context registers for its stages.
   NetworkUpdateLoop::Initialize();
   s_owner.reset(new GameContext(Engine::Application::Current()));

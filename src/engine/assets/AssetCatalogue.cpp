@@ -72,7 +72,9 @@ bool ReadJson(const std::filesystem::path& file, nlohmann::json* doc, std::strin
   return true;
 }
 
-// Sheet file: {"texture": "UIPets.png", "sprites": [{"name": "n", "rect": [x, y, w, h], "pivot": [px, py]}]}
+// Sheet file: {"texture": "UIPets.png", "sprites": [{"name": "n", "rect": [x, y, w, h], "pivot": [px, py],
+//              "border": [left, top, right, bottom]}]} (pivot and border optional; the border is what a
+//              sliced image keeps unstretched)
 std::shared_ptr<const SpriteSheet> LoadSheetFile(const std::filesystem::path& file,
                                                  std::filesystem::path* failed, std::string* reason) {
   *failed = file;
@@ -115,6 +117,18 @@ std::shared_ptr<const SpriteSheet> LoadSheetFile(const std::filesystem::path& fi
     sprite.Y = static_cast<int>(y);
     sprite.W = static_cast<int>(w);
     sprite.H = static_cast<int>(h);
+    if (s.contains("border")) {
+      const auto& b = s["border"];
+      if (!b.is_array() || b.size() != 4 ||
+          !std::all_of(b.begin(), b.end(),
+                       [](const auto& v) { return v.is_number_integer() && v >= 0 && v <= 65536; }) ||
+          b[0].get<int64_t>() + b[2].get<int64_t>() > w || b[1].get<int64_t>() + b[3].get<int64_t>() > h) {
+        *reason =
+            "sprite " + sprite.Name + ": \"border\" must be [left, top, right, bottom] within the sprite";
+        return nullptr;
+      }
+      sprite.Border = {b[0].get<int>(), b[1].get<int>(), b[2].get<int>(), b[3].get<int>()};
+    }
     const auto pivot = s.value("pivot", nlohmann::json::array({0.5, 0.5}));
     if (pivot.is_array() && pivot.size() == 2 && pivot[0].is_number() && pivot[1].is_number()) {
       sprite.PivotX = pivot[0].get<float>();

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Orientation.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -34,6 +35,8 @@ bool StopsRay(const Widget& w, Vec2 point, const RectF& world) {
 Widget* RaycastWidget(Widget& w, Vec2 point, const RectF& parentLocal, const Transform2D& parentContent) {
   if (!w.ActiveSelf() || w.PendingDestroy()) return nullptr;
   const Widget::Geometry g = w.GeometryIn(parentLocal, parentContent);
+  // A turned widget is hit where it is drawn: take the point back into its rects as laid out.
+  if (const Orientation turn = TurnOf(w.Rect, g.World); !turn.IsIdentity()) point = turn.Inverse(point);
   // A scroll area clips its content: nothing outside it can be hit through it.
   const bool clips = w.GetComponent<UI::ScrollRect>() != nullptr;
   if (!clips || g.World.Contains(point)) {

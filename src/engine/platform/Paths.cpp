@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/core/EngineConfig.h"
+
 #ifndef BRISKO_BUILD_ASSETS_DIR
 #define BRISKO_BUILD_ASSETS_DIR ""
 #endif
@@ -42,11 +44,7 @@ std::filesystem::path DefaultAssets() {
 }
 
 std::filesystem::path DefaultStreaming() {
-  auto hasTables = [](const std::filesystem::path& d) {
-    std::error_code ec;
-    return std::filesystem::exists(d / "SheetData.bin", ec);
-  };
-  if (auto found = FindUpwards(Paths::ExecutableDir(), "data", hasTables); !found.empty()) return found;
+  if (auto found = Paths::FindDataFolder(Paths::ExecutableDir()); !found.empty()) return found;
   return BRISKO_BUILD_DATA_DIR;
 }
 
@@ -87,6 +85,15 @@ std::filesystem::path Paths::PersistentDataPath() {
 }
 void Paths::SetPersistentDataPath(std::filesystem::path dir) {
   Set(g_persistent, std::move(dir));
+}
+
+std::filesystem::path Paths::FindDataFolder(const std::filesystem::path& start) {
+  const std::string marker = EngineConfig::Current().DataFolderMarker;
+  auto hasMarker = [&marker](const std::filesystem::path& d) {
+    std::error_code ec;
+    return marker.empty() || std::filesystem::exists(d / marker, ec);
+  };
+  return FindUpwards(start, "data", hasMarker);
 }
 
 std::filesystem::path Paths::ExecutableDir() {

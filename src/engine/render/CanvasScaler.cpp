@@ -7,12 +7,14 @@
 namespace Engine {
 
 Transform2D CanvasScaler::Fit(int pixelWidth, int pixelHeight) {
-  const float s = std::min(static_cast<float>(pixelWidth) / Widget::kReferenceWidth,
-                           static_cast<float>(pixelHeight) / Widget::kReferenceHeight);
+  const RectF canvas = Widget::CanvasRect();
+  const float s = canvas.W > 0 && canvas.H > 0 ? std::min(static_cast<float>(pixelWidth) / canvas.W,
+                                                          static_cast<float>(pixelHeight) / canvas.H)
+                                               : 1.0f;
   Transform2D t;
   t.Scale = {s, s};
-  t.Offset = {(static_cast<float>(pixelWidth) - Widget::kReferenceWidth * s) / 2,
-              (static_cast<float>(pixelHeight) - Widget::kReferenceHeight * s) / 2};
+  t.Offset = {(static_cast<float>(pixelWidth) - canvas.W * s) / 2,
+              (static_cast<float>(pixelHeight) - canvas.H * s) / 2};
   return t;
 }
 

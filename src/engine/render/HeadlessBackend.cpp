@@ -21,6 +21,9 @@ struct HeadlessBackend::Impl {
   }
 };
 
+HeadlessBackend::HeadlessBackend()
+    : HeadlessBackend(static_cast<int>(Widget::CanvasRect().W), static_cast<int>(Widget::CanvasRect().H)) {}
+
 HeadlessBackend::HeadlessBackend(int pixelWidth, int pixelHeight)
     : _impl(std::make_unique<Impl>()), _width(std::max(1, pixelWidth)), _height(std::max(1, pixelHeight)) {
   _impl->surface = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_RGBA32);

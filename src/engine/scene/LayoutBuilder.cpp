@@ -47,6 +47,7 @@ class Builder {
     w.SetActive(_reader.Bool(node, "active", true));
     w.Tag = _reader.String(node, "tag", "");
     w.Alpha = _reader.Float(node, "alpha", 1.0f);
+    w.Tint = _reader.ColorValue(node, "tint", w.Tint);
     RectTransform& t = w.Rect;
     if (_reader.Bool(node, "stretch", false)) t = RectTransform::Stretch();
     t.AnchorMin = _reader.Vector(node, "anchorMin", t.AnchorMin);
@@ -56,6 +57,9 @@ class Builder {
     t.SizeDelta = _reader.Vector(node, "size", t.SizeDelta);
     t.Scale = _reader.Vector(node, "scale", t.Scale);
     t.Depth = _reader.Float(node, "depth", t.Depth);
+    t.Rotation = _reader.Float(node, "rotation", t.Rotation);
+    t.FlipX = _reader.Bool(node, "flipX", t.FlipX);
+    t.FlipY = _reader.Bool(node, "flipY", t.FlipY);
   }
 
   void ReadComponents(const nlohmann::json& node, Widget& w) {

@@ -12,7 +12,9 @@ void UICamera::StackOn(const Camera& base) {
 
 Vec2 UICamera::ScreenSize() const {
   if (StackedOn) return {StackedOn->PixelWidth, StackedOn->PixelHeight};
-  return _screen;
+  if (_screen) return *_screen;
+  const RectF canvas = Widget::CanvasRect();
+  return {canvas.W, canvas.H};
 }
 
 Vec2 UICamera::CanvasToScreenPoint(Vec2 canvas) const {

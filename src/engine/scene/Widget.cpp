@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineConfig.h"
+
 namespace Engine {
 
 Widget::Widget(std::string name) : _name(std::move(name)), _handle(WidgetRegistry::Register(this)) {}
@@ -116,6 +118,11 @@ bool Widget::HasComponent(const Component* component) const {
                      [&](const auto& c) { return c.get() == component; });
 }
 
+RectF Widget::CanvasRect() {
+  const EngineConfig& config = EngineConfig::Current();
+  return {0, 0, config.CanvasWidth, config.CanvasHeight};
+}
+
 Widget::Geometry Widget::GeometryIn(const RectF& parentLocal, const Transform2D& parentContent) const {
   Geometry g;
   g.Local = Rect.LayoutIn(parentLocal);
@@ -165,6 +172,7 @@ std::unique_ptr<Widget> Widget::CloneTree() const {
   auto copy = std::make_unique<Widget>(_name);
   copy->Tag = Tag;
   copy->Alpha = Alpha;
+  copy->Tint = Tint;
   copy->_active = _active;
   copy->Rect = Rect;
   for (const auto& c : _components) copy->AddComponent(c->Clone());

@@ -15,6 +15,13 @@ float Lerp(float a, float b, float t) {
 Vec2 Lerp(Vec2 a, Vec2 b, float t) {
   return {Lerp(a.X, b.X, t), Lerp(a.Y, b.Y, t)};
 }
+uint8_t Lerp(uint8_t a, uint8_t b, float t) {
+  return static_cast<uint8_t>(
+      std::clamp(std::lround(Lerp(static_cast<float>(a), static_cast<float>(b), t)), 0L, 255L));
+}
+Color Lerp(Color a, Color b, float t) {
+  return {Lerp(a.R, b.R, t), Lerp(a.G, b.G, t), Lerp(a.B, b.B, t), Lerp(a.A, b.A, t)};
+}
 float Smooth(float t) {
   return t * t * (3 - 2 * t);
 }
@@ -23,9 +30,14 @@ std::optional<Vec2> OptionalVector(LayoutReader& reader, const nlohmann::json& j
   if (!j.contains(field)) return std::nullopt;
   return reader.Vector(j, field, {0, 0});
 }
-std::optional<float> OptionalFloat(LayoutReader& reader, const nlohmann::json& j, const char* field) {
+std::optional<float> OptionalFloat(LayoutReader& reader, const nlohmann::json& j, const char* field,
+                                   float fallback = 1) {
   if (!j.contains(field)) return std::nullopt;
-  return reader.Float(j, field, 1);
+  return reader.Float(j, field, fallback);
+}
+std::optional<Color> OptionalColor(LayoutReader& reader, const nlohmann::json& j, const char* field) {
+  if (!j.contains(field)) return std::nullopt;
+  return reader.ColorValue(j, field, Color{});
 }
 }  // namespace
 
@@ -49,6 +61,10 @@ void Animator::Configure(const nlohmann::json& entry, LayoutReader& reader) {
     clip.MoveBy = OptionalVector(reader, state, "moveBy");
     clip.AlphaFrom = OptionalFloat(reader, state, "alphaFrom");
     clip.AlphaTo = OptionalFloat(reader, state, "alphaTo");
+    clip.RotationFrom = OptionalFloat(reader, state, "rotationFrom", 0);
+    clip.RotationTo = OptionalFloat(reader, state, "rotationTo", 0);
+    clip.TintFrom = OptionalColor(reader, state, "tintFrom");
+    clip.TintTo = OptionalColor(reader, state, "tintTo");
     States[name] = clip;
   }
 }
@@ -97,6 +113,8 @@ void Animator::Apply(float t) {
   if (clip.MoveBy)
     w->Rect.AnchoredPosition = {_startPosition.X + clip.MoveBy->X * k, _startPosition.Y + clip.MoveBy->Y * k};
   if (clip.AlphaTo) w->Alpha = Lerp(clip.AlphaFrom.value_or(1), *clip.AlphaTo, k);
+  if (clip.RotationTo) w->Rect.Rotation = Lerp(clip.RotationFrom.value_or(0), *clip.RotationTo, k);
+  if (clip.TintTo) w->Tint = Lerp(clip.TintFrom.value_or(Color{}), *clip.TintTo, k);
 }
 
 }  // namespace Engine::UI

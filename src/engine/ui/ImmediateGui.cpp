@@ -3,22 +3,21 @@
 namespace Engine::UI {
 
 namespace {
-ImmediateGui::LabelSink& Sink() {
-  static ImmediateGui::LabelSink sink;
-  return sink;
-}
+Canvas* g_canvas = nullptr;
 }  // namespace
 
 void ImmediateGui::Label(const RectF& screenRect, const std::string& text, int fontSize, Color color) {
-  if (Sink()) Sink()(screenRect, text, fontSize, color);
+  if (!g_canvas || text.empty()) return;
+  g_canvas->DrawText({text, fontSize, HorizontalAlign::kLeft, VerticalAlign::kTop, false, color}, screenRect,
+                     {1, 1});
 }
 
 bool ImmediateGui::Drawing() {
-  return static_cast<bool>(Sink());
+  return g_canvas != nullptr;
 }
 
-void ImmediateGui::SetSink(LabelSink sink) {
-  Sink() = std::move(sink);
+void ImmediateGui::SetCanvas(Canvas* canvas) {
+  g_canvas = canvas;
 }
 
 }  // namespace Engine::UI

@@ -34,4 +34,9 @@ void Text::Configure(const nlohmann::json& entry, LayoutReader& reader) {
     reader.Error("valign must be top, middle or bottom");
 }
 
+void Text::Draw(Canvas& canvas, const Widget::Geometry& at) const {
+  if (Value.empty() || Tint.A == 0) return;
+  canvas.DrawText({Value, FontSize, Align, VAlign, Wrap, Tint}, at.World, at.Content.Scale);
+}
+
 }  // namespace Engine::UI

@@ -28,10 +28,12 @@ class AssetCatalogueTest : public ::testing::Test {
           }));
     Write(root / "UI/Atlas.sheet.json",
           R"({"texture":"Atlas.bmp","sprites":[{"name":"left","rect":[0,0,4,4]},)"
-          R"({"name":"right","rect":[4,0,4,4],"pivot":[0,1]}]})");
+          R"({"name":"right","rect":[4,0,4,4],"pivot":[0,1],"border":[1,1,2,0]}]})");
     Write(root / "UI/BadSheet.sheet.json",
           R"({"texture":"Atlas.bmp","sprites":[{"name":"x","rect":[6,0,4,4]}]})");
     Write(root / "UI/NumberSprite.sheet.json", R"({"texture":"Atlas.bmp","sprites":[7]})");
+    Write(root / "UI/WideBorder.sheet.json",
+          R"({"texture":"Atlas.bmp","sprites":[{"name":"x","rect":[0,0,4,4],"border":[2,0,3,0]}]})");
     Write(root / "UI/HugeRect.sheet.json",
           R"({"texture":"Atlas.bmp","sprites":[{"name":"x","rect":[2147483647,0,1,1]}]})");
     Write(root / "UI/NotAPicture.png", std::string("hello"));
@@ -93,6 +95,8 @@ TEST_F(AssetCatalogueTest, SpritesOfASheetByKeyAndByName) {
   EXPECT_EQ(right->Result()->W, 4);
   EXPECT_FLOAT_EQ(right->Result()->PivotX, 0.0f);
   EXPECT_FLOAT_EQ(right->Result()->PivotY, 1.0f);
+  EXPECT_EQ(right->Result()->Border, (Engine::SpriteBorder{1, 1, 2, 0}));
+  EXPECT_TRUE(left->Border.Empty());
 
   ASSERT_TRUE(whole->Succeeded()) << whole->Error();
   EXPECT_EQ(whole->Result()->W, 4);
@@ -156,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "NumberSprite.sheet.json", "a sprite needs"},
                       FailureCase{"RectPastTheLargestInt", AssetType::kSpriteSheet, "Assets/UI/HugeRect",
                                   "HugeRect.sheet.json", "outside the texture"},
+                      FailureCase{"BorderWiderThanTheSprite", AssetType::kSpriteSheet, "Assets/UI/WideBorder",
+                                  "WideBorder.sheet.json", "\"border\" must be"},
                       FailureCase{"UnknownSpriteName", AssetType::kSprite, "Assets/UI/Atlas[middle]",
                                   "Atlas.sheet.json", "no sprite named middle"},
                       FailureCase{"SheetWithoutName", AssetType::kSprite, "Assets/UI/BadSheet", "",

@@ -138,6 +138,25 @@ TEST_F(InputSystemTest, TheTopmostRaycastTargetTakesThePointer) {
   EXPECT_EQ(over, 1);
 }
 
+TEST_F(InputSystemTest, ATurnedButtonIsHitWhereItIsDrawn) {
+  int clicks = 0, childClicks = 0;
+  Widget* bar = AddButton(root, "Bar", {0, 0}, &clicks);  // 200 x 100 at the canvas centre (540, 960)
+  bar->Rect.Rotation = 90;                                // now 100 wide and 200 tall
+  EXPECT_EQ(input.Raycast({540, 1040}).HitWidget, bar) << "below the laid-out rect, inside the drawn one";
+  EXPECT_EQ(input.Raycast({620, 960}).HitWidget, nullptr)
+      << "inside the laid-out rect, outside the drawn one";
+  // A child laid out right of the pivot is drawn, and hit, below it.
+  Widget* knob = AddButton(bar, "Knob", {150, 0}, &childClicks);
+  knob->Rect.SizeDelta = {40, 40};
+  input.Tap({540, 1110});
+  EXPECT_EQ(childClicks, 1);
+  bar->Rect.Rotation = 0;
+  bar->Rect.FlipX = true;  // mirrored: the knob is now left of the pivot
+  input.Tap({390, 960});
+  EXPECT_EQ(childClicks, 2);
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(InputSystemTest, DraggingAListScrollsItAndIsNoClick) {
   Widget* list = root->CreateChild("List");
   list->Rect.SizeDelta = {400, 400};

@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/render/CanvasRenderer.h"
+#include "engine/render/Drawable.h"
 #include "engine/render/EmojiRuns.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/render/RenderTestKit.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Text.h"
+#include "support/LogCapture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace UI = Engine::UI;
+using namespace RenderTestKit;
 
 int R(uint32_t p) {
   return static_cast<int>(p >> 24);
@@ -60,6 +61,7 @@ class CanvasRendererTest : public ::testing::Test {
     t->Tint = tint;
     return w;
   }
+  ScopedConfig config{1080, 1920};
   Engine::Scene scene{nullptr};
   Engine::Widget* root = [this] {
     Engine::Widget* r = scene.CreateRoot("Root");
@@ -73,9 +75,7 @@ TEST_F(CanvasRendererTest, TextIsTintedAndEmojiKeepTheirOwnColours) {
   Label("红色文字", {0, -300}, {220, 0, 0, 255});
   Label("你好😀🎉", {0, 300}, {0, 0, 0, 255});
   Engine::HeadlessBackend backend(540, 960);
-  const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / "text_emoji.png";
-  fs::create_directories(out.parent_path());
-  ASSERT_TRUE(backend.SaveScreenshot(out.string(), nullptr));
+  ASSERT_TRUE(backend.SaveScreenshot(ScreenshotPath("text_emoji.png"), nullptr));
 
   int red = 0, yellow = 0;
   for (int y = 0; y < 960; ++y)
@@ -115,6 +115,58 @@ TEST_F(CanvasRendererTest, ComponentsDrawImmediateLabelsInScreenPixels) {
   EXPECT_EQ(stray, 0);
 }
 
+// A kind of picture the renderer has never heard of: a target of two rings, drawn only through the
+// canvas. What widgets above ask for (here a tint) applies to it as to any picture.
+class Target final : public Engine::ClonableComponent<Target, Engine::DrawableComponent> {
+ public:
+  std::string TypeName() const override { return "Target"; }
+  void Draw(Engine::Canvas& canvas, const Engine::Widget::Geometry& at) const override {
+    const Engine::RectF r = at.World;
+    canvas.FillRect(r, kWhite);
+    canvas.FillRect({r.X + r.W / 4, r.Y + r.H / 4, r.W / 2, r.H / 2}, {0, 0, 0, 255});
+    canvas.DrawText(
+        {"X", 20, Engine::HorizontalAlign::kCenter, Engine::VerticalAlign::kMiddle, false, {0, 0, 0, 255}},
+        {r.X, r.Y, r.W, r.H / 4}, at.Content.Scale);
+  }
+};
+
+TEST(DrawableTest, ANewDrawableComponentIsDrawnWithTheTintOfItsWidget) {
+  ScopedConfig config;
+  Engine::Scene scene{nullptr};
+  Engine::Widget* w = scene.CreateRoot("Target");
+  w->Rect.SizeDelta = {200, 200};  // canvas 400 x 400, centred: 100..300
+  w->AddComponent<Target>();
+  w->Tint = {0, 255, 255, 255};
+  Engine::HeadlessBackend backend(400, 400);
+  ASSERT_TRUE(backend.SaveScreenshot(ScreenshotPath("drawable_target.png"), nullptr));
+  EXPECT_TRUE(Near(At(backend, 110, 180), {0, 255, 255, 255})) << Describe(At(backend, 110, 180));
+  EXPECT_TRUE(Near(At(backend, 200, 200), {0, 0, 0, 255})) << Describe(At(backend, 200, 200));
+  EXPECT_TRUE(Near(At(backend, 20, 20), {0, 0, 0, 255})) << "outside it the bars stay black";
+}
+
+class Throwing final : public Engine::ClonableComponent<Throwing, Engine::DrawableComponent> {
+ public:
+  std::string TypeName() const override { return "Throwing"; }
+  void Draw(Engine::Canvas&, const Engine::Widget::Geometry&) const override {
+    throw std::runtime_error("boom");
+  }
+};
+
+TEST(DrawableTest, AFailingDrawableIsLoggedOnceAndTheRestIsDrawn) {
+  ScopedConfig config;
+  BriskoTestSupport::LogCapture log;
+  Engine::Scene scene{nullptr};
+  scene.CreateRoot("Bad")->AddComponent<Throwing>();
+  Engine::Widget* good = scene.CreateRoot("Good");
+  good->Rect = Engine::RectTransform::Stretch();
+  good->AddComponent<UI::Image>()->Tint = kBlue;
+  Engine::HeadlessBackend backend(400, 400);
+  backend.DrawNow();
+  backend.DrawNow();
+  EXPECT_TRUE(Near(At(backend, 10, 10), kBlue));
+  EXPECT_EQ(log.Count(Engine::LogLevel::kError, "drawing Throwing failed: boom"), 1u);
+}
+
 }  // namespace
 
 namespace {
@@ -150,7 +202,8 @@ TEST_F(CanvasRendererTest, SlicedPicturesKeepTheirCornersAtAnySize) {
     w->Rect.SizeDelta = c.size;
     auto* image = w->AddComponent<UI::Image>();
     image->SpriteRef = NineBlocks();
-    image->Slice = {10, 10, 10, 10};
+    image->Border = Engine::SpriteBorder{10, 10, 10, 10};
+    image->Type = UI::ImageType::kSliced;
     Engine::HeadlessBackend backend(1080, 1920);
     backend.DrawNow();
     const Engine::RectF r = w->WorldRect();

@@ -8,6 +8,7 @@
 
 #include "engine/assets/Image.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/RenderTestKit.h"
 #include "engine/render/WindowBackend.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -76,6 +77,37 @@ TEST_F(WindowBackendTest, WritesAScreenshotOfTheWindow) {
   ASSERT_NE(shot, nullptr) << error;
   EXPECT_EQ(shot->Width, 540);
   EXPECT_EQ(shot->Height, 960);
+}
+
+// The window's renderer turns and tints as it draws (the headless one bakes instead): both must look
+// the same.
+TEST_F(WindowBackendTest, PicturesTurnAndTintInTheWindowToo) {
+  Engine::Widget* w = scene.Roots()[0]->CreateChild("Quarters");
+  w->Rect.SizeDelta = {400, 400};  // canvas centre; the window shows the canvas at half size
+  w->Rect.Rotation = 90;
+  w->Tint = {255, 255, 255, 255};
+  w->AddComponent<Engine::UI::Image>()->SpriteRef = RenderTestKit::WholeSprite(RenderTestKit::Quarters());
+  Engine::Widget* faded = scene.Roots()[0]->CreateChild("Faded");
+  faded->Rect.AnchoredPosition = {0, 500};
+  faded->Rect.SizeDelta = {200, 200};
+  faded->Tint = {0, 255, 0, 255};
+  faded->AddComponent<Engine::UI::Image>();
+  const std::string file = RenderTestKit::ScreenshotPath("window_turned.png");
+  std::string error;
+  ASSERT_TRUE(window->SaveScreenshot(file, &error)) << error;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto shot = Engine::Image::Decode(bytes, &error);
+  ASSERT_TRUE(shot) << error;
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &shot->Pixels[(static_cast<size_t>(y) * shot->Width + x) * 4];
+    return Engine::Color{p[0], p[1], p[2], p[3]};
+  };
+  using namespace RenderTestKit;
+  const Engine::Color seen[4] = {at(220, 430), at(320, 430), at(220, 530), at(320, 530)};
+  const Engine::Color turned[4] = {kBlue, kRed, kYellow, kGreen};
+  for (int q = 0; q < 4; ++q) EXPECT_TRUE(Near(seen[q], turned[q])) << q << ": " << Describe(seen[q]);
+  EXPECT_TRUE(Near(at(270, 730), kGreen)) << Describe(at(270, 730));
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ TEST_F(LayoutBuilderTest, BuildsTheTreeWithTransformsAndComponents) {
     "name": "Root", "stretch": true,
     "children": [
       {"name": "BtnOK", "pos": [10, 20], "size": [200, 80], "active": false, "tag": "t",
-       "components": [{"type": "Image", "sprite": "Assets/Known", "color": "#FF000080"},
+       "tint": "#80FF40", "rotation": -15, "flipX": true,
+       "components": [{"type": "Image", "sprite": "Assets/Known", "color": "#FF000080",
+                       "slice": [12, 10, 12, 14], "sliceScale": 0.5},
                       {"type": "Button", "interactable": false}],
        "children": [{"name": "Label", "components": [{"type": "Text", "text": "确定", "fontSize": 40}]}]}
     ]})",
@@ -43,6 +45,13 @@ TEST_F(LayoutBuilderTest, BuildsTheTreeWithTransformsAndComponents) {
   ASSERT_NE(image, nullptr);
   EXPECT_NE(image->SpriteRef, nullptr);
   EXPECT_EQ(image->Tint, (Engine::Color{255, 0, 0, 128}));
+  EXPECT_EQ(btn->Tint, (Engine::Color{128, 255, 64, 255}));
+  EXPECT_FLOAT_EQ(btn->Rect.Rotation, -15);
+  EXPECT_TRUE(btn->Rect.FlipX);
+  EXPECT_FALSE(btn->Rect.FlipY);
+  EXPECT_EQ(image->Type, Engine::UI::ImageType::kSliced);
+  EXPECT_EQ(image->SliceBorder(), (Engine::SpriteBorder{12, 10, 12, 14}));
+  EXPECT_FLOAT_EQ(image->SliceScale, 0.5f);
   EXPECT_FALSE(btn->GetComponent<Engine::UI::Button>()->Interactable);
   EXPECT_EQ(result.Root->Find("BtnOK/Label")->GetComponent<Engine::UI::Text>()->Value, "确定");
 }
@@ -71,6 +80,15 @@ TEST_F(LayoutBuilderTest, BadLayoutsAreReportedWithFileAndReason) {
       {R"({"name": "A", "alpha": -1e40})", "field \"alpha\" must be a number", true},
       {R"({"name": "A", "components": [{"type": "Text", "fontSize": 4294967332}]})",
        "field \"fontSize\" must be an integer", true},
+      {R"({"name": "A", "rotation": "left"})", "field \"rotation\" must be a number", true},
+      {R"({"name": "A", "tint": "red"})", "tint", true},
+      {R"({"name": "A", "components": [{"type": "Image", "imageType": "tiled"}]})",
+       "imageType must be simple or sliced", true},
+      {R"({"name": "A", "components": [{"type": "Image", "slice": [1, 2, 3]}]})", "\"slice\" must be", true},
+      {R"({"name": "A", "components": [{"type": "Image", "slice": [1, -2, 3, 4]}]})", "\"slice\" must be",
+       true},
+      {R"({"name": "A", "components": [{"type": "Image", "slice": "wide"}]})", "\"slice\" must be", true},
+      {R"({"name": "A", "components": [{"type": "Image", "sliceScale": 0}]})", "sliceScale must be", true},
   };
   for (const Case& c : cases) {
     auto result = Engine::LayoutBuilder::BuildFromText(c.text, "UI/Bad.json");

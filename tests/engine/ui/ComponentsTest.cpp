@@ -142,6 +142,9 @@ TEST(AnimatorTest, PlaysANamedStateToItsEndPose) {
   clip.MoveBy = Vec2{0, -100};
   clip.AlphaFrom = 1;
   clip.AlphaTo = 0;
+  clip.RotationTo = 360;
+  clip.TintFrom = Engine::Color{255, 255, 255, 255};
+  clip.TintTo = Engine::Color{255, 55, 55, 255};
   animator->States["clearCard"] = clip;
   std::vector<std::string> finished;
   animator->OnFinished.Add(Engine::Delegate<void(const std::string&)>::FromCallable(
@@ -153,10 +156,14 @@ TEST(AnimatorTest, PlaysANamedStateToItsEndPose) {
   EXPECT_NEAR(w.Rect.Scale.X, 1.5f, 1e-4);
   EXPECT_NEAR(w.Rect.AnchoredPosition.Y, -50, 1e-3);
   EXPECT_NEAR(w.Alpha, 0.5f, 1e-4);
+  EXPECT_NEAR(w.Rect.Rotation, 180, 1e-3);
+  EXPECT_EQ(w.Tint, (Engine::Color{255, 155, 155, 255}));
   animator->Advance(0.2f);
   EXPECT_FALSE(animator->IsPlaying());
   EXPECT_EQ(w.Rect.Scale, (Vec2{2, 2}));
   EXPECT_FLOAT_EQ(w.Alpha, 0);
+  EXPECT_FLOAT_EQ(w.Rect.Rotation, 360);
+  EXPECT_EQ(w.Tint, (Engine::Color{255, 55, 55, 255}));
   EXPECT_EQ(finished, std::vector<std::string>{"clearCard"});
 }
 

@@ -5,7 +5,7 @@
 
 namespace Engine {
 
-// Fits the 1080 x 1920 reference canvas into a pixel area without distortion, centred, with bars
+// Fits the reference canvas (EngineConfig) into a pixel area without distortion, centred, with bars
 // on the sides or at the top and bottom (letter-boxing).
 struct CanvasScaler {
   // The transform from canvas units to pixels of an output of this size.

@@ -12,7 +12,9 @@ namespace Engine {
 
 class HeadlessBackend final : public DisplayBackend {
  public:
-  HeadlessBackend(int pixelWidth = 1080, int pixelHeight = 1920);
+  // An output of the configured canvas size, one pixel per unit.
+  HeadlessBackend();
+  HeadlessBackend(int pixelWidth, int pixelHeight);
   ~HeadlessBackend() override;
 
   void Render() override;

@@ -2,7 +2,7 @@
 
 // The SDL2 window backend.
 //
-// Features: a resizable, HiDPI-aware window showing the 1080 x 1920 reference canvas scaled to
+// Features: a resizable, HiDPI-aware window showing the reference canvas scaled to
 // fit with letter-boxing; mouse and touch (through SDL's mouse emulation) mapped from window
 // units to canvas units after any resize or pixel-density change; keyboard text, backspace and
 // return; IME composition with the candidate window placed at the focused input field; focus and

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/core/EngineConfig.h"
+
 namespace Engine {
 
 // The scene's main camera: where it stands, where it looks, and how it projects. Screen points are
@@ -24,8 +26,9 @@ class Camera {
   bool Orthographic = false;
   float FieldOfView = 60.0f;      // vertical, in degrees (perspective)
   float OrthographicSize = 5.0f;  // half the visible height, in world units (orthographic)
-  float PixelWidth = 1080.0f;
-  float PixelHeight = 1920.0f;
+  // The screen it draws to; made at the size of the configured canvas.
+  float PixelWidth = EngineConfig::Current().CanvasWidth;
+  float PixelHeight = EngineConfig::Current().CanvasHeight;
 
   // The ray from the camera through a screen point.
   Ray ScreenPointToRay(float screenX, float screenY) const;

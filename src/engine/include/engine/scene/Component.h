@@ -8,6 +8,7 @@ namespace Engine {
 
 class Widget;
 class LayoutReader;
+class Drawable;
 
 // Something attached to a widget: a picture, a label, a button, a view. The scene starts it
 // before its first update (once its widget is active), updates it every frame while its widget
@@ -33,6 +34,8 @@ class Component {
   virtual void OnDestroy() {}
   // Immediate-mode drawing (UI::ImmediateGui) in the renderer's GUI pass, after the trees.
   virtual void OnGui() {}
+  // What the renderer draws for this component, or nullptr when it shows nothing (render/Drawable.h).
+  virtual const Drawable* AsDrawable() const { return nullptr; }
 
   Widget* Owner() const { return _owner; }
   bool Started() const { return _started; }

@@ -4,7 +4,7 @@
 
 namespace Engine {
 
-// A point or size in reference-canvas units (1080 x 1920, origin top-left, y down).
+// A point or size in reference-canvas units (origin top-left, y down).
 struct Vec2 {
   float X = 0;
   float Y = 0;

@@ -2,9 +2,10 @@
 
 // Turns a layout document into a widget tree. A node is an object:
 //
-//   {"name": "BtnOK", "active": true, "tag": "", "alpha": 1,
+//   {"name": "BtnOK", "active": true, "tag": "", "alpha": 1, "tint": "#FFFFFF",
 //    "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
 //    "pos": [0, 0], "size": [100, 100], "scale": [1, 1], "depth": 0,
+//    "rotation": 0, "flipX": false, "flipY": false,  (drawing turn about the pivot, in degrees)
 //    "stretch": true,                      (shorthand: anchors 0..1, size delta 0)
 //    "components": [{"type": "Image", ...}, {"type": "Button"}],
 //    "children": [ ...nodes, drawn in order... ]}

@@ -15,6 +15,11 @@ struct RectTransform {
   Vec2 SizeDelta{100, 100};
   Vec2 Scale{1, 1};
   float Depth = 0;  // local z, kept for tools; drawing order is sibling order
+  // How the widget and everything below it are drawn and hit: turned clockwise by Rotation degrees
+  // about the pivot, after mirroring left-right (FlipX) and/or top-bottom (FlipY). Layout ignores it.
+  float Rotation = 0;
+  bool FlipX = false;
+  bool FlipY = false;
 
   // The rect inside a parent rect, before this widget's own scale.
   RectF LayoutIn(const RectF& parent) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/scene/Camera.h"
 #include "engine/scene/Geometry.h"
 
@@ -9,7 +11,7 @@ class Widget;
 
 // The camera that draws the UI canvas. It renders alone as a base camera, or as an overlay stacked
 // on the scene's main camera (drawn after it, sharing its screen). Screen points are pixels of
-// that screen, origin top-left; canvas points are reference units (1080 x 1920).
+// that screen, origin top-left; canvas points are reference units (the configured canvas).
 class UICamera {
  public:
   enum class RenderType { kBase, kOverlay };
@@ -20,7 +22,8 @@ class UICamera {
 
   // Makes this an overlay on the given camera.
   void StackOn(const Camera& base);
-  // The pixel size of the screen this camera draws to (the base camera's when stacked).
+  // The pixel size of the screen this camera draws to (the base camera's when stacked; the canvas
+  // size, one pixel per unit, until one is set).
   Vec2 ScreenSize() const;
   void SetScreenSize(Vec2 pixels) { _screen = pixels; }
 
@@ -32,7 +35,7 @@ class UICamera {
   bool ScreenPointToLocalPoint(const Widget& widget, Vec2 screen, Vec2* local) const;
 
  private:
-  Vec2 _screen{1080, 1920};
+  std::optional<Vec2> _screen;
 };
 
 }  // namespace Engine

@@ -32,6 +32,8 @@ class Widget {
   std::string Tag;
   // Multiplies the opacity of this widget and everything below it.
   float Alpha = 1.0f;
+  // Multiplies the colours (and opacity) of everything drawn by this widget and below it.
+  Color Tint;
   bool ActiveSelf() const { return _active; }
   void SetActive(bool active) { _active = active; }
   // Active here and in every ancestor, and not waiting to be destroyed.
@@ -90,6 +92,8 @@ class Widget {
   bool HasComponent(const Component* component) const;
 
   // --- geometry ---
+  // Rects ignore the drawing turn of RectTransform (rotation and mirroring): they are the rects as
+  // laid out. Drawing and pointer hits follow the turn.
   // The rect of this widget in reference-canvas units, after every ancestor's scale.
   RectF WorldRect() const;
   // The transform from this widget's layout space (its parent's unscaled space) to the canvas.
@@ -111,10 +115,8 @@ class Widget {
   std::array<Vec2, 4> WorldCorners() const;
   // A canvas point in this widget's own units, measured from its pivot (y down).
   Vec2 CanvasToLocalPoint(Vec2 canvas) const;
-  // The rect that a root widget lays out in (the reference canvas).
-  static RectF CanvasRect() { return {0, 0, kReferenceWidth, kReferenceHeight}; }
-  static constexpr float kReferenceWidth = 1080;
-  static constexpr float kReferenceHeight = 1920;
+  // The rect that a root widget lays out in: the reference canvas of the engine configuration.
+  static RectF CanvasRect();
 
   // A deep copy of this subtree with fresh handles and no listeners; the copy keeps every name.
   std::unique_ptr<Widget> CloneTree() const;

@@ -11,7 +11,8 @@ namespace Engine::UI {
 
 // Plays named states on its widget, one at a time, following the application's game time.
 //   {"type": "Animator", "states": {"card": {"duration": 0.15, "yoyo": true,
-//     "scaleFrom": [1, 1], "scaleTo": [1.2, 1.2], "moveBy": [0, -20], "alphaFrom": 1, "alphaTo": 0}}}
+//     "scaleFrom": [1, 1], "scaleTo": [1.2, 1.2], "moveBy": [0, -20], "alphaFrom": 1, "alphaTo": 0,
+//     "rotationFrom": 0, "rotationTo": 360, "tintFrom": "#FFFFFF", "tintTo": "#FF8080"}}}
 class Animator final : public ClonableComponent<Animator> {
  public:
   std::string TypeName() const override { return "Animator"; }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "engine/scene/Component.h"
+#include "engine/render/Drawable.h"
 #include "engine/scene/Geometry.h"
 
 namespace Engine::UI {
 
-// Something that draws: a colour tint and whether pointer hit-tests stop on it.
-class Graphic : public Component {
+// Something that draws: its colour (a picture's colours are multiplied by it, a label is drawn in
+// it) and whether pointer hit-tests stop on it.
+class Graphic : public DrawableComponent {
  public:
   Color Tint;
   bool RaycastTarget = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/assets/Sprite.h"
@@ -9,23 +9,42 @@
 
 namespace Engine::UI {
 
-// A picture stretched over its widget's rect, tinted; a plain tinted rectangle without a sprite.
+enum class ImageType {
+  kSimple,  // the picture stretched over the rect
+  kSliced,  // nine pieces: corners at their size, edges stretched along, the centre both ways
+};
+
+// A picture over its widget's rect, tinted; a plain tinted rectangle without a sprite. A sliced
+// image keeps the picture's border (the sprite's own, or the layout's) at its size whatever the rect,
+// so a panel with rounded corners can take any size.
 //   {"type": "Image", "sprite": "Assets/GameRes/...", "color": "#FFFFFFFF", "raycast": true,
-//    "slice": [left, top, right, bottom]}
-// With "slice" (borders in sprite pixels, or one number for all four) the picture is drawn in nine
-// pieces: corners keep their size, edges stretch along one axis, the centre fills the rest, so one
-// small rounded panel serves every size.
+//    "slice": 72 or [left, top, right, bottom], "imageType": "simple|sliced", "sliceScale": 1,
+//    "fillCenter": true}
+// "slice" gives the border and makes the image sliced; "imageType": "sliced" alone uses the border
+// of the sprite's sheet.
 class Image final : public ClonableComponent<Image, Graphic> {
  public:
   std::string TypeName() const override { return "Image"; }
   void Configure(const nlohmann::json& entry, LayoutReader& reader) override;
+  void Draw(Canvas& canvas, const Widget::Geometry& at) const override;
 
   std::shared_ptr<const Sprite> SpriteRef;
   std::string SpriteKey;  // where SpriteRef came from, for tools
-  // Borders of the nine-slice in sprite pixels: left, top, right, bottom; all 0 draws unsliced.
-  std::array<float, 4> Slice{0, 0, 0, 0};
 
-  bool Sliced() const { return Slice[0] > 0 || Slice[1] > 0 || Slice[2] > 0 || Slice[3] > 0; }
+  ImageType Type = ImageType::kSimple;
+  // Replaces the sprite's border when set (for a plain picture file, which carries none).
+  std::optional<SpriteBorder> Border;
+  // Canvas units per picture pixel of the border: 0.5 draws the corners at half their size.
+  float SliceScale = 1;
+  bool FillCenter = true;
+
+  // The border a sliced drawing keeps: the layout's, else the sprite's.
+  SpriteBorder SliceBorder() const;
+  // True when it is drawn in nine pieces.
+  bool Sliced() const { return Type == ImageType::kSliced && !SliceBorder().Empty(); }
+
+ private:
+  void DrawSliced(Canvas& canvas, const Widget::Geometry& at, const PixelRect& part) const;
 };
 
 }  // namespace Engine::UI

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "engine/render/Canvas.h"
 #include "engine/scene/Geometry.h"
 
 namespace Engine::UI {
@@ -17,9 +17,8 @@ class ImmediateGui {
   // True while a GUI pass is running.
   static bool Drawing();
 
-  using LabelSink = std::function<void(const RectF&, const std::string&, int, Color)>;
-  // Used by renderers around their GUI pass.
-  static void SetSink(LabelSink sink);
+  // Renderers hand their canvas (in screen pixels) for the GUI pass, and nullptr after it.
+  static void SetCanvas(Canvas* canvas);
 };
 
 }  // namespace Engine::UI

@@ -6,8 +6,8 @@
 
 namespace Engine::UI {
 
-enum class HorizontalAlign { kLeft, kCenter, kRight };
-enum class VerticalAlign { kTop, kMiddle, kBottom };
+using Engine::HorizontalAlign;
+using Engine::VerticalAlign;
 
 // A UTF-8 label.
 //   {"type": "Text", "text": "开始", "fontSize": 48, "color": "#000000",
@@ -17,6 +17,7 @@ class Text final : public ClonableComponent<Text, Graphic> {
   Text() { RaycastTarget = false; }
   std::string TypeName() const override { return "Text"; }
   void Configure(const nlohmann::json& entry, LayoutReader& reader) override;
+  void Draw(Canvas& canvas, const Widget::Geometry& at) const override;
 
   std::string Value;
   int FontSize = 36;

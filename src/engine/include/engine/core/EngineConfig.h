@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Engine {
+
+// A font file and the face inside it (a collection such as a .ttc holds several).
+struct FontFile {
+  std::string Path;  // empty: no font
+  int Face = 0;
+  // The one pixel size a bitmap-only font offers (colour emoji fonts); 0 for a scalable font.
+  int FixedSize = 0;
+};
+
+// What a game tells the engine about itself when it starts: the canvas its layouts are made for, the
+// fonts its text is drawn with, and the file that marks its packaged data folder. The engine keeps
+// no game's values; until a game installs its own, the defaults below hold (no fonts: text is
+// skipped, and the first "data" folder found is the data folder).
+struct EngineConfig {
+  // The reference canvas in layout units; outputs of any size show it fitted, with bars.
+  float CanvasWidth = 1080;
+  float CanvasHeight = 1920;
+  FontFile TextFont;
+  // Drawn for emoji inside text, which the text font has no glyphs for; optional.
+  FontFile EmojiFont;
+  // A file that must lie in the packaged data folder for a "data" folder to be taken as it.
+  std::string DataFolderMarker;
+
+  // The configuration in force.
+  static const EngineConfig& Current();
+  // Replaces it. Install before the first frame, on the main thread; fonts are reopened at the next
+  // drawing, and folders found earlier by Paths are kept.
+  static void Install(EngineConfig config);
+  // Grows with every Install, so that caches built from the old values can tell.
+  static uint64_t Generation();
+};
+
+}  // namespace Engine

@@ -1,0 +1,54 @@
+#include "render/TextureCache.h"
+
+#include <SDL.h>
+
+namespace Engine {
+
+namespace {
+// A picture without any transparent pixel is copied, not blended: the software renderer's blended
+// scaling is several times slower.
+bool IsOpaque(const Image& image) {
+  for (size_t i = 3; i < image.Pixels.size(); i += 4)
+    if (image.Pixels[i] != 255) return false;
+  return true;
+}
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, bool linearFilter)
+    : _renderer(renderer), _linear(linearFilter) {}
+
+TextureCache::~TextureCache() {
+  for (auto& [image, entry] : _entries) SDL_DestroyTexture(entry.Texture);
+}
+
+const TextureCache::Entry* TextureCache::Of(const std::shared_ptr<const Image>& image) {
+  if (!image || image->Width <= 0 || image->Height <= 0 ||
+      image->Pixels.size() < static_cast<size_t>(image->Width) * image->Height * 4)
+    return nullptr;
+  auto it = _entries.find(image.get());
+  if (it != _entries.end()) {
+    if (it->second.Source.lock() == image) return &it->second;
+    SDL_DestroyTexture(it->second.Texture);  // the address was reused by another picture
+    _entries.erase(it);
+  }
+  SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       image->Width, image->Height);
+  if (!tex) return nullptr;
+  SDL_UpdateTexture(tex, nullptr, image->Pixels.data(), image->Width * 4);
+  SDL_SetTextureScaleMode(tex, _linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  return &(_entries[image.get()] = {image, tex, IsOpaque(*image)});
+}
+
+void TextureCache::DropDead(const std::function<void(SDL_Texture*)>& forget) {
+  for (auto it = _entries.begin(); it != _entries.end();) {
+    if (it->second.Source.expired()) {
+      forget(it->second.Texture);
+      SDL_DestroyTexture(it->second.Texture);
+      it = _entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace Engine

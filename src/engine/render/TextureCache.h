@@ -1,0 +1,42 @@
+#pragma once
+
+// Engine::Image pictures as SDL textures, made on first use and kept while the picture lives.
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "engine/assets/Image.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Engine {
+
+class TextureCache {
+ public:
+  struct Entry {
+    std::weak_ptr<const Image> Source;
+    SDL_Texture* Texture = nullptr;
+    bool Opaque = false;  // no pixel of the picture is transparent
+  };
+
+  // linearFilter: scaled copies are smoothed (GPU renderers; software rendering smooths when baking).
+  TextureCache(SDL_Renderer* renderer, bool linearFilter);
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // The texture of a picture, or nullptr when the picture is empty or malformed.
+  const Entry* Of(const std::shared_ptr<const Image>& image);
+  // Destroys the textures of pictures that no longer exist, telling `forget` about each first.
+  void DropDead(const std::function<void(SDL_Texture*)>& forget);
+  size_t Size() const { return _entries.size(); }
+
+ private:
+  SDL_Renderer* _renderer;
+  bool _linear;
+  std::map<const Image*, Entry> _entries;
+};
+
+}  // namespace Engine
