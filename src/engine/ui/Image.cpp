@@ -9,18 +9,27 @@ namespace Engine::UI {
 
 namespace {
 // One width for all four sides, or [left, top, right, bottom], in picture pixels.
-std::optional<SpriteBorder> ReadSlice(const nlohmann::json& v) {
-  auto width = [](const nlohmann::json& w, int* out) {
+bool ReadSlice(const nlohmann::json& v, std::array<float, 4>* out) {
+  auto width = [](const nlohmann::json& w, float* to) {
     if (!w.is_number() || !(w.get<double>() >= 0 && w.get<double>() <= 4096)) return false;
-    *out = static_cast<int>(std::lround(w.get<double>()));
+    *to = w.get<float>();
     return true;
   };
-  SpriteBorder b;
-  if (width(v, &b.Left)) return SpriteBorder{b.Left, b.Left, b.Left, b.Left};
-  if (v.is_array() && v.size() == 4 && width(v[0], &b.Left) && width(v[1], &b.Top) && width(v[2], &b.Right) &&
-      width(v[3], &b.Bottom))
-    return b;
-  return std::nullopt;
+  float all = 0;
+  if (width(v, &all)) {
+    out->fill(all);
+    return true;
+  }
+  std::array<float, 4> read{};
+  if (!v.is_array() || v.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i)
+    if (!width(v[i], &read[i])) return false;
+  *out = read;
+  return true;
+}
+
+int Pixels(float width) {
+  return static_cast<int>(std::lround(width));
 }
 }  // namespace
 
@@ -33,14 +42,8 @@ void Image::Configure(const nlohmann::json& entry, LayoutReader& reader) {
     Type = ImageType::kSliced;
   else if (type != "simple")
     reader.Error("imageType must be simple or sliced");
-  if (entry.contains("slice")) {
-    if (auto border = ReadSlice(entry["slice"])) {
-      Border = border;
-      Type = ImageType::kSliced;
-    } else {
-      reader.Error("field \"slice\" must be a border of 0 to 4096, or [left, top, right, bottom]");
-    }
-  }
+  if (entry.contains("slice") && !ReadSlice(entry["slice"], &Slice))
+    reader.Error("field \"slice\" must be a border of 0 to 4096, or [left, top, right, bottom]");
   SliceScale = reader.Float(entry, "sliceScale", SliceScale);
   if (!(SliceScale > 0 && SliceScale <= 64)) {
     reader.Error("sliceScale must be above 0 and at most 64");
@@ -50,8 +53,13 @@ void Image::Configure(const nlohmann::json& entry, LayoutReader& reader) {
 }
 
 SpriteBorder Image::SliceBorder() const {
-  if (Border) return *Border;
-  return SpriteRef ? SpriteRef->Border : SpriteBorder{};
+  const SpriteBorder own{Pixels(Slice[0]), Pixels(Slice[1]), Pixels(Slice[2]), Pixels(Slice[3])};
+  if (!own.Empty()) return own;
+  return Type == ImageType::kSliced && SpriteRef ? SpriteRef->Border : SpriteBorder{};
+}
+
+bool Image::Sliced() const {
+  return !SliceBorder().Empty();
 }
 
 void Image::Draw(Canvas& canvas, const Widget::Geometry& at) const {

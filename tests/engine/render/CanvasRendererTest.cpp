@@ -202,8 +202,7 @@ TEST_F(CanvasRendererTest, SlicedPicturesKeepTheirCornersAtAnySize) {
     w->Rect.SizeDelta = c.size;
     auto* image = w->AddComponent<UI::Image>();
     image->SpriteRef = NineBlocks();
-    image->Border = Engine::SpriteBorder{10, 10, 10, 10};
-    image->Type = UI::ImageType::kSliced;
+    image->Slice = {10, 10, 10, 10};
     Engine::HeadlessBackend backend(1080, 1920);
     backend.DrawNow();
     const Engine::RectF r = w->WorldRect();

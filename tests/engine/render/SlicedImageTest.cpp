@@ -92,7 +92,7 @@ TEST_F(SlicedImageTest, ScaleAndTheLayoutsBorderChangeTheRim) {
   UI::Image* noCentre = Sliced({20, 200, 200, 100});
   noCentre->FillCenter = false;
   UI::Image* own = Sliced({250, 200, 100, 100});
-  own->Border = Engine::SpriteBorder{0, 0, 0, 0};  // none: drawn whole, stretched
+  own->Type = UI::ImageType::kSimple;  // not sliced: drawn whole, stretched
   backend.DrawNow();
   EXPECT_TRUE(Near(At(backend, 20 + 19, 20 + 19), kRed, 0));
   EXPECT_TRUE(Near(At(backend, 20 + 21, 20 + 5), kGreen, 0));

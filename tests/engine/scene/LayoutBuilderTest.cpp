@@ -49,7 +49,6 @@ TEST_F(LayoutBuilderTest, BuildsTheTreeWithTransformsAndComponents) {
   EXPECT_FLOAT_EQ(btn->Rect.Rotation, -15);
   EXPECT_TRUE(btn->Rect.FlipX);
   EXPECT_FALSE(btn->Rect.FlipY);
-  EXPECT_EQ(image->Type, Engine::UI::ImageType::kSliced);
   EXPECT_EQ(image->SliceBorder(), (Engine::SpriteBorder{12, 10, 12, 14}));
   EXPECT_FLOAT_EQ(image->SliceScale, 0.5f);
   EXPECT_FALSE(btn->GetComponent<Engine::UI::Button>()->Interactable);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/assets/Sprite.h"
@@ -20,8 +20,8 @@ enum class ImageType {
 //   {"type": "Image", "sprite": "Assets/GameRes/...", "color": "#FFFFFFFF", "raycast": true,
 //    "slice": 72 or [left, top, right, bottom], "imageType": "simple|sliced", "sliceScale": 1,
 //    "fillCenter": true}
-// "slice" gives the border and makes the image sliced; "imageType": "sliced" alone uses the border
-// of the sprite's sheet.
+// "slice" (one width for all sides, or four) gives the border and makes the image sliced;
+// "imageType": "sliced" alone uses the border the sprite's sheet gives it.
 class Image final : public ClonableComponent<Image, Graphic> {
  public:
   std::string TypeName() const override { return "Image"; }
@@ -32,16 +32,17 @@ class Image final : public ClonableComponent<Image, Graphic> {
   std::string SpriteKey;  // where SpriteRef came from, for tools
 
   ImageType Type = ImageType::kSimple;
-  // Replaces the sprite's border when set (for a plain picture file, which carries none).
-  std::optional<SpriteBorder> Border;
+  // The layout's own border in picture pixels (left, top, right, bottom), for a plain picture file,
+  // which carries none. Any width above 0 makes the image sliced with this border.
+  std::array<float, 4> Slice{0, 0, 0, 0};
   // Canvas units per picture pixel of the border: 0.5 draws the corners at half their size.
   float SliceScale = 1;
   bool FillCenter = true;
 
-  // The border a sliced drawing keeps: the layout's, else the sprite's.
+  // The border a sliced drawing keeps: the layout's Slice, else the sprite's.
   SpriteBorder SliceBorder() const;
   // True when it is drawn in nine pieces.
-  bool Sliced() const { return Type == ImageType::kSliced && !SliceBorder().Empty(); }
+  bool Sliced() const;
 
  private:
   void DrawSliced(Canvas& canvas, const Widget::Geometry& at, const PixelRect& part) const;
