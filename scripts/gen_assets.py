@@ -311,6 +311,67 @@ def draw_ui_look():
         picture.save(os.path.join(LOOK_DIR, name + ".png"), optimize=True)
 
 
+# --- Menu pictures: icons and badges of the main menu and its screens -------------------------------
+
+MENU_DIR = os.path.join(ASSETS, "Menu")
+MENU_ICONS = {
+    "IconVigor": "\u26A1",          # vigor
+    "IconSetting": "\u2699",        # settings
+    "IconRank": "\U0001F3C6",       # ranking
+    "IconShare": "\U0001F4E3",      # share
+    "IconVideo": "\U0001F3AC",      # watch a video
+    "IconGift": "\U0001F381",       # vigor without a video
+    "IconStart": "\U0001F3AE",      # matchmaking
+    "IconCreate": "\U0001F3E0",     # create a room
+    "IconJoin": "\U0001F6AA",       # join a room
+    "IconSolo": "\U0001F3AF",       # solo challenge
+    "IconHell": "\U0001F525",       # hell mode
+    "IconMaster": "\U0001F451",     # master mode
+    "IconGuide": "\U0001F4D6",      # tutorial
+    "IconMusic": "\U0001F3B5",      # music switch
+    "IconSound": "\U0001F514",      # sound-effect switch
+    "IconMy": "\U0001F4CD",         # the player's own province
+}
+
+
+def menu_badge(size=128):
+    """A white disc with a soft rim; tinted, it is a rank badge of any colour."""
+    big = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    s = SUPER
+    d.ellipse([0, 0, big.width - 1, big.height - 1], fill=(214, 214, 214, 255))
+    d.ellipse([6 * s, 6 * s, big.width - 6 * s, big.height - 10 * s], fill=(255, 255, 255, 255))
+    d.ellipse([22 * s, 14 * s, big.width - 22 * s, 52 * s], fill=(255, 255, 255, 255))
+    return shadowed(big.resize((size, size), Image.LANCZOS), offset=(0, 3), blur=3, alpha=60)
+
+
+def menu_background(width=540, height=960):
+    """A calm warm gradient with a few faint cards, quieter than the login screen's."""
+    bg = Image.new("RGBA", (width, height))
+    top, bottom = (255, 231, 196), PALETTE["Cream"]
+    for y in range(height):
+        t = y / (height - 1)
+        row = tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3)) + (255,)
+        ImageDraw.Draw(bg).line([(0, y), (width, y)], fill=row)
+    step = 180
+    for row, y in enumerate(range(-30, height + step, step)):
+        for col, x in enumerate(range(-40 + (row % 2) * step // 2, width + step, step)):
+            char, _ = CARDS[(row * 5 + col * 2) % len(CARDS)]
+            glyph = emoji(char, 48).rotate(((row + col) % 5 - 2) * 10, resample=Image.BICUBIC, expand=True)
+            faint = glyph.copy()
+            faint.putalpha(glyph.getchannel("A").point(lambda a: a * 14 // 100))
+            bg.alpha_composite(faint, (x, y))
+    return bg
+
+
+def draw_menu_look():
+    os.makedirs(MENU_DIR, exist_ok=True)
+    for name, char in MENU_ICONS.items():
+        emoji(char, 96).save(os.path.join(MENU_DIR, name + ".png"), optimize=True)
+    menu_badge().save(os.path.join(MENU_DIR, "Badge.png"), optimize=True)
+    menu_background().save(os.path.join(MENU_DIR, "MenuBackground.png"), optimize=True)
+
+
 def main():
     cards = [("Pet_%d" % (1001 + i), card_tile(char, colour)) for i, (char, colour) in enumerate(CARDS)]
     write_sheet("UIPets", os.path.join(ASSETS, "Pets"), cards, ATLAS_COLUMNS, (CARD_W, CARD_H))
@@ -333,6 +394,7 @@ def main():
     write_sheet("GUI", sprite_dir, medals, 4, (200, 200))
 
     draw_ui_look()
+    draw_menu_look()
 
 
 if __name__ == "__main__":

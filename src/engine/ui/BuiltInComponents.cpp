@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace Engine::UI {
 
@@ -23,6 +24,7 @@ void RegisterBuiltInComponents() {
   ComponentRegistry::Register<ScrollRect>("ScrollRect");
   ComponentRegistry::Register<Animator>("Animator");
   ComponentRegistry::Register<WebView>("WebView");
+  ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
 }
 
 }  // namespace Engine::UI

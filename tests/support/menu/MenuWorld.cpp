@@ -6,6 +6,7 @@
 #include "client/ui/framework/UIView.h"
 #include "client/ui/framework/UIViewRegistry.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/LayoutReader.h"
@@ -48,6 +49,10 @@ MenuWorld::MenuWorld()
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
   UI::UIViewRegistry::RegisterAll();
   Engine::LayoutReader::SetSpriteSource(UI::CatalogueLayouts::Sprites());
+  audio = std::make_unique<Brisko::SceneAudio>(app.get(), scene.get(), true);
+  auto backend = std::make_unique<RecordingAudioBackend>();
+  sound = backend.get();
+  Engine::AudioDevice::Shared().SetBackend(std::move(backend));
   context = GameContext::Boot({SystemType::Of<Brisko::LoadConfigSystem>(), SystemType::Of<UI::UISystem>(),
                                SystemType::Of<Brisko::SocketSystem>(), LoggedInAccountType(),
                                SystemType::Of<Brisko::RoomSystem>(), SystemType::Of<Brisko::BattleSystem>()});
@@ -68,6 +73,7 @@ MenuWorld::MenuWorld()
 MenuWorld::~MenuWorld() {
   GameContext::Destroy();
   Engine::LayoutReader::SetSpriteSource(nullptr);
+  audio.reset();
   input.reset();
   scene.reset();
   app.reset();
@@ -150,6 +156,12 @@ std::vector<SentRequest> MenuWorld::SentSoFar(const std::string& name) {
   for (SentRequest& r : Sent())
     if (r.Name == name) found.push_back(std::move(r));
   return found;
+}
+
+std::vector<std::string> MenuWorld::Played() const {
+  std::vector<std::string> keys;
+  for (const auto& start : sound->Starts) keys.push_back(start.ClipKey);
+  return keys;
 }
 
 Engine::Widget* MenuWorld::Find(const std::string& path) const {

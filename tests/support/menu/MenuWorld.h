@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/account/AccountSystem.h"
+#include "client/audio/SceneAudio.h"
 #include "client/battle/BattleSystem.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
@@ -23,6 +24,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/scene/Scene.h"
 #include "protocol.pb.h"
+#include "support/audio/RecordingAudioBackend.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace BriskoTestSupport {
@@ -81,12 +83,17 @@ class MenuWorld {
   // The message of the topmost confirm box, "" when there is none.
   std::string ConfirmText();
   std::vector<std::string> Screens() const { return ui->ScreenNames(); }
+  // The clip keys started on the sound backend so far, in order.
+  std::vector<std::string> Played() const;
 
   TestWebSocketServer peer;
   std::shared_ptr<Engine::ManualClock> clock;
   std::unique_ptr<Engine::Application> app;
   std::unique_ptr<Engine::Scene> scene;
   std::unique_ptr<Engine::InputSystem> input;
+  // The sound object with a backend that records every play.
+  std::unique_ptr<Brisko::SceneAudio> audio;
+  RecordingAudioBackend* sound = nullptr;
   Velmora::Core::GameContext* context = nullptr;
   Velmora::Core::UI::UISystem* ui = nullptr;
   Brisko::SocketSystem* socket = nullptr;

@@ -9,6 +9,9 @@
 #include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "client/ui/dialogs/UIPrivacyPolicyView.h"
 #include "client/ui/dialogs/UITipsView.h"
+#include "client/ui/screens/rank/UIRankView.h"
+#include "client/ui/screens/setting/UISettingView.h"
+#include "client/ui/screens/userinfo/UIUserInfoView.h"
 #include "client/ui/widgets/MyButton.h"
 #include "client/ui/widgets/ShowFPS.h"
 #include "engine/ui/BuiltInComponents.h"
@@ -24,6 +27,9 @@ void UIViewRegistry::RegisterAll() {
   Add<Brisko::UICreateRoomView>("UICreateRoomView");
   Add<Brisko::UIJoinRoomView>("UIJoinRoomView");
   Add<Brisko::UILoadingView>("UILoadingView");
+  Add<Brisko::UIUserInfoView>("UIUserInfoView");
+  Add<Brisko::UIRankView>("UIRankView");
+  Add<Brisko::UISettingView>("UISettingView");
   Add<Brisko::UIPrivacyPolicyView>("UIPrivacyPolicyView");
   Add<Brisko::UIAnnouncementView>("UIAnnouncementView");
   Add<Brisko::UITipsView>("UITipsView");
