@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/ads/AdSetting.h"
 #include "client/common/ProductSetting.h"
 #include "client/framework/GameSetting.h"
 
@@ -15,6 +16,10 @@ SettingsFactory::SettingsFactory() {
   Register(Brisko::ProductSetting::TypeName,
            [](const nlohmann::json& doc, std::string* error) -> std::shared_ptr<SettingsAsset> {
              return Brisko::ProductSetting::FromJson(doc, error);
+           });
+  Register(Brisko::AdSetting::TypeName,
+           [](const nlohmann::json& doc, std::string* error) -> std::shared_ptr<SettingsAsset> {
+             return Brisko::AdSetting::FromJson(doc, error);
            });
 }
 

@@ -11,7 +11,7 @@
 namespace Velmora::Core {
 
 // Turns a settings document {"type": "<Name>", ...} into the C++ settings type registered under
-// that name. GameSetting is registered from the start.
+// that name. GameSetting, ProductSetting and AdSetting are registered from the start.
 class SettingsFactory {
  public:
   using Maker = std::function<std::shared_ptr<SettingsAsset>(const nlohmann::json&, std::string* error)>;
