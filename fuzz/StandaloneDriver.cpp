@@ -1,7 +1,10 @@
-// Runs a fuzz target without libFuzzer: file arguments are fed as inputs; a number N feeds N
-// pseudo-random inputs of varying length from a fixed seed, so a failure can be replayed.
+// Runs a fuzz target without libFuzzer: file arguments are fed as inputs, a folder feeds every file
+// in it (a seed corpus with its regression inputs); a number N feeds N pseudo-random inputs of
+// varying length from a fixed seed, so a failure can be replayed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -26,10 +29,24 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    std::ifstream in(arg, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    ++inputs;
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(arg)) {
+      for (const auto& entry : std::filesystem::directory_iterator(arg))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+      std::sort(files.begin(), files.end());
+    } else {
+      files.push_back(arg);
+    }
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) {
+        std::cerr << "fuzz driver: cannot read " << file << "\n";
+        return 1;
+      }
+      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+      ++inputs;
+    }
   }
   std::cout << "fuzz driver: " << inputs << " inputs, no crash\n";
   return 0;

@@ -1,0 +1,229 @@
+#!/usr/bin/python3
+"""Writes the seed inputs of the fuzz targets to fuzz/corpus/<target>/.
+
+Run with Debian's python3 after a dev build (the table seed is the built SheetData.bin):
+    /usr/bin/python3 scripts/gen_fuzz_corpus.py [--build build/dev]
+The output is committed. Each seed is a small, well-formed input that leads the fuzzer into a part of
+the code it would take long to find alone: real frames of whole sessions for the server, real envelopes
+for the client's socket, the shipped tables, layouts and preferences. Files named regression-* are
+inputs that once broke a target; this script leaves them alone.
+
+Sections: protobuf encoding, server sessions, client envelopes, tables, layouts, preferences, main.
+"""
+
+import argparse
+import json
+import os
+import struct
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+
+# --- protobuf encoding (only what the seeds need: varints and length-delimited fields) ---
+
+
+def varint(n):
+    n &= (1 << 64) - 1  # negative int32 values go out as ten-byte two's complement
+    out = bytearray()
+    while True:
+        byte = n & 0x7F
+        n >>= 7
+        if n:
+            out.append(byte | 0x80)
+        else:
+            out.append(byte)
+            return bytes(out)
+
+
+def num(field, value):
+    return varint(field << 3) + varint(value)
+
+
+def text(field, value):
+    data = value.encode() if isinstance(value, str) else value
+    return varint(field << 3 | 2) + varint(len(data)) + data
+
+
+def envelope(proto, payload=b"", room=1):
+    return text(1, proto) + num(2, room) + text(3, payload)
+
+
+# --- server sessions (fuzz/server_frames.cpp reads steps: a control byte, then a 2-byte number) ---
+# Sessions 1 and 2 start in a running private match, 3 is free, 4 logged in with a secret.
+
+SECRET = "f" * 64
+
+
+def frame(session, proto, payload=b"", room=1):
+    body = envelope(proto, payload, room)
+    return bytes([2 << 2 | (session - 1)]) + struct.pack(">H", len(body)) + body
+
+
+def clock(tenths):
+    return bytes([0]) + struct.pack(">H", tenths)
+
+
+def reconnect(session):
+    return bytes([1 << 2 | (session - 1)]) + b"\0\0"
+
+
+def login(session, name, secret=None):
+    payload = text(1, name) + text(2, "") + text(3, "taptap") + text(4, "1.1.0")
+    if secret is not None:
+        payload += text(8, secret)
+    return frame(session, "PBLoginREQ", payload)
+
+
+def pick(session, x, y, index):
+    return frame(session, "PBPickCardREQ", num(1, x) + num(2, y) + num(3, index))
+
+
+def server_seeds():
+    seeds = {}
+    seeds["heartbeats"] = b"".join(frame(s, "PBHeartbeatREQ") for s in (1, 2, 3, 4))
+    match = [clock(35)]
+    for i in range(12):
+        match.append(pick(1 + i % 2, (i * 3) % 17, (i * 5) % 19, 1 + i * 7))
+        match.append(clock(9))
+    for item in (1, 4, 7, 10, 13, 16, 17):
+        match.append(frame(1, "PBUseItemREQ", num(1, item)))
+    match.append(frame(2, "PBSendMsgREQ", text(1, "加油")))
+    seeds["match_picks_items_chat"] = b"".join(match)
+    queue = [frame(3, "PBAddQueueREQ")] + [clock(10)] * 12
+    queue += [pick(3, x, y, x + y) for x, y in ((0, 0), (2, 0), (4, 2))] + [frame(3, "PBDelQueueREQ")]
+    seeds["queue_fills_with_bots"] = b"".join(queue)
+    seeds["solo_hell_guide"] = b"".join(
+        [frame(3, "PBSoloRoomREQ"), clock(40), pick(3, 0, 0, 1), frame(4, "PBTryHellModeREQ"),
+         frame(4, "PBGuideRoomREQ"), clock(40), pick(4, 2, 2, 3), frame(3, "PBLeaveRoomREQ", num(1, 1))])
+    seeds["logins_with_secrets"] = b"".join(
+        [login(4, "fuzz4", SECRET), login(4, "fuzz4", "e" * 64), reconnect(3), login(3, "fuzz4"),
+         login(3, "fuzz4", "0" * 64), login(3, "newcomer", "0123456789abcdef" * 4), login(3, "newcomer"),
+         login(3, "fuzz3", "ABC"), login(2, "fuzz2")])
+    seeds["rooms_and_readiness"] = b"".join(
+        [frame(1, "PBLeaveRoomREQ", num(1, 2)), frame(1, "PBCreateRoomREQ", text(1, "secret")),
+         frame(3, "PBJoinRoomREQ", num(1, 123456) + text(2, "wrong")),
+         frame(1, "PBPlayerStateREQ", num(1, 1) + num(2, 2)),
+         frame(1, "PBPlayerStateREQ", num(1, 1) + num(2, 1)),
+         frame(1, "PBPlayerStateREQ", num(1, 1) + num(2, -1)), frame(3, "PBCreateRoomREQ"),
+         frame(3, "PBAddQueueREQ")])
+    seeds["profile_and_vigor"] = b"".join(
+        [frame(3, "PBGetVigorREQ")] * 7
+        + [frame(3, "PBSetUserWxInfoREQ", text(2, "https://example.com/head.png") + text(4, "广东")),
+           frame(3, "PBGetUserInfoREQ"), frame(3, "PBGetFriendInfoREQ")])
+    seeds["large_frames"] = b"".join(
+        [frame(1, "PBSendMsgREQ", text(1, "长" * 1300)), frame(2, "PBPickCardREQ", b"\x08" * 3000)])
+    seeds["malformed"] = b"".join(
+        [bytes([8]) + b"\x00\x05" + b"\x0a\xff\xff", frame(3, "PB\x1b[2J\nREQ"),
+         frame(3, "PBPickCardREQ", b"\xff\xff\xff"), bytes([9]) + b"\xff\xff" + b"short"])
+    seeds["a_long_day"] = b"".join(
+        [clock(35), pick(1, 0, 0, 1), clock(6000), clock(6000), frame(3, "PBSoloRoomREQ"), clock(65535),
+         frame(3, "PBGetVigorREQ")])
+    return seeds
+
+
+# --- client envelopes (fuzz/socket_on_message.cpp: an even first byte means a whole server frame) ---
+
+
+def user_info(uid, name):
+    province = text(1, "广东") + num(2, 300)
+    return (num(1, uid) + text(2, name) + num(3, 120) + num(4, 900) + num(7, 100) + text(14, "广东")
+            + text(15, province) + text(16, province) + num(17, 4) + num(18, 5) + num(19, 1))
+
+
+def player(uid, name):
+    return (num(1, uid) + text(2, name) + num(3, 30) + num(4, 3) + text(5, num(1, 1001) + num(2, 2))
+            + text(6, num(1, 4) + num(2, 1)) + text(7, num(1, 5) + num(2, 1) + num(3, 1798000010))
+            + num(8, 1798000015) + text(9, "https://example.com/h.png"))
+
+
+def pos(x, y, card, angle, index, height):
+    return num(1, x) + num(2, y) + num(3, card) + num(4, angle) + num(5, index) + num(6, height)
+
+
+def client_seeds():
+    seeds = {}
+    seeds["login_ack"] = envelope("PBLoginACK", text(1, user_info(7, "玩家")))
+    seeds["login_refused"] = envelope("PBLoginACK", text(2, "该账号已绑定其他设备，请在原设备上登录"))
+    seeds["room_state"] = envelope("PBRoomStateNotify", num(1, 123456) + text(2, player(7, "a"))
+                                   + text(2, player(8, "b")) + num(3, 2), 123456)
+    seeds["room_start"] = envelope("PBRoomStartNotify", num(1, 123456) + b"".join(
+        text(2, pos(x, y, 1001 + x % 16, 1 + (x + y) % 4, x * 19 + y, 2)) for x in range(0, 8, 2)
+        for y in range(0, 8, 2)) + num(3, 3), 123456)
+    seeds["user_state"] = envelope("PBUserStateNotify", num(1, 123456) + text(2, player(7, "a")), 123456)
+    seeds["card_update"] = envelope("PBRoomCardUpdateNotify", num(1, 123456) + num(2, 5)
+                                    + text(3, pos(2, 2, 1003, 1, 9, 1)), 123456)
+    seeds["room_end"] = envelope("PBRoomEndNotify", num(1, 123456) + num(2, 2)
+                                 + text(3, num(1, 7) + text(2, "a") + num(3, 40)), 123456)
+    seeds["chat_and_items"] = envelope("PBUserMsgNotify", text(1, "a") + text(2, "你好"), 123456)
+    seeds["use_item"] = envelope("PBUserUseItemNotify", num(1, 7) + num(2, 8) + text(3, "a") + text(4, "b")
+                                 + num(5, 2) + num(6, 1001) + num(6, 1002) + num(7, 123456), 123456)
+    seeds["queue_state"] = envelope("PBQueueStateNotify", num(1, 10) + num(2, 4))
+    seeds["heartbeat_ack"] = envelope("PBHeartbeatACK")
+    seeds["remove_card"] = envelope("PBRemoveCardNotify", num(1, 123456) + num(2, 7) + num(3, 1001)
+                                    + text(5, num(1, 1002) + num(2, 1)), 123456)
+    return seeds
+
+
+# --- tables, layouts, preferences ---
+
+
+def sheet_seeds(build):
+    built = os.path.join(ROOT, build, "data", "SheetData.bin")
+    if not os.path.exists(built):
+        sys.exit(f"no {built}: build the dev preset first")
+    with open(built, "rb") as f:
+        data = f.read()
+    return {"shipped_tables": data, "shipped_header_only": data[:64]}
+
+
+def layout_seeds():
+    seeds = {}
+    for name in ("ConfirmBox", "Demo"):
+        with open(os.path.join(ROOT, "assets", "GameRes", "Prefabs", "UI", name, name + ".json"), "rb") as f:
+            seeds["layout_" + name] = f.read()
+    seeds["every_component"] = json.dumps({
+        "name": "Root", "size": [1080, 1920], "children": [
+            {"name": t, "pos": [10, 20], "components": [{"type": t}]}
+            for t in ("Image", "Text", "Button", "Toggle", "Slider", "InputField", "ScrollRect", "Animator")]},
+        ensure_ascii=False).encode()
+    return seeds
+
+
+def preference_seeds():
+    return {
+        "shipped_keys": json.dumps({"Music": 1, "AudioEffect": 2, "Privacy": 1, "PlayerNameDisplay": 0,
+                                    "AudioBackgroundVolumns": 0.75, "AudioEffectVolumns": 1.0}).encode(),
+        "odd_values": b'{"Music": 99999999999, "Vol": 1e300, "Neg": -2147483649, "S": "x", "A": [1], "N": null}',
+        "not_an_object": b"[1, 2, 3]",
+    }
+
+
+# --- main ---
+
+
+def write(target, seeds):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        if not name.startswith("regression-"):
+            os.remove(os.path.join(folder, name))
+    for name, data in sorted(seeds.items()):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    print(f"{target}: {len(seeds)} seeds, {sum(len(d) for d in seeds.values())} bytes")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join("build", "dev"), help="build folder holding data/")
+    args = parser.parse_args()
+    write("server_frames", server_seeds())
+    write("socket_on_message", client_seeds())
+    write("sheet_reader", sheet_seeds(args.build))
+    write("layout_build", layout_seeds())
+    write("preferences", preference_seeds())
+
+
+if __name__ == "__main__":
+    main()
