@@ -20,6 +20,9 @@ import sys
 import time
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
+# libFuzzer makes inputs no longer than the largest seed (at least 4 KiB) unless told; the server
+# target's steps carry frames of up to 64 KiB behind their real length prefix.
+MAX_LEN = {"server_frames": 70000}
 
 
 def targets_in(build):
@@ -40,6 +43,8 @@ def start(build, target, seconds, core):
     command = [os.path.join(build, "fuzz", "fuzz_" + target), corpus, os.path.join(ROOT, "fuzz", "corpus", target),
                f"-max_total_time={seconds}", "-print_final_stats=1", "-timeout=30",
                "-artifact_prefix=" + artifacts + os.sep]
+    if target in MAX_LEN:
+        command.append(f"-max_len={MAX_LEN[target]}")
     if core is not None and shutil.which("taskset"):
         command = ["taskset", "-c", str(core)] + command
     env = dict(os.environ, ASAN_OPTIONS="abort_on_error=1:detect_leaks=1", UBSAN_OPTIONS="print_stacktrace=1")
