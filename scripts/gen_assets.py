@@ -372,6 +372,98 @@ def draw_menu_look():
     menu_background().save(os.path.join(MENU_DIR, "MenuBackground.png"), optimize=True)
 
 
+# --- The battle screen: board, card shadow and cover, slots, banners, badges -------------------------
+
+BATTLE_DIR = os.path.join(ASSETS, "Battle")
+
+
+def tile_shape(fill, blur=0):
+    """The face of a card tile (the card atlas's rounded tile) filled with one colour."""
+    big = Image.new("RGBA", (CARD_W * SUPER, CARD_H * SUPER), (0, 0, 0, 0))
+    inset = 8 * SUPER
+    ImageDraw.Draw(big).rounded_rectangle([inset, inset, big.width - inset, big.height - inset - 4 * SUPER],
+                                          26 * SUPER, fill=fill)
+    shape = big.resize((CARD_W, CARD_H), Image.LANCZOS)
+    return shape.filter(ImageFilter.GaussianBlur(blur)) if blur else shape
+
+
+def round_badge(size, face, rim, char=None, glyph_size=None):
+    big = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    d.ellipse([0, 0, big.width - 1, big.height - 1], fill=rim + (255,))
+    w = max(3, size // 14) * SUPER
+    d.ellipse([w, w, big.width - 1 - w, big.height - 1 - w], fill=face + (255,))
+    badge = big.resize((size, size), Image.LANCZOS)
+    if char:
+        g = glyph_size or int(size * 0.6)
+        badge.alpha_composite(emoji(char, g), ((size - g) // 2, (size - g) // 2))
+    return badge
+
+
+def translucent(picture, alpha):
+    out = picture.copy()
+    out.putalpha(picture.getchannel("A").point(lambda a: a * alpha // 255))
+    return out
+
+
+def invite_badge(size=96):
+    big = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    s, ink = SUPER, PALETTE["InkSoft"] + (255,)
+    d.ellipse([0, 0, big.width - 1, big.height - 1], fill=PALETTE["Sand"] + (255,))
+    for start in range(0, 360, 30):
+        d.arc([3 * s, 3 * s, big.width - 3 * s, big.height - 3 * s], start, start + 18, fill=ink, width=5 * s)
+    c, r = size * s // 2, 22 * s
+    d.line([(c - r, c), (c + r, c)], fill=ink, width=9 * s)
+    d.line([(c, c - r), (c, c + r)], fill=ink, width=9 * s)
+    return big.resize((size, size), Image.LANCZOS)
+
+
+def banner(width=760, height=220):
+    """A ribbon with folded ends for the out and victory banner."""
+    s = SUPER
+    big = Image.new("RGBA", (width * s, height * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    berry, dark = PALETTE["Berry"], shade(PALETTE["Berry"], 0.7)
+    tail = 90 * s
+    for x0, x1 in ((0, tail + 40 * s), (big.width - tail - 40 * s, big.width)):
+        d.polygon([(x0, 50 * s), (x1, 50 * s), (x1, big.height - 20 * s), (x0, big.height - 20 * s),
+                   ((x0 + x1) // 2 if x0 == 0 else x0 + 30 * s, big.height // 2 + 15 * s)], fill=dark + (255,))
+    d.rounded_rectangle([tail, 20 * s, big.width - tail, big.height - 50 * s], 30 * s, fill=berry + (255,))
+    d.rounded_rectangle([tail + 14 * s, 32 * s, big.width - tail - 14 * s, 70 * s], 16 * s,
+                        fill=shade(berry, 1.15) + (255,))
+    return shadowed(big.resize((width, height), Image.LANCZOS), offset=(0, 8), blur=6, alpha=90)
+
+
+def draw_battle():
+    os.makedirs(BATTLE_DIR, exist_ok=True)
+    ink = (40, 25, 10)
+    pictures = {
+        # Cast by every board card a little right of and below it, so the layers read as a stack.
+        "CardShadow": tile_shape(ink + (120,), blur=3),
+        # Over a covered card: the card still shows, dimmed, and cannot be taken.
+        "CardCovered": tile_shape((34, 22, 12, 150)),
+        "BoardBack": look_panel((236, 222, 194), (214, 184, 138), size=192, radius=60, rim_width=8),
+        "HandFrame": look_panel((255, 251, 243), PALETTE["Orange"], size=96, radius=28, rim_width=6),
+        "SlotBack": look_panel(PALETTE["Paper"], PALETTE["Rim"], size=96, radius=28, rim_width=5),
+        "StateBadge": round_badge(64, (120, 120, 120), (255, 255, 255), "\u23F3", 40),
+        "Invite": invite_badge(),
+        "ScoreBadge": round_badge(48, (255, 213, 79), (255, 255, 255), "\u2B50", 30),
+        "Fog": translucent(look_panel((176, 190, 197), (144, 164, 174), size=96, radius=28, rim_width=5), 235),
+        "Paralysis": translucent(look_panel((206, 147, 216), (142, 36, 170), size=96, radius=28, rim_width=5), 235),
+        "TipBack": translucent(look_panel((62, 39, 20), (62, 39, 20), size=96, radius=40, rim_width=2), 215),
+        "Banner": banner(),
+        "StartBack": round_badge(300, PALETTE["Orange"], (255, 255, 255)),
+        "Finger": emoji("\U0001F446", 110),
+        "RankFirst": round_badge(110, (255, 202, 40), (255, 143, 0)),
+        "Rank": round_badge(110, PALETTE["Pebble"], (255, 255, 255)),
+        "FirstIcon": emoji("\U0001F451", 96),
+        "ItemSlot": round_badge(140, PALETTE["Sand"], PALETTE["Rim"]),
+    }
+    for name, picture in pictures.items():
+        picture.save(os.path.join(BATTLE_DIR, name + ".png"), optimize=True)
+
+
 def main():
     cards = [("Pet_%d" % (1001 + i), card_tile(char, colour)) for i, (char, colour) in enumerate(CARDS)]
     write_sheet("UIPets", os.path.join(ASSETS, "Pets"), cards, ATLAS_COLUMNS, (CARD_W, CARD_H))
@@ -395,6 +487,7 @@ def main():
 
     draw_ui_look()
     draw_menu_look()
+    draw_battle()
 
 
 if __name__ == "__main__":

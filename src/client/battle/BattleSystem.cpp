@@ -2,6 +2,7 @@
 #include "client/battle/BattleSystem.h"
 
 #include "client/account/AccountSystem.h"
+#include "client/audio/AudioManager.h"
 #include "client/battle/UIBattleView.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
@@ -61,6 +62,14 @@ void BattleSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::I
 void BattleSystem::InitData(UIBattleView* view) {
   View = Engine::ComponentRef<UIBattleView>(view);
   if (view && view->RoomID && account) view->RoomID->Value = std::to_string(account->User.RoomId);
+}
+
+void BattleSystem::ReturnToMenu() {
+  if (auto* audio = AudioManager::Find()) audio->PlayBackground("MainAudio");
+}
+
+bool BattleSystem::IsMyRoom(uint32_t roomId) const {
+  return account && account->User.RoomId != 1 && account->User.RoomId == roomId;
 }
 
 // --- routines ---

@@ -1,12 +1,17 @@
 #include "client/battle/UIBattleModel.h"
 
 #include "client/account/AccountSystem.h"
+#include "client/audio/AudioManager.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleView.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
 
 namespace Brisko {
+
+namespace {
+constexpr int32_t kReady = 2;
+}
 
 UIBattleModel::UIBattleModel() {
   if (auto* context = Velmora::Core::GameContext::Instance()) {
@@ -19,8 +24,28 @@ UIBattleModel::UIBattleModel() {
       this, static_cast<void (UIBattleModel::*)(const BattleParams&)>(&UIBattleModel::OnShow)));
 }
 
-void UIBattleModel::OnShow(const BattleParams&) {}
+void UIBattleModel::OnShow(const BattleParams&) {
+  auto* view = GetView<UIBattleView>();
+  if (battleSystem) {
+    battleSystem->InitData(view);
+    battleSystem->InitPlayerInfo();
+  }
+  if (view) {
+    view->table = battleSystem ? battleSystem->table : nullptr;
+    view->spriteMaps = configSystem ? &configSystem->itemImageSprites : nullptr;
+  }
+  if (auto* audio = AudioManager::Find()) audio->PlayBackground("BattleAudio");
+}
 
-void UIBattleModel::OnBtnClick(Engine::UI::Button*) {}
+void UIBattleModel::OnBtnClick(Engine::UI::Button* button) {
+  auto* view = GetView<UIBattleView>();
+  if (!view || !button || !battleSystem) return;
+  if (button == view->BtnPrepare)
+    battleSystem->SetPlayerState(kReady);
+  else if (button == view->BtnExit)
+    battleSystem->LeaveRoom();
+  else if (button == view->BtnSendMsg)
+    battleSystem->SendMessage();
+}
 
 }  // namespace Brisko

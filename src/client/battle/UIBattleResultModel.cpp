@@ -1,8 +1,11 @@
 #include "client/battle/UIBattleResultModel.h"
 
+#include "battle/BattleWidgets.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleResultView.h"
+#include "client/common/Functions.h"
 #include "client/framework/GameContext.h"
+#include "engine/ui/Button.h"
 
 namespace Brisko {
 
@@ -14,10 +17,27 @@ UIBattleResultModel::UIBattleResultModel() {
       static_cast<void (UIBattleResultModel::*)(const BattleResultParams&)>(&UIBattleResultModel::OnShow)));
 }
 
-void UIBattleResultModel::OnShow(const BattleResultParams&) {}
+void UIBattleResultModel::OnShow(const BattleResultParams& params) {
+  if (battle) battle->BattleResult(GetView<UIBattleResultView>(), params.infos);
+  mainModel = nullptr;
+  ShowBtnShare();
+}
 
-void UIBattleResultModel::OnBtnClick(Engine::UI::Button*) {}
+void UIBattleResultModel::ShowBtnShare() {
+  auto* view = GetView<UIBattleResultView>();
+  if (!view || !view->BtnShare) return;
+  BattleWidgets::SetShown(view->BtnShare->Owner(), mainModel != nullptr);
+}
 
-void UIBattleResultModel::ShowBtnShare() {}
+void UIBattleResultModel::OnBtnClick(Engine::UI::Button* button) {
+  auto* view = GetView<UIBattleResultView>();
+  if (!view || !button) return;
+  if (button == view->BtnClose) {
+    if (battle) battle->DealGameEnd();
+  } else if (button == view->BtnShare) {
+    if (battle) battle->DealGameEnd();
+    if (!mainModel) Functions::ShowConfirmBox(" 广告加载失败");
+  }
+}
 
 }  // namespace Brisko

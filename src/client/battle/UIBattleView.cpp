@@ -1,11 +1,17 @@
 #include "client/battle/UIBattleView.h"
 
+#include "battle/BattleWidgets.h"
+#include "client/config/Table.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
 namespace Brisko {
+
+namespace W = BattleWidgets;
 
 void UIBattleView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
   binder.Bind("RootUI", RootUI);
@@ -43,12 +49,94 @@ void UIBattleView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
 }
 
 void UIBattleView::OnStart() {
+  // Set back so that the first tip shows in the first frame.
+  prepareTipShowTime = Engine::Time::UnixSeconds() - 10;
   AddBtnEvent(BtnPrepare);
   AddBtnEvent(BtnExit);
   AddBtnEvent(BtnSendMsg);
 }
 
-void UIBattleView::Update() {}
+// Every timer compares whole Unix seconds of the game clock, read afresh for each comparison.
+void UIBattleView::Update() {
+  UpdateItemUseMessage();
+  UpdatePrepareTips();
+  UpdatePickCountdown();
+  UpdateImmunity();
+  UpdateParalysis();
+  UpdateStartCountdown();
+  UpdateGuidePanels();
+}
+
+void UIBattleView::UpdateItemUseMessage() {
+  if (!W::IsShown(Tips) || !(Now() > TipsShowTime + 3)) return;
+  W::SetShown(Tips, false);
+  if (currentGuideIndex != 2) return;
+  W::SetShown(GuidePanel, false);
+  Engine::Scene::Destroy(tempGuideFinger.Get());
+  W::SetShown(Tips->Find("GuidePanel"), false);
+}
+
+void UIBattleView::UpdatePrepareTips() {
+  if (!W::IsShown(PreparePanel) || !(Now() > prepareTipShowTime + 3)) return;
+  prepareTipShowTime = Now();
+  if (!table || table->Item.empty()) return;
+  std::uniform_int_distribution<size_t> draw(0, table->Item.size() - 1);
+  const sheet::ItemDefine* item = table->GetItemByID(static_cast<int32_t>(draw(random)) + 1);
+  if (!item) return;
+  W::SetText(PreparePanel, "Back/TipText", item->Description);
+  std::shared_ptr<const Engine::Sprite> picture;
+  if (spriteMaps)
+    if (auto it = spriteMaps->find(item->ID); it != spriteMaps->end()) picture = it->second;
+  W::SetSprite(PreparePanel, "Back/TipText/Image", picture);
+}
+
+void UIBattleView::UpdatePickCountdown() {
+  if (DieCountdownTime != 0 && Now() < DieCountdownTime && Countdown)
+    Countdown->Value = FormatCountdown(DieCountdownTime - Now());
+}
+
+void UIBattleView::UpdateImmunity() {
+  if (!Buff4Text || Buff4Text->Value.empty()) return;
+  if (Now() < Buff4Time) {
+    if (Buff4TimeText) Buff4TimeText->Value = FormatCountdown(Buff4Time - Now());
+  } else {
+    Buff4Time = 0;
+  }
+}
+
+void UIBattleView::UpdateParalysis() {
+  if (!W::IsShown(Buff5Panel)) return;
+  if (Now() < Buff5Time) {
+    if (Buff5TimeText) Buff5TimeText->Value = FormatCountdown(Buff5Time - Now());
+    return;
+  }
+  Buff5Time = 0;
+  W::SetShown(Buff5Panel, false);
+  if (Buff5TimeText) Buff5TimeText->Value = "";
+}
+
+void UIBattleView::UpdateStartCountdown() {
+  if (!W::IsShown(StartCountDownPanel)) return;
+  if (Now() < StartCountDownTime) {
+    if (StartCountDownTimeText) StartCountDownTimeText->Value = std::to_string(StartCountDownTime - Now());
+    return;
+  }
+  StartCountDownTime = 0;
+  W::SetShown(StartCountDownPanel, false);
+  if (StartCountDownTimeText) StartCountDownTimeText->Value = "";
+}
+
+void UIBattleView::UpdateGuidePanels() {
+  if (currentGuideIndex == 3 && W::IsShown(GuidePanel) && Now() > GuidePanelShowTime + 5) {
+    W::SetShown(GuidePanel, false);
+    Engine::Scene::Destroy(tempGuideFinger.Get());
+  }
+  if (currentGuideIndex == 1 && W::IsShown(GuidePanel) && Now() > Guide1ShowTime + 3) W::SetShown(GuidePanel, false);
+}
+
+int64_t UIBattleView::Now() {
+  return Engine::Time::UnixSeconds();
+}
 
 std::string UIBattleView::FormatCountdown(int64_t remaining) {
   return (remaining < 10 ? "00:0" : "00:") + std::to_string(remaining);

@@ -12,13 +12,16 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "client/framework/BaseSystem.h"
+#include "engine/assets/Sprite.h"
 #include "engine/core/Routine.h"
 #include "engine/scene/WidgetHandle.h"
 #include "protocol.pb.h"
@@ -183,13 +186,61 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   void WaitToDeal(double seconds, std::function<void()> onFinish);
 
  private:
+  struct HandleLess {
+    bool operator()(const Engine::WidgetHandle& a, const Engine::WidgetHandle& b) const {
+      return a.Index != b.Index ? a.Index < b.Index : a.Generation < b.Generation;
+    }
+  };
   static Engine::Routine DelayRoutine(std::function<void()> onFinish);
   static Engine::Routine WaitRoutine(double seconds, std::function<void()> onFinish);
-  Engine::Routine StartRoutine(uint64_t match);
-  Engine::Routine UpdateRoutine(uint64_t match, int32_t removeIndex);
+  // Waits for the battle screen's view, then builds the board from the start's entries.
+  Engine::Routine StartRoutine(uint64_t generation, std::vector<quarn::PBPosInfo> entries);
+  // Waits for the board, then applies one update with its own entries.
+  Engine::Routine UpdateRoutine(uint64_t generation, int32_t removeIndex, std::vector<quarn::PBPosInfo> entries);
+  // True when the player is in a room and roomId names it.
+  bool IsMyRoom(uint32_t roomId) const;
+  // A hidden layer container for a height, kept in cardLayouts.
+  Engine::Widget* CreateLayer(int32_t height);
+  // The layer of a height, made (and logged) when the start did not announce that height.
+  Engine::Widget* LayerFor(int32_t height);
+  // Shows the State overlay of a covered card, or makes a free card tappable (once).
+  void ShowCovered(Engine::Widget* card, int32_t index, int32_t x, int32_t y);
+  // The hand as a list of kinds: each kind as often as the hand holds it, in the record's order.
+  static std::vector<int32_t> ExpandHand(const quarn::PBPlayerInfo& player);
+  void ClearHand();
+  // Writes the limit (0 at least) and sizes the hand row's frame to it.
+  void ShowCardLimit(int32_t limit);
+  // Appends a picture copy of each known kind to the hand row, left to right.
+  void PlaceHand(const std::vector<int32_t>& kinds);
+  // Fills a slot from a player record; without withScore the score and the out badge are left alone.
+  void DrawSlot(Engine::Widget* slot, const quarn::PBPlayerInfo& player, bool withScore);
+  // An empty seat: no head, the state badge, the uid text given, no name, score 0, the invite button.
+  void ResetSlot(Engine::Widget* slot, const std::string& uid);
+  // Shows one effect of the local player; the hand-limit effects change limit.
+  void ShowBuff(const quarn::PBBuffInfo& buff, int32_t& limit);
+  // Puts the held items on the item buttons, highest id first.
+  void ShowItems(const quarn::PBPlayerInfo& player);
+  void UseItem(int32_t itemId);
+  // The end banner: victory or "You Died" when this player has the best score.
+  void ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos);
+  // The menu music and the main menu's content.
+  void ReturnToMenu();
+  // The picture of a head without its own (the card picture of DefaultIconId), or nullptr.
+  std::shared_ptr<const Engine::Sprite> DefaultHead() const;
+  // Puts a head picture (or none) on the slot's HeadIcon, and forgets any download it waited for.
+  void ShowHead(Engine::Widget* slot, std::shared_ptr<const Engine::Sprite> sprite);
+  Engine::Routine DownloadHead(std::string url);
+  Engine::Routine LoadTextureRoutine(std::string path, ImageRef image, std::function<void()> onFinish);
+  // A shown, untappable copy of the card template with the kind's picture; nullptr for an unknown kind.
+  Engine::Widget* CardCopy(int32_t kind, Engine::Widget* parent);
   template <typename T>
   void Listen(void (BattleSystem::*handler)(int, const T*));
 
+  // Head pictures by address: the downloaded ones, and the addresses that failed (not asked again).
+  std::map<std::string, std::shared_ptr<const Engine::Sprite>> _heads;
+  std::set<std::string> _failedHeads;
+  // The address each head image waits for; a download that lands after its slot moved on is dropped.
+  std::map<Engine::WidgetHandle, std::string, HandleLess> _headWanted;
   // Counts board builds and clears, so a routine of an earlier board finds it stale and ends.
   uint64_t _boardGeneration = 0;
 };

@@ -85,6 +85,16 @@ class UIBattleView final : public Engine::ClonableComponent<UIBattleView, Velmor
   Engine::UI::Text* StartCountDownTimeText = nullptr;
   int64_t StartCountDownTime = 0;
   int64_t Guide1ShowTime = 0;
+
+ private:
+  static int64_t Now();
+  void UpdateItemUseMessage();
+  void UpdatePrepareTips();
+  void UpdatePickCountdown();
+  void UpdateImmunity();
+  void UpdateParalysis();
+  void UpdateStartCountdown();
+  void UpdateGuidePanels();
 };
 
 }  // namespace Brisko
