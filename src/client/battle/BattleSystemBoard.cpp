@@ -153,7 +153,8 @@ void BattleSystem::ShowCovered(Engine::Widget* card, int32_t index, int32_t x, i
   // One tap action per card, however many entries and updates name it.
   if (!button || button->OnClick.Count() > 0) return;
   const WidgetRef ref(card);
-  button->OnClick.Add(Engine::Delegate<void()>::FromCallable([this, ref, x, y, index] { TapCard(ref, x, y, index); }));
+  button->OnClick.Add(
+      Engine::Delegate<void()>::FromCallable([this, ref, x, y, index] { TapCard(ref, x, y, index); }));
 }
 
 void BattleSystem::OnRoomCardUpdate(int, const quarn::PBRoomCardUpdateNotify* ack) {

@@ -1,5 +1,6 @@
 // Picking a free card, the hand row with its limit, and the clear animation of three of a kind.
 #include "battle/BattleWidgets.h"
+#include "client/account/AccountSystem.h"
 #include "client/audio/AudioManager.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleView.h"
@@ -10,8 +11,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Text.h"
-
-#include "client/account/AccountSystem.h"
 
 namespace Brisko {
 

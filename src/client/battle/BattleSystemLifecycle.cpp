@@ -42,7 +42,8 @@ void BattleSystem::OnUpdateBattleStatus(int, const quarn::PBRoomStateNotify* ack
 
 void BattleSystem::OnLeaveRoomNotify(int, const quarn::PBLeaveRoomNotify* ack) {
   if (!ack) return;
-  auto known = std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.uid() == ack->uid(); });
+  auto known =
+      std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.uid() == ack->uid(); });
   if (known != players.end()) players.erase(known);
   const std::string uid = std::to_string(ack->uid());
   for (auto& ref : playerItems) {
@@ -61,7 +62,8 @@ void BattleSystem::OnGameEnd(int, const quarn::PBRoomEndNotify* ack) {
   MyCurrentRoomType = ack->room_type();
   CurrentRoomState = static_cast<int32_t>(Constant::RoomState::None);
   std::vector<quarn::PBEndInfo> infos(ack->info().begin(), ack->info().end());
-  if (infos.empty()) GameContext::LogWarningFormat("[Battle] room {0} ended without standings", ack->room_id());
+  if (infos.empty())
+    GameContext::LogWarningFormat("[Battle] room {0} ended without standings", ack->room_id());
   ShowEndBanner(infos);
   WaitToDeal(kResultDelaySeconds, [infos] {
     auto* ui = Velmora::Core::UI::UISystem::Instance();
@@ -89,7 +91,8 @@ void BattleSystem::ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos) {
 
 void BattleSystem::BattleResult(UIBattleResultView* view, const std::vector<quarn::PBEndInfo>& infos) {
   std::vector<quarn::PBEndInfo> sorted = infos;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.score() > b.score(); });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.score() > b.score(); });
   int32_t rank = 0;
   for (size_t i = 0; i < sorted.size(); ++i) {
     const quarn::PBEndInfo& info = sorted[i];

@@ -100,7 +100,8 @@ void BattleSystem::LoadTexture(const std::string& path, ImageRef image, std::fun
   if (_context) _context->StartRoutine(LoadTextureRoutine(path, image, std::move(onFinish)));
 }
 
-Engine::Routine BattleSystem::LoadTextureRoutine(std::string path, ImageRef image, std::function<void()> onFinish) {
+Engine::Routine BattleSystem::LoadTextureRoutine(std::string path, ImageRef image,
+                                                 std::function<void()> onFinish) {
   auto handle = Engine::AssetCatalogue::Shared().LoadAssetAsync<Engine::Sprite>(path);
   co_await handle;
   if (handle && handle->Succeeded())

@@ -126,7 +126,8 @@ void BattleSystem::ReloadOnePlayer(Engine::Widget* slot, const quarn::PBPlayerIn
 void BattleSystem::OnUserState(int, const quarn::PBUserStateNotify* ack) {
   if (!ack || !IsMyRoom(ack->room_id()) || !ack->has_info()) return;
   const quarn::PBPlayerInfo& info = ack->info();
-  auto known = std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.uid() == info.uid(); });
+  auto known =
+      std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.uid() == info.uid(); });
   if (known != players.end()) {
     known->set_state(info.state());
     known->set_score(info.score());
@@ -193,8 +194,8 @@ void BattleSystem::ShowBuff(const quarn::PBBuffInfo& buff, int32_t& limit) {
       }
       break;
     case 6:
-      CowCrash::Instance().UpdateStatus(view ? view->LayoutScrollView : nullptr, buff.effect(), buff.value(), 0.2f,
-                                        1.0f);
+      CowCrash::Instance().UpdateStatus(view ? view->LayoutScrollView : nullptr, buff.effect(), buff.value(),
+                                        0.2f, 1.0f);
       break;
     case 7:
       if (view) {
@@ -211,8 +212,8 @@ void BattleSystem::ShowItems(const quarn::PBPlayerInfo& player) {
   std::vector<quarn::PBItemInfo> items(player.items().begin(), player.items().end());
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.id() > b.id(); });
   if (items.size() > myItems.size())
-    GameContext::LogWarningFormat("[Battle] {0} items held, {1} buttons: the lowest ids are not shown", items.size(),
-                                  myItems.size());
+    GameContext::LogWarningFormat("[Battle] {0} items held, {1} buttons: the lowest ids are not shown",
+                                  items.size(), myItems.size());
   for (size_t i = 0; i < items.size() && i < myItems.size(); ++i) {
     Engine::UI::Button* button = myItems[i].Get();
     if (!button) continue;
@@ -227,7 +228,8 @@ void BattleSystem::ShowItems(const quarn::PBPlayerInfo& player) {
       auto it = configSystem->itemImageSprites.find(item->ID);
       if (it != configSystem->itemImageSprites.end()) picture = it->second;
     }
-    if (item && !picture) GameContext::LogError("item image config is null!!!!!!!!!!!!!!!!!!!!!!!!!" + std::to_string(id));
+    if (item && !picture)
+      GameContext::LogError("item image config is null!!!!!!!!!!!!!!!!!!!!!!!!!" + std::to_string(id));
     W::SetSprite(w, "", picture);
     if (MyCurrentRoomType == kGuideRoom) OfferItemGuide(button, id, player);
     button->OnClick.Add(Engine::Delegate<void()>::FromCallable([this, id] { UseItem(id); }));

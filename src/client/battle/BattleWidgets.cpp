@@ -52,7 +52,8 @@ std::string GetText(const Engine::Widget* root, std::string_view path) {
   return text ? text->Value : std::string();
 }
 
-void SetSprite(const Engine::Widget* root, std::string_view path, std::shared_ptr<const Engine::Sprite> sprite) {
+void SetSprite(const Engine::Widget* root, std::string_view path,
+               std::shared_ptr<const Engine::Sprite> sprite) {
   const Engine::Widget* w = root ? root->Find(path) : nullptr;
   if (auto* image = w ? w->GetComponent<Engine::UI::Image>() : nullptr) {
     // An image without a picture would draw a plain rectangle: no picture draws nothing.

@@ -32,7 +32,8 @@ Engine::UI::Text* TextAt(const Engine::Widget* root, std::string_view path);
 void SetText(const Engine::Widget* root, std::string_view path, const std::string& value);
 std::string GetText(const Engine::Widget* root, std::string_view path);
 // Puts a picture on the Image of the child at path; with none the image draws nothing.
-void SetSprite(const Engine::Widget* root, std::string_view path, std::shared_ptr<const Engine::Sprite> sprite);
+void SetSprite(const Engine::Widget* root, std::string_view path,
+               std::shared_ptr<const Engine::Sprite> sprite);
 // Sets the width of w, keeping its height.
 void SetWidth(Engine::Widget* w, float width);
 

@@ -131,7 +131,8 @@ void UIBattleView::UpdateGuidePanels() {
     W::SetShown(GuidePanel, false);
     Engine::Scene::Destroy(tempGuideFinger.Get());
   }
-  if (currentGuideIndex == 1 && W::IsShown(GuidePanel) && Now() > Guide1ShowTime + 3) W::SetShown(GuidePanel, false);
+  if (currentGuideIndex == 1 && W::IsShown(GuidePanel) && Now() > Guide1ShowTime + 3)
+    W::SetShown(GuidePanel, false);
 }
 
 int64_t UIBattleView::Now() {

@@ -75,7 +75,8 @@ TEST_F(BattleBoardTest, OriginComesFromWhicheverQuarterArrivesFirst) {
     int32_t angle, x, y;
     Engine::Vec2 at;
   };
-  const Case cases[] = {{4, 5, 3, {212, 120}}, {2, 1, 0, {0, 0}}, {3, 2, 5, {106, 240}}, {9, 4, 4, {212, 240}}};
+  const Case cases[] = {
+      {4, 5, 3, {212, 120}}, {2, 1, 0, {0, 0}}, {3, 2, 5, {106, 240}}, {9, 4, 4, {212, 240}}};
   std::vector<quarn::PBPosInfo> entries;
   for (int i = 0; i < 4; ++i) entries.push_back(Pos(cases[i].x, cases[i].y, 1002, cases[i].angle, 20 + i, i));
   world.StartMatch(entries, 3);

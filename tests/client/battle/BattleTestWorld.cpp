@@ -37,7 +37,9 @@ class HeldRequest final : public UI::LayoutRequest {
   bool IsDone() const override { return !*_held && _inner->IsDone(); }
   bool Succeeded() const override { return IsDone() && _inner->Succeeded(); }
   std::string Error() const override { return _inner->Error(); }
-  std::shared_ptr<const Engine::LayoutAsset> Result() const override { return IsDone() ? _inner->Result() : nullptr; }
+  std::shared_ptr<const Engine::LayoutAsset> Result() const override {
+    return IsDone() ? _inner->Result() : nullptr;
+  }
   void Release() override { _inner->Release(); }
 
  private:
@@ -59,8 +61,8 @@ quarn::PBPosInfo Pos(int32_t x, int32_t y, int32_t id, int32_t angle, int32_t in
 }
 
 std::vector<quarn::PBPosInfo> FourCorners(int32_t x, int32_t y, int32_t id, int32_t index, int32_t height) {
-  return {Pos(x, y, id, 1, index, height), Pos(x + 1, y, id, 2, index, height), Pos(x, y + 1, id, 3, index, height),
-          Pos(x + 1, y + 1, id, 4, index, height)};
+  return {Pos(x, y, id, 1, index, height), Pos(x + 1, y, id, 2, index, height),
+          Pos(x, y + 1, id, 3, index, height), Pos(x + 1, y + 1, id, 4, index, height)};
 }
 
 quarn::PBPlayerInfo Player(uint32_t uid, const std::string& name, int32_t state, int32_t score) {
@@ -93,9 +95,10 @@ BattleTestWorld::BattleTestWorld()
   ui = UI::UISystem::Instance();
   if (!battle || !ui) return;
   auto loader = UI::CatalogueLayouts::Loader();
-  ui->SetLayoutLoader([loader, held = _layoutsHeld](const std::string& key) -> std::shared_ptr<UI::LayoutRequest> {
-    return std::make_shared<HeldRequest>(loader(key), held);
-  });
+  ui->SetLayoutLoader(
+      [loader, held = _layoutsHeld](const std::string& key) -> std::shared_ptr<UI::LayoutRequest> {
+        return std::make_shared<HeldRequest>(loader(key), held);
+      });
   auto* config = GameContext::Instance()->GetSystem<Brisko::LoadConfigSystem>();
   Pump([config] { return config && config->ResourceLoadSuccess; });
   bool connected = false;

@@ -62,7 +62,8 @@ class BattleTestWorld {
     if (it != _received.end()) return *it->second;
     auto counter = std::make_shared<size_t>(0);
     _received[typeid(T)] = counter;
-    socket->AddListener<T>(Brisko::SocketSystem::Handler<T>::FromCallable([counter](int, const T*) { ++*counter; }));
+    socket->AddListener<T>(
+        Brisko::SocketSystem::Handler<T>::FromCallable([counter](int, const T*) { ++*counter; }));
     return 0;
   }
   // Every request of type T the peer has received, in order.

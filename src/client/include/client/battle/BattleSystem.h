@@ -196,7 +196,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   // Waits for the battle screen's view, then builds the board from the start's entries.
   Engine::Routine StartRoutine(uint64_t generation, std::vector<quarn::PBPosInfo> entries);
   // Waits for the board, then applies one update with its own entries.
-  Engine::Routine UpdateRoutine(uint64_t generation, int32_t removeIndex, std::vector<quarn::PBPosInfo> entries);
+  Engine::Routine UpdateRoutine(uint64_t generation, int32_t removeIndex,
+                                std::vector<quarn::PBPosInfo> entries);
   // True when the player is in a room and roomId names it.
   bool IsMyRoom(uint32_t roomId) const;
   // A hidden layer container for a height, kept in cardLayouts.

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "client/battle/BattleTestWorld.h"
+#include "client/battle/UIBattleResultModel.h"
+#include "client/battle/UIBattleResultView.h"
+#include "client/ui/dialogs/UIConfirmBoxModel.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using namespace BattleTest;
+
+std::string TextOf(const Engine::Widget* root, const std::string& path) {
+  const Engine::Widget* w = root ? root->Find(path) : nullptr;
+  auto* text = w ? w->GetComponent<Engine::UI::Text>() : nullptr;
+  return text ? text->Value : "<none>";
+}
+
+class BattleLifecycleTest : public ::testing::Test {
+ protected:
+  void Play(int32_t roomType) {
+    world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "rival", 2), Player(8, "", 2)}, roomType);
+    world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+  }
+  quarn::PBRoomEndNotify End(int32_t roomType, std::vector<std::pair<uint32_t, int32_t>> standings) {
+    quarn::PBRoomEndNotify end;
+    end.set_room_id(kRoom);
+    end.set_room_type(roomType);
+    for (auto [uid, score] : standings) {
+      auto* info = end.add_info();
+      info->set_uid(uid);
+      info->set_name(uid == kMyUid ? "me" : uid == 7 ? "rival" : "");
+      info->set_score(score);
+    }
+    return end;
+  }
+  Brisko::UIBattleResultModel* WaitForResult() {
+    Brisko::UIBattleResultModel* model = nullptr;
+    world.Pump([&] {
+      model = world.ui->GetTop<Brisko::UIBattleResultModel>();
+      return model && model->View() && model->View()->Started();
+    });
+    return model;
+  }
+  std::vector<Engine::Widget*> Rows(Brisko::UIBattleResultModel* model) {
+    std::vector<Engine::Widget*> rows;
+    for (const auto& child : model->GetView<Brisko::UIBattleResultView>()->Layout->Children())
+      if (child->Name() == "RankInfo") rows.push_back(child.get());
+    return rows;
+  }
+
+  BattleTestWorld world;
+};
+
+TEST(BattleEndBannerTest, DependsOnWhetherThisPlayerHasTheBestScore) {
+  struct Case {
+    std::vector<std::pair<uint32_t, int32_t>> standings;
+    bool shown;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{kMyUid, 0}, {7, 0}}, true, "You Died"},
+      {{{7, 10}, {kMyUid, 40}}, true, "对手出局 获胜"},
+      {{{7, 30}, {8, 20}}, false, "出局"},
+      {{{7, 30}, {kMyUid, 20}}, false, "出局"},
+  };
+  for (const Case& c : cases) {
+    BattleTestWorld fresh;
+    fresh.EnterRoom({Player(kMyUid, "me", 2), Player(7, "rival", 2)});
+    fresh.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+    quarn::PBRoomEndNotify end;
+    end.set_room_id(kRoom);
+    end.set_room_type(1);
+    for (auto [uid, score] : c.standings) {
+      auto* info = end.add_info();
+      info->set_uid(uid);
+      info->set_score(score);
+    }
+    fresh.Send(end);
+    EXPECT_EQ(fresh.battle->CurrentRoomState, 0);
+    EXPECT_EQ(fresh.View()->DiePanel->ActiveSelf(), c.shown);
+    EXPECT_EQ(TextOf(fresh.View()->DiePanel, "Text"), c.text);
+  }
+}
+
+TEST_F(BattleLifecycleTest, ResultScreenOpensTwoSecondsLaterWithDenseRanks) {
+  Play(1);
+  world.Send(End(1, {{8, 30}, {kMyUid, 50}, {7, 50}}));
+  world.Advance(1.9);
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIBattleResultModel>(), nullptr);
+  world.Advance(0.2);
+  auto* model = WaitForResult();
+  ASSERT_NE(model, nullptr);
+  const auto rows = Rows(model);
+  ASSERT_EQ(rows.size(), 3u);
+  const char* names[] = {"me", "rival", "8"};
+  const char* ranks[] = {"1", "1", "2"};
+  for (int i = 0; i < 3; ++i) {
+    const bool first = i < 2;
+    EXPECT_EQ(TextOf(rows[i], "Name"), names[i]);
+    EXPECT_EQ(rows[i]->Find("RankFirst")->ActiveSelf(), first);
+    EXPECT_EQ(rows[i]->Find("FirstIcon")->ActiveSelf(), first);
+    EXPECT_EQ(rows[i]->Find("Rank")->ActiveSelf(), !first);
+    EXPECT_EQ(TextOf(rows[i], first ? "RankFirst/Text" : "Rank/Text"), ranks[i]);
+    EXPECT_EQ(rows[i]->Find("Me")->ActiveSelf(), i == 0);
+  }
+  EXPECT_EQ(TextOf(rows[2], "Score"), "30");
+  EXPECT_LT(rows[0]->WorldRect().Y, rows[1]->WorldRect().Y);
+  EXPECT_EQ(world.battle->Myrank, 1);
+  EXPECT_EQ(world.battle->MyScore, 50);
+  EXPECT_FALSE(model->GetView<Brisko::UIBattleResultView>()->BtnShare->Owner()->ActiveSelf())
+      << "no main menu with a video ready: no share button";
+}
+
+TEST_F(BattleLifecycleTest, PrivateRoomGoesBackToThePreparePanelWithItsPlayers) {
+  Play(2);
+  world.Send(End(2, {{kMyUid, 20}, {7, 10}}));
+  world.Advance(2.1);
+  auto* model = WaitForResult();
+  ASSERT_NE(model, nullptr);
+  world.Frames(1);
+  world.Tap(model->GetView<Brisko::UIBattleResultView>()->BtnClose->Owner());
+  ASSERT_TRUE(world.Pump([&] { return world.ui->GetTop<Brisko::UIBattleResultModel>() == nullptr; }));
+  ASSERT_NE(world.View(), nullptr) << "the battle screen stays for the next round";
+  EXPECT_TRUE(world.BoardCards().empty());
+  EXPECT_TRUE(world.View()->PreparePanel->ActiveSelf());
+  EXPECT_EQ(world.account->User.RoomId, kRoom);
+  EXPECT_EQ(TextOf(world.View()->RoomID->Owner(), ""), std::to_string(kRoom));
+  EXPECT_EQ(world.battle->players.size(), 3u);
+  EXPECT_EQ(TextOf(world.battle->playerItems[1].Get(), "Name"), "rival");
+  EXPECT_EQ(world.battle->Myrank, 0);
+}
+
+TEST_F(BattleLifecycleTest, QueueRoomGoesBackToTheMenuOutOfTheRoom) {
+  Play(1);
+  world.Send(End(1, {{kMyUid, 20}, {7, 10}}));
+  world.Advance(2.1);
+  auto* model = WaitForResult();
+  ASSERT_NE(model, nullptr);
+  world.Frames(1);
+  world.Tap(model->GetView<Brisko::UIBattleResultView>()->BtnShare->Owner());
+  world.Frames(2);
+  EXPECT_NE(world.ui->GetTop<Brisko::UIBattleResultModel>(), nullptr) << "a hidden share button takes no tap";
+  world.Tap(model->GetView<Brisko::UIBattleResultView>()->BtnClose->Owner());
+  ASSERT_TRUE(world.Pump([&] { return world.ui->GetTop<Brisko::UIBattleModel>() == nullptr; }));
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIBattleResultModel>(), nullptr);
+  EXPECT_EQ(world.account->User.RoomId, 1u);
+  EXPECT_TRUE(world.battle->players.empty());
+  EXPECT_TRUE(world.battle->cardItems.empty());
+  EXPECT_FALSE(world.battle->View);
+  EXPECT_EQ(world.battle->MyCurrentRoomType, 0);
+
+  // The next room notice takes its room and opens a fresh battle screen.
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom + 5);
+  room.set_room_type(1);
+  *room.add_players() = Player(kMyUid, "me", 1);
+  world.Send(room);
+  ASSERT_TRUE(world.Pump([&] { return world.View() != nullptr && world.View()->Started(); }));
+  EXPECT_EQ(world.account->User.RoomId, kRoom + 5);
+  EXPECT_EQ(world.battle->playerItems.size(), 10u);
+}
+
+TEST_F(BattleLifecycleTest, ShareWithoutTheMenuSaysTheVideoFailedToLoad) {
+  Play(1);
+  world.Send(End(1, {{kMyUid, 20}}));
+  world.Advance(2.1);
+  auto* model = WaitForResult();
+  ASSERT_NE(model, nullptr);
+  auto* view = model->GetView<Brisko::UIBattleResultView>();
+  model->OnBtnClick(view->BtnShare);
+  ASSERT_TRUE(world.Pump([&] {
+    auto* box = world.ui->GetTop<Brisko::UIConfirmBoxModel>();
+    return box && box->View();
+  }));
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIConfirmBoxModel>()->MessageText(), " 广告加载失败");
+  EXPECT_EQ(world.account->User.RoomId, 1u);
+}
+
+TEST_F(BattleLifecycleTest, RoomNoticeForAnotherRoomIsIgnoredOnceInARoom) {
+  Play(1);
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom + 1);
+  *room.add_players() = Player(99, "x");
+  world.Send(room);
+  EXPECT_EQ(world.account->User.RoomId, kRoom);
+  EXPECT_EQ(world.battle->players.size(), 3u);
+}
+
+}  // namespace

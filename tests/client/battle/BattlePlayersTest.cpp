@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "client/battle/BattleTestWorld.h"
+#include "client/config/LoadConfigSystem.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/TinyHttpServer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "support/ui/LogLines.h"
+
+namespace {
+
+using namespace BattleTest;
+
+std::string TextOf(const Engine::Widget* root, const std::string& path) {
+  const Engine::Widget* w = root ? root->Find(path) : nullptr;
+  auto* text = w ? w->GetComponent<Engine::UI::Text>() : nullptr;
+  return text ? text->Value : "<none>";
+}
+bool Shown(const Engine::Widget* root, const std::string& path) {
+  const Engine::Widget* w = root ? root->Find(path) : nullptr;
+  return w && w->ActiveSelf();
+}
+
+class BattlePlayersTest : public ::testing::Test {
+ protected:
+  Engine::Widget* Slot(size_t i) const { return world.battle->playerItems.at(i).Get(); }
+  std::shared_ptr<const Engine::Sprite> Head(size_t i) const {
+    auto* image = Slot(i)->Find("HeadIcon")->GetComponent<Engine::UI::Image>();
+    return image->Enabled ? image->SpriteRef : nullptr;
+  }
+  void Start() { world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0); }
+  static quarn::PBPlayerInfo Me(int32_t state = 2) { return Player(kMyUid, "me", state); }
+  static void AddBuff(quarn::PBPlayerInfo& p, int32_t id, int32_t effect, int32_t value) {
+    auto* buff = p.add_buffs();
+    buff->set_id(id);
+    buff->set_effect(effect);
+    buff->set_value(value);
+  }
+
+  BattleTestWorld world;
+};
+
+TEST_F(BattlePlayersTest, RoomOfThreeFillsThreeSlotsAndInvitesToTheRest) {
+  world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "", 1, 40), Player(8, "Bo", 4, 10)});
+  ASSERT_EQ(world.battle->playerItems.size(), 10u);
+  EXPECT_EQ(TextOf(Slot(0), "Name"), "me");
+  EXPECT_EQ(TextOf(Slot(1), "Name"), "7") << "an empty name shows the uid";
+  EXPECT_EQ(TextOf(Slot(1), "Uid"), "7");
+  EXPECT_TRUE(Shown(Slot(1), "PlayerState")) << "state 1: not ready";
+  EXPECT_FALSE(Shown(Slot(0), "PlayerState"));
+  int invites = 0;
+  for (size_t i = 0; i < 10; ++i) {
+    if (!Shown(Slot(i), "Invite")) continue;
+    ++invites;
+    EXPECT_GE(i, 3u);
+    EXPECT_EQ(TextOf(Slot(i), "Uid"), "0");
+  }
+  EXPECT_EQ(invites, 7);
+  // The slots are laid out, not piled on one another.
+  EXPECT_NE(Slot(0)->WorldRect().X, Slot(1)->WorldRect().X);
+  EXPECT_NE(Slot(0)->WorldRect().Y, Slot(5)->WorldRect().Y);
+
+  // A second room notice redraws the slots with scores; state 4 shows the badge.
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom);
+  *room.add_players() = Player(kMyUid, "me", 2, 20);
+  *room.add_players() = Player(8, "Bo", 4, 10);
+  world.Send(room);
+  EXPECT_EQ(TextOf(Slot(0), "CardCountImage/CardCount"), "20");
+  EXPECT_EQ(TextOf(Slot(1), "Name"), "Bo");
+  EXPECT_TRUE(Shown(Slot(1), "PlayerState"));
+  EXPECT_TRUE(Shown(Slot(2), "Invite"));
+  EXPECT_EQ(TextOf(Slot(2), "Name"), "");
+}
+
+TEST_F(BattlePlayersTest, StateNoticeRedrawsTheOneSlotThatShowsThatPlayer) {
+  world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "rival", 2)});
+  quarn::PBUserStateNotify state;
+  state.set_room_id(kRoom);
+  *state.mutable_info() = Player(7, "rival", 4, 50);
+  world.Send(state);
+  EXPECT_EQ(TextOf(Slot(1), "CardCountImage/CardCount"), "50");
+  EXPECT_TRUE(Shown(Slot(1), "PlayerState"));
+  EXPECT_EQ(world.battle->players[1].score(), 50);
+  EXPECT_EQ(world.battle->players[1].state(), 4);
+
+  state.set_room_id(kRoom + 1);
+  state.mutable_info()->set_score(99);
+  world.Send(state);
+  EXPECT_EQ(TextOf(Slot(1), "CardCountImage/CardCount"), "50") << "another room's notice is ignored";
+
+  quarn::PBLeaveRoomNotify left;
+  left.set_room_id(1);
+  left.set_uid(7);
+  world.Send(left);
+  EXPECT_EQ(world.battle->players.size(), 1u);
+  EXPECT_TRUE(Shown(Slot(1), "Invite"));
+  EXPECT_EQ(TextOf(Slot(1), "Uid"), "");
+  EXPECT_EQ(TextOf(Slot(1), "CardCountImage/CardCount"), "0");
+}
+
+TEST_F(BattlePlayersTest, ItemsGoHighestIdFirstWithTheirPicturesAndATapUsesThem) {
+  world.EnterRoom({Me()});
+  Start();
+  quarn::PBPlayerInfo me = Me();
+  for (int32_t id : {16, 3, 16}) me.add_items()->set_id(id);
+  world.MyState(me);
+  auto* view = world.View();
+  const Engine::UI::Button* buttons[] = {view->Item1, view->Item2, view->Item3};
+  const char* ids[] = {"16", "16", "3"};
+  const auto& table = world.battle->configSystem->table;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(TextOf(buttons[i]->Owner(), "ItemId"), ids[i]);
+    EXPECT_EQ(TextOf(buttons[i]->Owner(), "Name"), table.GetItemByID(std::stoi(ids[i]))->Name);
+    EXPECT_EQ(buttons[i]->Owner()->GetComponent<Engine::UI::Image>()->SpriteRef,
+              world.battle->configSystem->itemImageSprites.at(std::stoi(ids[i])));
+  }
+  world.Frames(1);
+  world.Tap(view->Item3->Owner());
+  ASSERT_TRUE(world.WaitForRequests<quarn::PBUseItemREQ>(1));
+  EXPECT_EQ(world.Requests<quarn::PBUseItemREQ>()[0].item_id(), 3);
+
+  me.clear_items();
+  me.add_items()->set_id(7);
+  world.MyState(me);
+  EXPECT_EQ(TextOf(view->Item2->Owner(), "ItemId"), "") << "a button without an item is emptied";
+  EXPECT_FALSE(view->Item2->Owner()->GetComponent<Engine::UI::Image>()->Enabled);
+  EXPECT_EQ(view->Item2->OnClick.Count(), 0u);
+  EXPECT_EQ(view->Item1->OnClick.Count(), 1u) << "one use action per redraw";
+}
+
+TEST_F(BattlePlayersTest, EffectsShowTheirDisplays) {
+  world.EnterRoom({Me()});
+  Start();
+  const int64_t now = world.Now();
+  quarn::PBPlayerInfo me = Me();
+  AddBuff(me, 1, 0, 4);
+  AddBuff(me, 4, 0, static_cast<int32_t>(now + 10));
+  AddBuff(me, 5, 0, static_cast<int32_t>(now + 5));
+  AddBuff(me, 7, 0, static_cast<int32_t>(now + 3));
+  world.MyState(me);
+  auto* view = world.View();
+  EXPECT_TRUE(view->Fog->Owner()->ActiveSelf());
+  EXPECT_EQ(TextOf(view->Fog->Owner(), "Tips"), "获得 4 张牌后消失");
+  EXPECT_EQ(view->Buff4Text->Value, "免疫他人道具效果");
+  EXPECT_EQ(view->Buff4Time, now + 10);
+  EXPECT_TRUE(view->Buff5Panel->ActiveSelf());
+  EXPECT_EQ(view->Buff5Time, now + 5);
+  EXPECT_TRUE(view->StartCountDownPanel->ActiveSelf());
+  EXPECT_EQ(view->StartCountDownTime, now + 3);
+
+  world.MyState(Me());
+  EXPECT_FALSE(view->Fog->Owner()->ActiveSelf()) << "each own state redraws the effects from scratch";
+  EXPECT_EQ(view->Buff4Text->Value, "");
+  EXPECT_FALSE(view->Buff5Panel->ActiveSelf());
+  EXPECT_FALSE(view->StartCountDownPanel->ActiveSelf());
+}
+
+TEST_F(BattlePlayersTest, OutStateShowsTheOutPanelAfterHandAndItemsAreDrawn) {
+  world.EnterRoom({Me()});
+  Start();
+  quarn::PBPlayerInfo me = Me(4);
+  auto* card = me.add_cards();
+  card->set_id(1002);
+  card->set_count(2);
+  me.add_items()->set_id(10);
+  AddBuff(me, 4, 0, static_cast<int32_t>(world.Now() + 10));
+  AddBuff(me, 5, 0, static_cast<int32_t>(world.Now() + 10));
+  world.MyState(me);
+  auto* view = world.View();
+  EXPECT_TRUE(view->DiePanel->ActiveSelf());
+  EXPECT_TRUE(view->BtnExit->Owner()->ActiveSelf());
+  EXPECT_EQ(world.battle->myCardItems.size(), 2u);
+  EXPECT_EQ(TextOf(view->Item1->Owner(), "ItemId"), "10");
+  EXPECT_EQ(view->CardLimitText->Value, "");
+  EXPECT_EQ(view->Buff4Text->Value, "");
+  EXPECT_FALSE(view->Buff5Panel->ActiveSelf());
+  EXPECT_TRUE(Shown(world.battle->playerItems[0].Get(), "PlayerState"));
+}
+
+TEST_F(BattlePlayersTest, OwnStateOutsideAMatchUpdatesOnlyTheSlot) {
+  world.EnterRoom({Me()});
+  quarn::PBPlayerInfo me = Me();
+  me.set_score(30);
+  me.add_items()->set_id(5);
+  world.MyState(me);
+  EXPECT_EQ(TextOf(Slot(0), "CardCountImage/CardCount"), "30");
+  EXPECT_EQ(TextOf(world.View()->Item1->Owner(), "ItemId"), "");
+}
+
+TEST_F(BattlePlayersTest, ItemUseMessageNamesUserTargetAndItem) {
+  world.EnterRoom({Me(), Player(7, "rival")});
+  const auto& table = world.battle->configSystem->table;
+  struct Case {
+    uint32_t uid, target;
+    std::string expected;
+  };
+  const Case cases[] = {{7, 7, "rival 对 自己 使用了 " + table.GetItemByID(12)->Name},
+                        {7, kMyUid, "rival 对 me 使用了 " + table.GetItemByID(12)->Name}};
+  for (const Case& c : cases) {
+    quarn::PBUserUseItemNotify used;
+    used.set_room_id(kRoom);
+    used.set_uid(c.uid);
+    used.set_target(c.target);
+    used.set_uidname("rival");
+    used.set_targetname("me");
+    used.set_item_id(12);
+    world.Send(used);
+    EXPECT_TRUE(world.View()->Tips->ActiveSelf());
+    EXPECT_EQ(TextOf(world.View()->Tips, "Text"), c.expected);
+    EXPECT_EQ(world.View()->TipsShowTime, world.Now());
+  }
+}
+
+TEST_F(BattlePlayersTest, HeadPicturesComeOnlyFromWebAddressesAndFailuresKeepTheDefault) {
+  BriskoTestSupport::LogLines log;
+  quarn::PBPlayerInfo local = Player(8, "file");
+  local.set_wx_headurl("file:///etc/passwd");
+  quarn::PBPlayerInfo broken = Player(9, "broken");
+  broken.set_wx_headurl("http://127.0.0.1:1/head.png");
+  world.EnterRoom({Me(), local, broken});
+  const auto fallback = world.battle->configSystem->petsImageSprites.at(1001);
+  EXPECT_EQ(Head(0), fallback) << "no address: the default head";
+  EXPECT_EQ(Head(1), fallback);
+  EXPECT_TRUE(log.Contains("not http or https"));
+  ASSERT_TRUE(world.Pump([&] { return log.Contains("head picture download failed"); }));
+  EXPECT_EQ(Head(2), fallback);
+}
+
+TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
+  std::ifstream file(std::string(BRISKO_SOURCE_DIR) + "/assets/GameRes/UI/Items/Item_1.png",
+                     std::ios::binary);
+  std::stringstream png;
+  png << file.rdbuf();
+  std::atomic<bool> slowGo{false};
+  TinyHttpServer server([&](const std::string&, const std::string& path, const std::string&) {
+    if (path == "/slow.png")
+      while (!slowGo) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return TinyHttpServer::Response{200, png.str(), "Content-Type: image/png\r\n"};
+  });
+  quarn::PBPlayerInfo rival = Player(7, "rival");
+  rival.set_wx_headurl(server.Url("/head.png"));
+  world.EnterRoom({Me(), rival});
+  ASSERT_TRUE(world.Pump([&] { return Head(1) && Head(1)->W == 160; }));
+
+  // A download still running when the slot shows someone else is dropped.
+  quarn::PBPlayerInfo slow = Player(8, "slow");
+  slow.set_wx_headurl(server.Url("/slow.png"));
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom);
+  *room.add_players() = Me();
+  *room.add_players() = rival;
+  *room.add_players() = slow;
+  world.Send(room);
+  *room.mutable_players(2) = Player(9, "plain");
+  world.Send(room);
+  slowGo = true;
+  world.Pump([] { return Engine::HttpClient::Shared().ActiveCount() == 0; });
+  world.Frames(3);
+  EXPECT_EQ(Head(2), world.battle->configSystem->petsImageSprites.at(1001));
+  EXPECT_EQ(Head(1)->W, 160) << "a downloaded head is kept for its address";
+}
+
+}  // namespace
