@@ -22,18 +22,32 @@ int MixVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-SDL_RWops* ReadBytes(const AudioClip& clip) {
-  return SDL_RWFromConstMem(clip.Bytes.data(), static_cast<int>(clip.Bytes.size()));
-}
-
 std::string ClipName(const AudioClip& clip) {
   return clip.Key.empty() ? std::string("a clip") : clip.Key;
 }
+
+// Reads a clip's bytes and closes the reader when it goes. The mixer is never given the reader
+// to close: SDL_mixer 2.6 does not close it when a load fails.
+class ClipReader {
+ public:
+  explicit ClipReader(const AudioClip& clip)
+      : _ops(SDL_RWFromConstMem(clip.Bytes.data(), static_cast<int>(clip.Bytes.size()))) {}
+  ~ClipReader() {
+    if (_ops) SDL_RWclose(_ops);
+  }
+  ClipReader(const ClipReader&) = delete;
+  ClipReader& operator=(const ClipReader&) = delete;
+  SDL_RWops* Get() const { return _ops; }
+
+ private:
+  SDL_RWops* _ops;
+};
 
 }  // namespace
 
 struct MixerAudioBackend::Decoded {
   std::shared_ptr<const AudioClip> Clip;  // a music reads these bytes for as long as it plays
+  std::unique_ptr<ClipReader> Reader;     // the reader a music streams from
   Mix_Chunk* Chunk = nullptr;
   Mix_Music* Music = nullptr;
 
@@ -42,7 +56,7 @@ struct MixerAudioBackend::Decoded {
   Decoded& operator=(const Decoded&) = delete;
   ~Decoded() {
     if (Chunk) Mix_FreeChunk(Chunk);
-    if (Music) Mix_FreeMusic(Music);
+    if (Music) Mix_FreeMusic(Music);  // before its reader closes
   }
 };
 
@@ -122,10 +136,12 @@ std::shared_ptr<MixerAudioBackend::Decoded> MixerAudioBackend::Prepare(
   }
   auto decoded = std::make_shared<Decoded>();
   decoded->Clip = clip;
-  if (streamed)
-    decoded->Music = Mix_LoadMUS_RW(ReadBytes(*clip), 1);
-  else
-    decoded->Chunk = Mix_LoadWAV_RW(ReadBytes(*clip), 1);
+  if (streamed) {
+    decoded->Reader = std::make_unique<ClipReader>(*clip);
+    decoded->Music = Mix_LoadMUS_RW(decoded->Reader->Get(), 0);
+  } else {
+    decoded->Chunk = Mix_LoadWAV_RW(ClipReader(*clip).Get(), 0);
+  }
   if (!decoded->Music && !decoded->Chunk) {
     if (error) *error = ClipName(*clip) + " does not decode: " + Mix_GetError();
     return nullptr;
@@ -217,7 +233,7 @@ bool MixerAudioBackend::MusicPaused() const {
 }
 
 std::optional<PcmSound> MixerAudioBackend::Decode(const AudioClip& clip, std::string* error) {
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(ReadBytes(clip), 1);
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(ClipReader(clip).Get(), 0);
   if (!chunk) {
     if (error) *error = ClipName(clip) + " does not decode: " + Mix_GetError();
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "client/audio/AudioManager.h"
 #include "client/audio/SceneAudio.h"
 #include "engine/assets/AssetCatalogue.h"
@@ -147,7 +149,7 @@ TEST_F(AudioManagerTest, EffectsSwitchedOffPlayNothingOnEitherChannel) {
 
 struct EmptyNameCase {
   const char* label;
-  void (AudioManager::*play)(const std::string&);
+  std::function<void(AudioManager&, const std::string&)> play;
   const char* warning;
 };
 
@@ -158,7 +160,7 @@ TEST_P(AudioManagerEmptyNameTest, AnEmptyNameWarnsAndLeavesTheMusicPlaying) {
   manager->PlayBackground("MainAudio");
   ASSERT_TRUE(FinishLoads());
   LogCapture log;
-  (manager->*GetParam().play)("");
+  GetParam().play(*manager, "");
   EXPECT_EQ(log.Count(LogLevel::kWarning, GetParam().warning), 1u);
   EXPECT_EQ(rec->Starts.size(), 1u);
   EXPECT_TRUE(Source(0).IsPlaying());
@@ -168,11 +170,11 @@ TEST_P(AudioManagerEmptyNameTest, AnEmptyNameWarnsAndLeavesTheMusicPlaying) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, AudioManagerEmptyNameTest,
     ::testing::Values(
-        EmptyNameCase{"Background", &AudioManager::PlayBackground,
+        EmptyNameCase{"Background", [](AudioManager& m, const std::string& n) { m.PlayBackground(n); },
                       "[AudioManager.PlayBackground] strAudioName==null !"},
-        EmptyNameCase{"EffectA", &AudioManager::PlayAudioEffectA,
+        EmptyNameCase{"EffectA", [](AudioManager& m, const std::string& n) { m.PlayAudioEffectA(n); },
                       "[AudioManager.PlayAudioEffectA] strAudioEffctName==null ! Please Check! "},
-        EmptyNameCase{"EffectB", &AudioManager::PlayAudioEffectB,
+        EmptyNameCase{"EffectB", [](AudioManager& m, const std::string& n) { m.PlayAudioEffectB(n); },
                       "[AudioManager.PlayAudioEffectB] strAudioEffctName==null ! Please Check! "}),
     [](const auto& info) { return std::string(info.param.label); });
 

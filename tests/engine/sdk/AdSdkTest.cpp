@@ -72,7 +72,12 @@ class AdSdkTest : public ::testing::Test {
     listener = std::make_shared<RecordingListener>();
     app.RunFrame();  // the game clock starts with the first frame
   }
-  void TearDown() override { AdSdk::Shared().Reset(); }
+  void TearDown() override {
+    // The recording listener and its video hold each other.
+    if (listener->ad) listener->ad->Dispose();
+    listener->ad.reset();
+    AdSdk::Shared().Reset();
+  }
 
   // Moves the game clock in frame-sized steps, running a frame after each.
   void Advance(double seconds) {
