@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "client/audio/AudioManager.h"
 #include "client/ui/screens/rank/UIRankModel.h"
 #include "client/ui/screens/rank/UIRankView.h"
@@ -9,10 +12,12 @@
 #include "client/ui/screens/setting/UISettingView.h"
 #include "client/ui/screens/userinfo/UIUserInfoModel.h"
 #include "client/ui/screens/userinfo/UIUserInfoView.h"
+#include "engine/net/TinyHttpServer.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "support/menu/MenuWorld.h"
+#include "support/ui/LogLines.h"
 #include "support/ui/ShippedScreens.h"
 
 namespace {
@@ -88,6 +93,40 @@ TEST_F(ProfileScreensTest, TheProfileShowsTheUsersNumbersAndBirthDate) {
   EXPECT_EQ(view->RatingText->Value, "摘银，可以继续冲击金牌哦");
   // Without a head picture address the default head is the first card picture.
   EXPECT_EQ(view->HeadIcon->SpriteRef, world.config->petsImageSprites.at(1001));
+  // The silver medal arrives from the medal sheet.
+  ASSERT_TRUE(world.Pump([&] { return view->Rating->Enabled && view->Rating->SpriteRef; }));
+  EXPECT_EQ(view->Rating->SpriteRef->Name, "GUI_5");
+}
+
+// A head picture address is downloaded onto the head; one that fails leaves the laid-out head.
+TEST_F(ProfileScreensTest, TheHeadComesFromItsAddressAndAFailureKeepsTheLaidOutOne) {
+  std::string png;
+  {
+    std::ifstream file(std::string(BRISKO_SOURCE_DIR) + "/assets/GameRes/UI/Menu/IconVigor.png",
+                       std::ios::binary);
+    png.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  ASSERT_FALSE(png.empty());
+  TinyHttpServer web([&](const std::string&, const std::string& path, const std::string&) {
+    return path == "/head.png" ? TinyHttpServer::Response{200, png, "Content-Type: image/png\r\n"}
+                               : TinyHttpServer::Response{404, "", ""};
+  });
+  world.account->User.HeadUrl = web.Url("/head.png");
+  auto* view = Open<UIUserInfoModel, UIUserInfoView>();
+  ASSERT_NE(view, nullptr);
+  const auto laidOut = view->HeadIcon->SpriteRef;
+  ASSERT_TRUE(world.Pump([&] { return view->HeadIcon->SpriteRef != laidOut; }));
+  EXPECT_EQ(view->HeadIcon->SpriteRef->W, 96);
+  view->Close();
+  world.Frames(1);
+
+  BriskoTestSupport::LogLines log;
+  world.account->User.HeadUrl = web.Url("/missing.png");
+  view = Open<UIUserInfoModel, UIUserInfoView>();
+  ASSERT_NE(view, nullptr);
+  const auto before = view->HeadIcon->SpriteRef;
+  ASSERT_TRUE(world.Pump([&] { return log.Contains("head picture download failed"); }));
+  EXPECT_EQ(view->HeadIcon->SpriteRef, before);
 }
 
 TEST_F(ProfileScreensTest, AnAccountBornAtTheEpochShowsItsFirstDay) {
@@ -243,7 +282,7 @@ TEST_F(ProfileScreensTest, Screenshots) {
     user.WinScore = score;
     auto* view = Open<UIUserInfoModel, UIUserInfoView>();
     ASSERT_NE(view, nullptr);
-    world.Pump([&] { return view->Rating->SpriteRef != nullptr; }, std::chrono::seconds(2));
+    ASSERT_TRUE(world.Pump([&] { return view->Rating->Enabled && view->Rating->SpriteRef; }));
     world.Frames(2);
     ASSERT_TRUE(BriskoTestSupport::SaveScreenshot(std::string("profile_") + name + ".png"));
     world.ui->Close<UIUserInfoModel>();

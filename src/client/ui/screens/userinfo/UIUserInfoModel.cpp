@@ -55,6 +55,8 @@ void UIUserInfoModel::InitUserData() {
     auto it = configSystem->petsImageSprites.find(Constant::DefaultIconId);
     if (it != configSystem->petsImageSprites.end()) view->HeadIcon->SpriteRef = it->second;
   }
+  // No picture until the medal has loaded; one that cannot be loaded leaves none.
+  if (view->Rating) view->Rating->Enabled = false;
   if (battle) battle->LoadTexture(GetRatingImage(user.WinScore), view->Rating, nullptr);
   Write(view->Birthday, "于" + DateTimeExtend::GetStringTime(user.CreateTime) + "诞生");
   Write(view->AllWinTimes, std::to_string(user.AllWinTimes));
