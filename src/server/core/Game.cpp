@@ -123,9 +123,16 @@ void Game::Impl::SendFrame(SessionId session, const google::protobuf::Message& m
   transport.Send(session, EncodeServerFrame(message, serverId));
 }
 
-void Game::Impl::SendToUser(uint32_t uid, const google::protobuf::Message& message, uint32_t serverId) {
-  Online* o = FindOnline(uid);
-  if (o != nullptr) SendFrame(o->session, message, serverId);
+void Game::Impl::SendToMembers(const std::vector<Member>& members, const google::protobuf::Message& message,
+                               uint32_t serverId) {
+  SharedFrame frame;
+  for (const Member& m : members) {
+    Online* o = m.bot ? nullptr : FindOnline(m.uid);
+    if (o == nullptr) continue;
+    if (!frame) frame = std::make_shared<const std::string>(EncodeServerFrame(message, serverId));
+    ++framesOut;
+    transport.SendShared(o->session, frame);
+  }
 }
 
 Online* Game::Impl::FindOnline(uint32_t uid) {

@@ -89,7 +89,9 @@ struct Game::Impl {
   void CountMalformed(Session& session);
   void Refuse(Session& session, const std::string& proto, ResultCode code);
   void SendFrame(SessionId session, const google::protobuf::Message& message, uint32_t serverId);
-  void SendToUser(uint32_t uid, const google::protobuf::Message& message, uint32_t serverId);
+  // Sends one message to every human of members who is online; it is encoded once for all of them.
+  void SendToMembers(const std::vector<Member>& members, const google::protobuf::Message& message,
+                     uint32_t serverId);
   Online* FindOnline(uint32_t uid);
   void LeaveAll(uint32_t uid);
   void Detach(uint32_t uid);

@@ -91,7 +91,7 @@ void Game::Impl::StartMatch(Room& room, const ModeSetup& setup) {
 // Sends a match's notices to the humans still in the room; each message is encoded once.
 void Game::Impl::Deliver(Room& room, Outbox& out) {
   for (const Outgoing& o : out) {
-    std::string frame = EncodeServerFrame(*o.message, room.id);
+    auto frame = std::make_shared<const std::string>(EncodeServerFrame(*o.message, room.id));
     for (const Member& m : room.members) {
       if (m.bot) continue;
       if (o.toUid != 0 && m.uid != o.toUid) continue;
@@ -99,7 +99,7 @@ void Game::Impl::Deliver(Room& room, Outbox& out) {
       Online* on = FindOnline(m.uid);
       if (on == nullptr || on->room != room.id) continue;
       ++framesOut;
-      transport.Send(on->session, frame);
+      transport.SendShared(on->session, frame);
     }
   }
   out.clear();

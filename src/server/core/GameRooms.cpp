@@ -30,9 +30,7 @@ void Game::Impl::BroadcastQueueState() {
   quarn::PBQueueStateNotify n;
   n.set_maxcount(options.queueRoomSize);
   n.set_nowcount(static_cast<int32_t>(queue.size()));
-  for (const Member& m : queue) {
-    if (!m.bot) SendToUser(m.uid, n, kNoRoom);
-  }
+  SendToMembers(queue, n, kNoRoom);
 }
 
 void Game::Impl::HandleAddQueue(Session& s) {
@@ -161,9 +159,7 @@ void Game::Impl::SendRoomState(Room& room) {
     p->set_state(static_cast<int32_t>(mp && !room.match->Ended() ? mp->state : m.state));
     if (!m.headUrl.empty()) p->set_wx_headurl(m.headUrl);
   }
-  for (const Member& m : room.members) {
-    if (!m.bot) SendToUser(m.uid, n, room.id);
-  }
+  SendToMembers(room.members, n, room.id);
 }
 
 void Game::Impl::HandleCreateRoom(Session& s, const quarn::PBCreateRoomREQ& req) {
@@ -244,9 +240,7 @@ void Game::Impl::RemoveMember(Room& room, uint32_t uid) {
   quarn::PBLeaveRoomNotify n;
   n.set_room_id(room.id);
   n.set_uid(uid);
-  for (const Member& m : room.members) {
-    if (!m.bot) SendToUser(m.uid, n, room.id);
-  }
+  SendToMembers(room.members, n, room.id);
   bool humans = std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.bot; });
   if (!humans) return;
   SendRoomState(room);
@@ -353,9 +347,7 @@ void Game::Impl::HandleChat(Session& s, const quarn::PBSendMsgREQ& req) {
   quarn::PBUserMsgNotify n;
   n.set_name(o->record.name);
   n.set_msg(req.msg());
-  for (const Member& m : room.members) {
-    if (!m.bot) SendToUser(m.uid, n, room.id);
-  }
+  SendToMembers(room.members, n, room.id);
 }
 
 }  // namespace BriskoServer

@@ -10,14 +10,23 @@ namespace BriskoServer::Testing {
 
 using namespace std::chrono_literals;
 
-ServerHarness::ServerHarness(uint64_t seed, GameOptions game, bool keepIdleTimeout)
-    : _clock(std::make_shared<ManualClock>()) {
-  SetLogLevel(LogLevel::kError);
+namespace {
+ServerOptions WithSeed(uint64_t seed, GameOptions game) {
   ServerOptions options;
   options.seed = seed;
-  options.clock = _clock;
-  if (!keepIdleTimeout) game.idleTimeoutSec = 0;
   options.game = game;
+  return options;
+}
+}  // namespace
+
+ServerHarness::ServerHarness(uint64_t seed, GameOptions game, bool keepIdleTimeout)
+    : ServerHarness(WithSeed(seed, game), keepIdleTimeout) {}
+
+ServerHarness::ServerHarness(ServerOptions options, bool keepIdleTimeout)
+    : _clock(std::make_shared<ManualClock>()) {
+  SetLogLevel(LogLevel::kError);
+  options.clock = _clock;
+  if (!keepIdleTimeout) options.game.idleTimeoutSec = 0;
   options.tickMs = 5;
   options.webRoot = std::string(BRISKO_SOURCE_DIR) + "/assets/web";
   _server = std::make_unique<Server>(options);

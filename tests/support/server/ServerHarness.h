@@ -19,6 +19,8 @@ namespace BriskoServer::Testing {
 class ServerHarness {
  public:
   explicit ServerHarness(uint64_t seed = 7, GameOptions game = {}, bool keepIdleTimeout = false);
+  // The same with the caller's seed, game and transport options (queue bounds, buffers).
+  explicit ServerHarness(ServerOptions options, bool keepIdleTimeout = false);
   ~ServerHarness();
   uint16_t Port() const { return _port; }
   ManualClock& Clock() { return *_clock; }

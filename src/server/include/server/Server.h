@@ -26,6 +26,11 @@ struct ServerOptions {
   size_t maxConnections = 0;
   // Connections held at once from one address; 0 = no such cap.
   size_t maxConnectionsPerAddress = 64;
+  // Threads that run the connections; the game itself runs on one of them at a time.
+  int32_t ioThreads = 1;
+  // The kernel's send buffer of each connection in bytes; 0 = the system's own (which grows to
+  // megabytes); a small one bounds what a reader that stalls can hold.
+  int32_t sendBufferBytes = 0;
 };
 
 // What the transport has admitted and refused.
@@ -36,6 +41,8 @@ struct ConnectionStats {
   uint64_t refusedOverCap = 0;
   uint64_t refusedOverAddressCap = 0;
   uint64_t acceptFailures = 0;  // accepts that failed for lack of descriptors or memory
+  uint64_t writes = 0;          // WebSocket writes, each carrying every frame queued in one turn
+  uint64_t framesWritten = 0;
 };
 
 // The reference game server: WebSocket and HTTP on one port, one game loop on its own thread.

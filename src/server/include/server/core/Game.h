@@ -11,6 +11,8 @@ namespace BriskoServer {
 
 class Store;
 using SessionId = uint64_t;
+// An encoded frame that several sessions receive, made once.
+using SharedFrame = std::shared_ptr<const std::string>;
 
 // Where the game's frames go: one connection per session.
 class GameTransport {
@@ -18,6 +20,8 @@ class GameTransport {
   virtual ~GameTransport() = default;
   // Queues one server frame (an envelope) for the session.
   virtual void Send(SessionId session, std::string frame) = 0;
+  // Queues a frame shared by several sessions (a room's broadcast); by default each gets a copy.
+  virtual void SendShared(SessionId session, const SharedFrame& frame) { Send(session, *frame); }
   // Closes the session's connection; OnClose follows.
   virtual void Close(SessionId session) = 0;
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+// One connection before its WebSocket upgrade: reads HTTP requests, serves the notice pages, refuses
+// what is too long, and hands an upgrade over to a WsSession.
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+
+#include "net/ConnectionLimits.h"
+#include "net/ServerImpl.h"
+
+namespace BriskoServer {
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(Server::Impl& server, boost::asio::ip::tcp::socket socket, ConnectionLimits::Slot slot)
+      : _server(server), _stream(std::move(socket)), _slot(std::move(slot)) {}
+  // Starts reading the first request, on the connection's strand.
+  void Run();
+
+ private:
+  void Read();
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+  void OnRead(const boost::system::error_code& ec);
+  void Upgrade(const Request& req);
+  // Answers a request that could not be read whole or cannot be served, then closes.
+  void Refuse(boost::beast::http::status status, const char* text);
+  void Write(bool keepAlive);
+  void Drain();
+
+  Server::Impl& _server;
+  boost::beast::tcp_stream _stream;
+  ConnectionLimits::Slot _slot;
+  boost::beast::flat_buffer _buffer;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> _parser;
+  boost::beast::http::response<boost::beast::http::string_body> _response;
+};
+
+}  // namespace BriskoServer

@@ -1,0 +1,78 @@
+#pragma once
+
+// One WebSocket connection after its upgrade: reads client frames on its own strand and hands whole
+// messages to the game; writes what the game queued in one turn as one gathered write.
+
+#include <array>
+#include <boost/asio/ip/tcp.hpp>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/ConnectionLimits.h"
+#include "net/ServerImpl.h"
+#include "server/net/WebSocketFrames.h"
+
+namespace BriskoServer {
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(Server::Impl& server, SessionId id, boost::asio::ip::tcp::socket socket,
+            ConnectionLimits::Slot slot);
+  SessionId Id() const { return _id; }
+
+  // Sends the handshake's answer, tells the game and starts reading; alreadyRead holds bytes that
+  // came after the upgrade request in the same read.
+  void Start(std::string handshakeAnswer, std::string alreadyRead);
+
+  // Game strand: keeps a frame for the end of the game's turn; true when it is the turn's first.
+  bool Stage(SharedFrame frame);
+  // Game strand: hands the turn's frames to the writer; a reader too far behind is closed instead.
+  void Commit();
+  // Any thread: closes the connection at once; the game hears of it as for any other end.
+  void Close();
+
+ private:
+  struct Outgoing {
+    WebSocket::FrameHeader header;
+    SharedFrame payload;
+  };
+
+  void Read();
+  void OnRead(const boost::system::error_code& ec, size_t bytes);
+  void Handle(std::vector<WebSocket::ClientEvent>& events);
+  // A pong or a close of our own, from the connection's strand; a close ends the connection once sent.
+  void SendControl(WebSocket::Opcode opcode, std::string payload);
+  // Any thread: frames into the outbox, and a write scheduled when none is; after the last, nothing
+  // more is taken.
+  void Push(std::vector<Outgoing> frames, bool last = false);
+  void Write();
+  void OnWritten(const boost::system::error_code& ec);
+  void CloseNow();
+
+  Server::Impl& _server;
+  const SessionId _id;
+  boost::asio::ip::tcp::socket _socket;
+  ConnectionLimits::Slot _slot;
+
+  // The connection's strand only.
+  WebSocket::ClientFrameReader _reader;
+  std::array<char, 16 * 1024> _readBuffer{};
+  std::string _wire;  // the bytes of the write in flight
+  size_t _wireFrames = 0;
+  bool _closeAfterWrite = false;
+  bool _stopReading = false;
+  bool _ended = false;
+
+  // The game strand only.
+  std::vector<Outgoing> _staged;
+
+  std::mutex _mutex;  // guards what follows, shared by the game strand and the connection's
+  std::vector<Outgoing> _outbox;
+  size_t _queued = 0;  // frames in the outbox or in the write in flight
+  bool _writeScheduled = false;
+  bool _dropped = false;  // closing: nothing more is queued
+};
+
+}  // namespace BriskoServer

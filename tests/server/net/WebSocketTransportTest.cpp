@@ -1,0 +1,248 @@
+// The server's own WebSocket transport seen from the wire: the opening handshake, control frames, the
+// close handshake, gathered writes, and a reader that stops reading.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "server/core/Wire.h"
+#include "support/server/ServerHarness.h"
+
+namespace BriskoServer::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A WebSocket client written against the bytes, so that a test can send what a library would not
+// (or stop reading when a library would not).
+class RawWebSocket {
+ public:
+  explicit RawWebSocket(uint16_t port, int receiveBuffer = 0) {
+    _fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval timeout{10, 0};
+    setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    if (receiveBuffer > 0) setsockopt(_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (connect(_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+      close(_fd);
+      _fd = -1;
+    }
+  }
+  ~RawWebSocket() {
+    if (_fd >= 0) close(_fd);
+  }
+  RawWebSocket(const RawWebSocket&) = delete;
+  RawWebSocket& operator=(const RawWebSocket&) = delete;
+
+  // Sends an upgrade request and returns the answer's head (up to the blank line).
+  std::string Handshake(const std::string& version = "13",
+                        const std::string& key = "dGhlIHNhbXBsZSBub25jZQ==") {
+    SendRaw(
+        "GET / HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Version: " +
+        version + "\r\nSec-WebSocket-Key: " + key + "\r\n\r\n");
+    while (_in.find("\r\n\r\n") == std::string::npos) {
+      if (!Receive()) return _in;
+    }
+    size_t end = _in.find("\r\n\r\n") + 4;
+    std::string head = _in.substr(0, end);
+    _in.erase(0, end);
+    return head;
+  }
+  void SendRaw(const std::string& bytes) {
+    ASSERT_EQ(send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  }
+  // One masked frame.
+  void SendFrame(uint8_t first, const std::string& payload) {
+    std::string f(1, static_cast<char>(first));
+    if (payload.size() < 126) {
+      f.push_back(static_cast<char>(0x80 | payload.size()));
+    } else {
+      f.push_back(static_cast<char>(0x80 | 126));
+      f.push_back(static_cast<char>(payload.size() >> 8));
+      f.push_back(static_cast<char>(payload.size() & 0xFF));
+    }
+    const char key[4] = {0x5a, 0x01, 0x7f, 0x33};
+    f.append(key, 4);
+    for (size_t i = 0; i < payload.size(); ++i) f.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
+    SendRaw(f);
+  }
+  template <typename T>
+  void Send(const T& message, uint32_t room = 1) {
+    SendFrame(0x82, EncodeClientFrame(message, room));
+  }
+  // The next server frame: first byte and payload; nothing once the connection ended.
+  std::optional<std::pair<uint8_t, std::string>> ReadFrame() {
+    for (;;) {
+      if (_in.size() >= 2) {
+        size_t length = static_cast<uint8_t>(_in[1]) & 0x7F;
+        size_t header = 2;
+        if (length == 126 && _in.size() >= 4) {
+          length = (static_cast<uint8_t>(_in[2]) << 8) | static_cast<uint8_t>(_in[3]);
+          header = 4;
+        }
+        if ((static_cast<uint8_t>(_in[1]) & 0x7F) != 126 || header == 4) {
+          if (_in.size() >= header + length) {
+            auto frame = std::make_pair(static_cast<uint8_t>(_in[0]), _in.substr(header, length));
+            _in.erase(0, header + length);
+            return frame;
+          }
+        }
+      }
+      if (!Receive()) return std::nullopt;
+    }
+  }
+  // The next envelope of this type, skipping others.
+  std::optional<Envelope> WaitFor(const std::string& proto) {
+    while (auto frame = ReadFrame()) {
+      std::optional<Envelope> e = DecodeServerFrame(frame->second);
+      if (e && e->proto == proto) return e;
+    }
+    return std::nullopt;
+  }
+  // Reads and drops everything until the server closes the connection.
+  bool ReadUntilClosed() {
+    while (Receive()) _in.clear();
+    return _closed;
+  }
+
+ private:
+  bool Receive() {
+    char buffer[4096];
+    ssize_t n = recv(_fd, buffer, sizeof(buffer), 0);
+    if (n <= 0) {
+      _closed = n == 0 || errno == ECONNRESET;
+      return false;
+    }
+    _in.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  int _fd = -1;
+  std::string _in;
+  bool _closed = false;
+};
+
+quarn::PBLoginREQ Login(const std::string& name) {
+  quarn::PBLoginREQ login;
+  login.set_user_name(name);
+  login.set_sdk_user_name("");
+  return login;
+}
+
+TEST(WebSocketTransport, TheHandshakeIsAnsweredAndBadOnesRefused) {
+  ServerHarness harness;
+  RawWebSocket good(harness.Port());
+  std::string head = good.Handshake();
+  EXPECT_EQ(head.rfind("HTTP/1.1 101", 0), 0u) << head;
+  EXPECT_NE(head.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), std::string::npos) << head;
+  RawWebSocket oldVersion(harness.Port());
+  head = oldVersion.Handshake("8");
+  EXPECT_EQ(head.rfind("HTTP/1.1 426", 0), 0u) << head;
+  EXPECT_NE(head.find("Sec-WebSocket-Version: 13"), std::string::npos) << head;
+  RawWebSocket badKey(harness.Port());
+  EXPECT_EQ(badKey.Handshake("13", "nonsense").rfind("HTTP/1.1 400", 0), 0u);
+}
+
+TEST(WebSocketTransport, PingsArePongedAndACloseIsEchoedBeforeTheEnd) {
+  ServerHarness harness;
+  RawWebSocket ws(harness.Port());
+  ASSERT_EQ(ws.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  ws.SendFrame(0x89, "are you there");
+  auto pong = ws.ReadFrame();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->first, 0x8A);
+  EXPECT_EQ(pong->second, "are you there");
+  ws.SendFrame(0x88, std::string("\x0f\xa0", 2));  // 4000
+  auto close = ws.ReadFrame();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->first, 0x88);
+  EXPECT_EQ(close->second, std::string("\x0f\xa0", 2));
+  EXPECT_TRUE(ws.ReadUntilClosed());
+}
+
+TEST(WebSocketTransport, AMessageOverTheLimitClosesWithItsCode) {
+  ServerHarness harness;
+  RawWebSocket ws(harness.Port());
+  ASSERT_EQ(ws.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  // A header announcing 100,000 bytes is enough: the server does not wait for them.
+  ws.SendRaw(std::string("\x82\xff\x00\x00\x00\x00\x00\x01\x86\xa0\x01\x02\x03\x04", 14));
+  auto close = ws.ReadFrame();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->first, 0x88);
+  EXPECT_EQ(close->second, std::string("\x03\xf1", 2));  // 1009
+  EXPECT_TRUE(ws.ReadUntilClosed());
+}
+
+// Entering the solo challenge makes a profile, the room notice, the pile and the states in one turn of
+// the game: they leave in one write, and the client's reader finds them all.
+TEST(WebSocketTransport, WhatOneTurnQueuesLeavesInOneWrite) {
+  ServerHarness harness;
+  TestPlayer p(harness, "solo");
+  ASSERT_NE(p.Uid(), 0u);
+  ConnectionStats before = harness.GetServer().Connections();
+  p.Send(quarn::PBSoloRoomREQ());
+  ASSERT_TRUE(p.Client().Wait<quarn::PBRoomStartNotify>());
+  ConnectionStats after = harness.GetServer().Connections();
+  EXPECT_EQ(after.writes - before.writes, 1u);
+  EXPECT_GE(after.framesWritten - before.framesWritten, 4u);
+}
+
+// The reader's kernel buffers are kept small so that its backlog builds up within one match.
+TEST(WebSocketTransport, AReaderThatStopsReadingIsDroppedWithoutStallingItsRoom) {
+  ServerOptions options;
+  options.maxQueuedFrames = 32;
+  options.sendBufferBytes = 1;  // the kernel makes that its smallest buffer
+  ServerHarness harness(options);
+  TestPlayer a(harness, "reads1"), b(harness, "reads2");
+  a.Send(quarn::PBCreateRoomREQ());
+  auto created = a.Client().Wait<quarn::PBCreateRoomACK>();
+  ASSERT_TRUE(created);
+  uint32_t room = created->room_id();
+  RawWebSocket stalled(harness.Port(), 2048);
+  ASSERT_EQ(stalled.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  stalled.Send(Login("stalls"));
+  auto login = stalled.WaitFor("PBLoginACK");
+  ASSERT_TRUE(login);
+  quarn::PBJoinRoomREQ join;
+  join.set_room_id(room);
+  stalled.Send(join);
+  b.Send(join);
+  ASSERT_EQ(b.Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
+  quarn::PBPlayerStateREQ ready;
+  ready.set_room_id(room);
+  ready.set_state(2);
+  stalled.Send(ready, room);
+  for (TestPlayer* p : {&a, &b}) {
+    p->SetRoomId(room);
+    p->Send(ready);
+  }
+  // From here on the stalled player reads nothing; the others chat and play the match out.
+  quarn::PBSendMsgREQ chat;
+  std::string line;
+  for (int i = 0; i < 60; ++i) line += "好";
+  chat.set_msg(line);
+  // Paced by the answers, so that only the stalled reader's backlog builds up.
+  for (int i = 0; i < 30; ++i) {
+    for (TestPlayer* p : {&a, &b}) {
+      p->Send(chat);
+      ASSERT_TRUE(p->Client().Wait<quarn::PBSendMsgACK>());
+    }
+  }
+  ASSERT_TRUE(PlayToEnd(harness, {&a, &b}));
+  EXPECT_TRUE(stalled.ReadUntilClosed());
+  bool stalledLeft = false;
+  for (const auto& line : a.EndNotice().info()) stalledLeft = stalledLeft || line.name() == "stalls";
+  EXPECT_TRUE(stalledLeft);  // it started the match, and was put out of it when dropped
+  EXPECT_EQ(harness.GetServer().Stats().sessions, 2u);
+}
+
+}  // namespace
+}  // namespace BriskoServer::Testing
