@@ -1,128 +1,71 @@
-// brisko-play: a terminal client of the game server. Logs in, enters the queue (or the solo challenge,
-// or the tutorial) and plays a match, printing every message it receives.
-//
-//   brisko-play [--server HOST:PORT | --embedded] [--name NAME] [--mode queue|solo|guide] [--manual]
-//
-// --embedded starts a server in this process (in-memory database). With --manual the program does not
-// pick on its own; type "free" to list the free cards, "pick INDEX", "item ID", "say TEXT" or "quit".
+// brisko-play: plays Brisko from a terminal against a game server (or one it starts in this process),
+// on its own or by typed commands, printing a readable account of the match. Run with --help.
 
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/dynamic_message.h>
-#include <google/protobuf/message.h>
-#include <google/protobuf/text_format.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
-#include <mutex>
-#include <sstream>
 #include <string>
 
 #include "cli/CommandLine.h"
-#include "protocol.pb.h"
-#include "server/ProtocolClient.h"
+#include "engine/platform/Paths.h"
 #include "server/Server.h"
-#include "server/WireBot.h"
-#include "server/core/ClientBoard.h"
 #include "server/core/Log.h"
+#include "tools/SheetDump.h"
+#include "tools/TerminalPlay.h"
 
 namespace {
 
-using namespace BriskoServer;
+using BriskoCli::CommandLine;
 
-std::mutex g_print;
-
-// One line per message: its name and its fields, long ones cut short.
-void Print(const Envelope& e) {
-  const google::protobuf::Descriptor* d =
-      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName("quarn." + e.proto);
-  std::string text = "(unknown type)";
-  if (d != nullptr) {
-    std::unique_ptr<google::protobuf::Message> m(
-        google::protobuf::MessageFactory::generated_factory()->GetPrototype(d)->New());
-    google::protobuf::TextFormat::Printer printer;
-    printer.SetSingleLineMode(true);
-    printer.SetUseUtf8StringEscaping(true);
-    if (!m->ParsePartialFromString(e.payload) || !printer.PrintToString(*m, &text))
-      text = "(payload does not parse)";
+// Standard input, read a line at a time with a bounded wait.
+class StdinLines final : public BriskoTools::LineSource {
+ public:
+  std::optional<std::string> Next(std::chrono::milliseconds wait) override {
+    while (true) {
+      const size_t nl = _buffer.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = _buffer.substr(0, nl);
+        _buffer.erase(0, nl + 1);
+        return line;
+      }
+      if (_eof) {
+        if (_buffer.empty()) return std::nullopt;
+        return std::exchange(_buffer, std::string());
+      }
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return std::nullopt;
+      char chunk[4096];
+      const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n <= 0)
+        _eof = true;
+      else
+        _buffer.append(chunk, static_cast<size_t>(n));
+    }
   }
-  if (text.size() > 240) text = text.substr(0, 240) + " ...";
-  std::lock_guard<std::mutex> lock(g_print);
-  std::cout << "<- " << e.proto << " " << text << std::endl;
-}
+  bool AtEnd() const override { return _eof && _buffer.empty(); }
 
-// Follows the pile for the manual mode and answers the "free" command.
-struct ManualState {
-  std::mutex mutex;
-  ClientBoard board;
-  uint32_t roomId = 1;
-  bool ended = false;
+ private:
+  std::string _buffer;
+  bool _eof = false;
 };
 
-int RunManual(ProtocolClient& client, WireBotMode mode) {
-  auto state = std::make_shared<ManualState>();
-  client.SetHandler([state](const Envelope& e) {
-    Print(e);
-    std::lock_guard<std::mutex> lock(state->mutex);
-    if (e.proto == "PBRoomStateNotify") {
-      quarn::PBRoomStateNotify m;
-      m.ParsePartialFromString(e.payload);
-      state->roomId = m.room_id();
-    } else if (e.proto == "PBRoomStartNotify") {
-      quarn::PBRoomStartNotify m;
-      m.ParsePartialFromString(e.payload);
-      state->board.Apply(m);
-    } else if (e.proto == "PBRoomCardUpdateNotify") {
-      quarn::PBRoomCardUpdateNotify m;
-      m.ParsePartialFromString(e.payload);
-      state->board.Apply(m);
-    } else if (e.proto == "PBRoomEndNotify") {
-      state->ended = true;
-    }
-  });
-  if (mode == WireBotMode::kQueue) client.Send(quarn::PBAddQueueREQ(), 1);
-  if (mode == WireBotMode::kSolo) client.Send(quarn::PBSoloRoomREQ(), 1);
-  if (mode == WireBotMode::kGuide) client.Send(quarn::PBGuideRoomREQ(), 1);
-  std::string line;
-  while (std::getline(std::cin, line) && client.Connected()) {
-    std::istringstream in(line);
-    std::string command;
-    in >> command;
-    std::lock_guard<std::mutex> lock(state->mutex);
-    if (command == "quit") break;
-    if (command == "free") {
-      std::lock_guard<std::mutex> printLock(g_print);
-      for (const FreeCard& c : state->board.FreeCards()) {
-        std::cout << "   card " << c.index << " kind " << c.kind << " at (" << c.x << "," << c.y << ")\n";
-      }
-    } else if (command == "pick") {
-      int32_t index = 0;
-      in >> index;
-      for (const FreeCard& c : state->board.FreeCards()) {
-        if (c.index != index) continue;
-        quarn::PBPickCardREQ pick;
-        pick.set_x(c.x);
-        pick.set_y(c.y);
-        pick.set_index(c.index);
-        client.Send(pick, state->roomId);
-      }
-    } else if (command == "item") {
-      quarn::PBUseItemREQ use;
-      int32_t id = 0;
-      in >> id;
-      use.set_item_id(id);
-      client.Send(use, state->roomId);
-    } else if (command == "say") {
-      quarn::PBSendMsgREQ say;
-      std::string text;
-      std::getline(in >> std::ws, text);
-      say.set_msg(text);
-      client.Send(say, state->roomId);
-    } else if (!command.empty()) {
-      std::cout << "commands: free, pick INDEX, item ID, say TEXT, quit" << std::endl;
-    }
-    client.Send(quarn::PBHeartbeatREQ(), 1);
+// The tables that name cards, items and refusals; without them the numbers are shown.
+sheet::Table LoadTable(const std::string& file) {
+  sheet::Table table;
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int header = 0;
+  std::string error;
+  if (!in || !BriskoTools::SheetDump::Read(bytes, &header, &table, &error)) {
+    std::cerr << "brisko-play: no tables from " << file << " (" << (in ? error : "cannot open it")
+              << "); cards, items and refusals are shown by number\n";
+    return sheet::Table();
   }
-  return 0;
+  return table;
 }
 
 }  // namespace
@@ -132,32 +75,50 @@ int main(int argc, char** argv) {
   app.set_help_flag("-h,--help", "Print this help and exit");
   std::string address;
   std::string name = "terminal";
-  std::string modeName = "queue";
-  bool manual = false;
+  std::string tables = (Engine::Paths::StreamingAssetsPath() / "SheetData.bin").string();
+  BriskoTools::PlayOptions options;
+  int64_t room = 0;
+  bool embeddedFlag = false;
   app.add_option("--server", address, "Game server to play on (default: one started in this process)")
       ->type_name("HOST:PORT")
-      ->check(BriskoCli::CommandLine::HostPort(false));
-  bool embeddedFlag = false;
+      ->check(CommandLine::HostPort(false));
   app.add_flag("--embedded", embeddedFlag,
                "Start a server in this process with an in-memory database (the default)");
-  app.add_option("--name", name, "Account name to log in with")->check(BriskoCli::CommandLine::Word());
-  app.add_option("--mode", modeName, "What to play")
-      ->check(CLI::IsMember({"queue", "solo", "guide", "tutorial"}))
+  app.add_option("--name", name, "Account name to log in with")
+      ->check(CommandLine::Word())
       ->capture_default_str();
-  app.add_flag("--manual", manual, "Pick by typed commands instead of playing on its own");
-  if (std::optional<int> exit = BriskoCli::CommandLine::Run(app, argc, argv)) return *exit;
+  app.add_option("--mode", options.mode,
+                 "queue (a room of ten, filled with bots), solo, hell (needs today's gold medal), tutorial "
+                 "(or guide), create (a private room), join (one, with --room)")
+      ->check(CLI::IsMember({"queue", "solo", "hell", "tutorial", "guide", "create", "join"}))
+      ->capture_default_str();
+  app.add_option("--room", room, "Private room to join")
+      ->type_name("ID")
+      ->check(CommandLine::Integer(2, UINT32_MAX));
+  app.add_option("--password", options.password, "Password of the private room to create or join");
+  app.add_flag("--manual", options.manual,
+               "Pick by typed commands: free, hand, pick INDEX, item ID, say TEXT, ready, quit");
+  app.add_flag("--raw", options.raw, "Also print every message received, whole");
+  app.add_option("--tables", tables, "SheetData.bin that names cards, items and refusals")
+      ->type_name("FILE")
+      ->capture_default_str();
+  if (std::optional<int> exit = CommandLine::Run(app, argc, argv)) return *exit;
+  if (options.mode == "guide") options.mode = "tutorial";
+  if (options.mode == "join" && room == 0) {
+    std::cerr << "brisko-play: --mode join needs --room ID\nRun with --help for the options.\n";
+    return CommandLine::kUsageExit;
+  }
+  options.room = static_cast<uint32_t>(room);
+
+  const sheet::Table table = LoadTable(tables);
   std::string host = "127.0.0.1";
   uint16_t port = 0;
-  // --embedded is the default; it exists so that a script can say so.
-  const bool embedded = address.empty();
-  if (!embedded) BriskoCli::CommandLine::SplitHostPort(address, false, &host, &port, nullptr);
-  const WireBotMode mode = modeName == "solo"                              ? WireBotMode::kSolo
-                           : modeName == "guide" || modeName == "tutorial" ? WireBotMode::kGuide
-                                                                           : WireBotMode::kQueue;
-  std::unique_ptr<Server> server;
-  if (embedded) {
-    SetLogLevel(LogLevel::kWarning);
-    server = std::make_unique<Server>(ServerOptions{});
+  std::unique_ptr<BriskoServer::Server> server;
+  if (!address.empty()) {
+    CommandLine::SplitHostPort(address, false, &host, &port, nullptr);
+  } else {
+    BriskoServer::SetLogLevel(BriskoServer::LogLevel::kWarning);
+    server = std::make_unique<BriskoServer::Server>(BriskoServer::ServerOptions{});
     std::string error;
     port = server->Start(error);
     if (port == 0) {
@@ -166,23 +127,8 @@ int main(int argc, char** argv) {
     }
     std::cout << "embedded server on 127.0.0.1:" << port << std::endl;
   }
-  ClientLoop loop;
-  BotStyle style;
-  style.mistakePercent = 5;
-  WireBot player(loop, name, style, 12345);
-  std::string error;
-  if (!player.Connect(host, port, error)) {
-    std::cerr << "brisko-play: " << error << "\n";
-    return 1;
-  }
-  std::cout << "logged in as " << name << " (uid " << player.Uid() << ")" << std::endl;
-  if (manual) return RunManual(player.Client(), mode);
-  player.SetObserver(Print);
-  player.Start(mode);
-  if (!player.WaitFinished(std::chrono::minutes(15))) {
-    std::cerr << "brisko-play: the match did not end in time\n";
-    return 1;
-  }
-  std::cout << "match over" << std::endl;
-  return 0;
+  BriskoServer::ClientLoop loop;
+  StdinLines input;
+  BriskoTools::TerminalPlay play(table, std::cout, std::cerr);
+  return static_cast<int>(play.Run(loop, host, port, name, options, &input));
 }

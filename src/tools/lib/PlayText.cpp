@@ -1,0 +1,134 @@
+#include "tools/PlayText.h"
+
+#include "protocol.pb.h"
+#include "server/core/Constants.h"
+
+namespace BriskoTools {
+
+namespace {
+using BriskoServer::Buff;
+
+std::string Effect(const quarn::PBBuffInfo& buff) {
+  switch (static_cast<Buff>(buff.id())) {
+    case Buff::kFog:
+      return "fog (" + std::to_string(buff.value()) + " to go)";
+    case Buff::kExpand:
+      return "limit +" + std::to_string(buff.effect());
+    case Buff::kShrink:
+      return "limit -" + std::to_string(buff.effect());
+    case Buff::kImmune:
+      return "immune";
+    case Buff::kParalysis:
+      return "paralysed";
+    case Buff::kCows:
+      return std::to_string(buff.effect()) + " cows";
+    case Buff::kStartCountdown:
+      return "starting";
+  }
+  return "effect " + std::to_string(buff.id());
+}
+}  // namespace
+
+std::string PlayText::Card(int32_t kind) const {
+  const sheet::CardDefine* row = _table.GetCardByID(kind);
+  return row && !row->ResPath.empty() ? row->ResPath : "#" + std::to_string(kind);
+}
+
+std::string PlayText::Item(int32_t id) const {
+  const sheet::ItemDefine* row = _table.GetItemByID(id);
+  return row && !row->Name.empty() ? row->Name : "item " + std::to_string(id);
+}
+
+std::string PlayText::Refusal(int32_t code) const {
+  const sheet::ErrorMsgDefine* row = _table.GetErrorMsgByID(code);
+  return row && !row->TextZh.empty() ? row->TextZh + " (" + std::to_string(code) + ")" : std::to_string(code);
+}
+
+std::string PlayText::Cards(const quarn::PBPlayerInfo& player) const {
+  std::string text;
+  for (const quarn::PBCardInfo& c : player.cards()) {
+    if (!text.empty()) text += ", ";
+    text += Card(c.id());
+    if (c.count() != 1) text += " x" + std::to_string(c.count());
+  }
+  return text.empty() ? "empty" : text;
+}
+
+std::string PlayText::Hand(const quarn::PBPlayerInfo& player) const {
+  int32_t held = 0;
+  int32_t limit = BriskoServer::kHandLimit;
+  for (const quarn::PBCardInfo& c : player.cards()) held += c.count();
+  for (const quarn::PBBuffInfo& b : player.buffs()) {
+    if (b.id() == static_cast<int32_t>(Buff::kExpand)) limit += b.effect();
+    if (b.id() == static_cast<int32_t>(Buff::kShrink)) limit -= b.effect();
+  }
+  std::string text = "hand " + std::to_string(held) + "/" + std::to_string(limit) + ": " + Cards(player);
+  if (player.items_size() > 0) {
+    text += " | items:";
+    for (const quarn::PBItemInfo& i : player.items()) {
+      text += " " + Item(i.id()) + " [" + std::to_string(i.id()) + "]";
+      if (i.count() != 1) text += " x" + std::to_string(i.count());
+    }
+  }
+  if (player.buffs_size() > 0) {
+    text += " | effects:";
+    for (int i = 0; i < player.buffs_size(); ++i) text += (i ? ", " : " ") + Effect(player.buffs(i));
+  }
+  return text;
+}
+
+std::string PlayText::Profile(const quarn::PBUserInfo& user) const {
+  return "profile: " + user.name() + " (uid " + std::to_string(user.uid()) + "): vigor " +
+         std::to_string(user.now_vigor()) + "/" + std::to_string(user.max_vigor()) + ", today " +
+         std::to_string(user.score()) + " (solo " + std::to_string(user.win_score()) + ", hell " +
+         std::to_string(user.hell_mode_score()) + "), all-time " + std::to_string(user.all_score()) +
+         ", wins " + std::to_string(user.all_win_times());
+}
+
+std::vector<std::string> PlayText::Standings(const quarn::PBRoomEndNotify& end) const {
+  std::vector<std::string> lines;
+  int place = 0;
+  int32_t lastScore = 0;
+  for (int i = 0; i < end.info_size(); ++i) {
+    const quarn::PBEndInfo& e = end.info(i);
+    // Equal scores share a place, as the result screen shows them.
+    if (i == 0 || e.score() != lastScore) place = i + 1;
+    lastScore = e.score();
+    lines.push_back("  " + std::to_string(place) + ". " + e.name() + "  " + std::to_string(e.score()));
+  }
+  return lines;
+}
+
+std::string PlayText::RoomType(int32_t type) {
+  switch (static_cast<BriskoServer::RoomType>(type)) {
+    case BriskoServer::RoomType::kNone:
+      break;
+    case BriskoServer::RoomType::kMatch:
+      return "match";
+    case BriskoServer::RoomType::kCustom:
+      return "private";
+    case BriskoServer::RoomType::kHell:
+      return "hell";
+    case BriskoServer::RoomType::kGuide:
+      return "tutorial";
+  }
+  return std::to_string(type);
+}
+
+std::string PlayText::PlayerState(int32_t state) {
+  switch (static_cast<BriskoServer::PlayerState>(state)) {
+    case BriskoServer::PlayerState::kNotReady:
+      return "not ready";
+    case BriskoServer::PlayerState::kReady:
+      return "ready";
+    case BriskoServer::PlayerState::kPlaying:
+      return "playing";
+    case BriskoServer::PlayerState::kOut:
+      return "out";
+    case BriskoServer::PlayerState::kNone:
+      break;
+  }
+  return "state " + std::to_string(state);
+}
+
+}  // namespace BriskoTools

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "protocol.pb.h"
+#include "tools/PlayText.h"
+
+namespace {
+
+using BriskoTools::PlayText;
+
+sheet::Table SmallTable() {
+  sheet::Table lists;
+  lists.Card.push_back({1001, "Pet_1001"});
+  lists.Item.push_back({7, "Assets/GameRes/UI/Items/Item_7", "扩充(小)", ""});
+  lists.ErrorMsg.push_back({1005, "Not enough vigor.", "体力不足"});
+  sheet::Table indexed(lists);  // a copy indexes its lists
+  return indexed;
+}
+
+TEST(PlayTextTest, NamesComeFromTheTablesAndNumbersStandInForMissingRows) {
+  const sheet::Table table = SmallTable();
+  const PlayText text(table);
+  EXPECT_EQ(text.Card(1001), "Pet_1001");
+  EXPECT_EQ(text.Card(1099), "#1099");
+  EXPECT_EQ(text.Item(7), "扩充(小)");
+  EXPECT_EQ(text.Item(9), "item 9");
+  EXPECT_EQ(text.Refusal(1005), "体力不足 (1005)");
+  EXPECT_EQ(text.Refusal(1777), "1777");
+}
+
+TEST(PlayTextTest, TheHandShowsItsLimitItemsAndEffects) {
+  const sheet::Table table = SmallTable();
+  const PlayText text(table);
+  quarn::PBPlayerInfo p;
+  auto* pair = p.add_cards();
+  pair->set_id(1001);
+  pair->set_count(2);
+  p.add_cards()->set_id(1099);
+  p.mutable_cards(1)->set_count(1);
+  auto* item = p.add_items();
+  item->set_id(7);
+  item->set_count(1);
+  auto* expand = p.add_buffs();
+  expand->set_id(2);
+  expand->set_effect(2);
+  auto* fog = p.add_buffs();
+  fog->set_id(1);
+  fog->set_value(3);
+  EXPECT_EQ(text.Hand(p),
+            "hand 3/9: Pet_1001 x2, #1099 | items: 扩充(小) [7] | effects: limit +2, fog (3 to go)");
+  EXPECT_EQ(text.Hand(quarn::PBPlayerInfo()), "hand 0/7: empty");
+}
+
+// Every player of the room is listed, whole; equal scores share a place.
+TEST(PlayTextTest, StandingsListEveryPlayerAndShareTiedPlaces) {
+  const sheet::Table table = SmallTable();
+  quarn::PBRoomEndNotify end;
+  const std::pair<const char*, int> rows[] = {
+      {"一号玩家的名字很长很长", 120}, {"b", 90}, {"c", 90}, {"d", 0}};
+  for (const auto& [name, score] : rows) {
+    auto* e = end.add_info();
+    e->set_name(name);
+    e->set_score(score);
+  }
+  EXPECT_EQ(PlayText(table).Standings(end),
+            (std::vector<std::string>{"  1. 一号玩家的名字很长很长  120", "  2. b  90", "  2. c  90",
+                                      "  4. d  0"}));
+}
+
+}  // namespace

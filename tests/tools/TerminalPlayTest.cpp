@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <sstream>
+
+#include "support/server/ServerHarness.h"
+#include "support/server/WireValue.h"
+#include "tools/PlayText.h"
+#include "tools/SheetSources.h"
+#include "tools/TerminalPlay.h"
+
+namespace {
+
+using BriskoServer::Testing::ServerHarness;
+using BriskoServer::Testing::TestPlayer;
+using BriskoTools::PlayExit;
+using BriskoTools::PlayOptions;
+using BriskoTools::TerminalPlay;
+using namespace std::chrono_literals;
+
+sheet::Table ShippedTable() {
+  sheet::Table table;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(BriskoTools::SheetSources::Load(BRISKO_SOURCE_DIR "/data", &table, &errors));
+  sheet::Table indexed(table);  // a copy indexes its lists
+  return indexed;
+}
+
+// Typed commands, handed out as the test pushes them; it never ends on its own.
+class TypedLines final : public BriskoTools::LineSource {
+ public:
+  void Push(std::string line) {
+    std::lock_guard lock(_mutex);
+    _lines.push_back(std::move(line));
+    _changed.notify_all();
+  }
+  std::optional<std::string> Next(std::chrono::milliseconds wait) override {
+    std::unique_lock lock(_mutex);
+    if (_lines.empty()) {
+      ++_emptyAsks;
+      _changed.notify_all();
+      _changed.wait_for(lock, wait, [&] { return !_lines.empty(); });
+      if (_lines.empty()) return std::nullopt;
+    }
+    std::string line = std::move(_lines.front());
+    _lines.pop_front();
+    return line;
+  }
+  bool AtEnd() const override { return false; }
+  // Waits until every pushed line was taken and handled (the player asked for another one).
+  bool WaitHandled() {
+    std::unique_lock lock(_mutex);
+    const int asks = _emptyAsks;
+    return _changed.wait_for(lock, 20s, [&] { return _lines.empty() && _emptyAsks > asks; });
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::deque<std::string> _lines;
+  int _emptyAsks = 0;
+};
+
+// One run of the terminal player against the harness's server, on a thread of its own.
+struct PlayRun {
+  PlayRun(ServerHarness& harness, PlayOptions options, BriskoTools::LineSource* input = nullptr)
+      : play(table, out, err) {
+    options.minThinkMs = 0;
+    options.maxThinkMs = 1;
+    result = std::async(std::launch::async, [this, &harness, options, input] {
+      return play.Run(harness.Loop(), "127.0.0.1", harness.Port(), "terminal", options, input);
+    });
+  }
+  // Moves the server's clock a second at a time until the run ends (the pick countdown ends any
+  // match), with a generous bound.
+  std::optional<PlayExit> PlayOut(ServerHarness& harness) {
+    for (int second = 0; second < 3600; ++second) {
+      if (result.wait_for(0ms) == std::future_status::ready) return result.get();
+      harness.Advance(1000, 1000);
+      result.wait_for(5ms);
+    }
+    return std::nullopt;
+  }
+  bool WaitForMatch(ServerHarness& harness) {
+    for (int i = 0; i < 2000; ++i) {
+      if (harness.GetServer().Stats().runningMatches > 0) return true;
+      if (result.wait_for(10ms) == std::future_status::ready) return false;
+    }
+    return false;
+  }
+
+  sheet::Table table = ShippedTable();
+  std::ostringstream out, err;
+  TerminalPlay play;
+  std::future<PlayExit> result;
+};
+
+TEST(TerminalPlayTest, AnAutomaticSoloMatchIsToldInNamesAndEndsWithTheStandings) {
+  ServerHarness harness;
+  PlayOptions options;
+  options.mode = "solo";
+  PlayRun run(harness, options);
+  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.out.str() << run.err.str();
+  const std::string out = run.out.str();
+  EXPECT_NE(out.find("profile: terminal (uid "), std::string::npos) << out;
+  EXPECT_NE(out.find("match starts: "), std::string::npos) << out;
+  EXPECT_NE(out.find("you: score 0, hand 1/7: Pet_"), std::string::npos) << out;
+  EXPECT_NE(out.find("match over (match). standings:\n  1. terminal  "), std::string::npos) << out;
+  EXPECT_EQ(run.err.str(), "");
+}
+
+// The manual player's commands answer in words, and the end of the match ends the run although the
+// player types nothing more.
+TEST(TerminalPlayTest, TheManualModeAnswersCommandsAndEndsWithTheMatch) {
+  ServerHarness harness;
+  TypedLines typed;
+  PlayOptions options;
+  options.mode = "solo";
+  options.manual = true;
+  PlayRun run(harness, options, &typed);
+  ASSERT_TRUE(run.WaitForMatch(harness)) << run.out.str() << run.err.str();
+  harness.Advance(4000, 1000);  // past the start countdown
+  for (const char* line : {"free", "pick 99999", "hand", "dance"}) typed.Push(line);
+  ASSERT_TRUE(typed.WaitHandled());
+  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.out.str() << run.err.str();
+  const std::string out = run.out.str();
+  EXPECT_NE(out.find(" free cards:\n  card "), std::string::npos) << out;
+  EXPECT_NE(out.find("card 99999 is not free; \"free\" lists the free cards"), std::string::npos) << out;
+  EXPECT_NE(out.find("hand 0/7: empty"), std::string::npos) << out;
+  EXPECT_NE(out.find("commands: free, hand, pick INDEX"), std::string::npos) << out;
+  EXPECT_NE(out.find("match over (match). standings:\n  1. terminal  0"), std::string::npos) << out;
+}
+
+// A mode the server (or the game's own check) refuses is explained with its ErrorMsg text, and the
+// run ends at once with a failure instead of waiting for a match that never comes.
+TEST(TerminalPlayTest, ARefusedModeIsExplainedAndEndsTheRunWithAFailure) {
+  ServerHarness harness;
+  TestPlayer owner(harness, "owner");
+  quarn::PBCreateRoomREQ create;
+  create.set_password("right");
+  owner.Send(create);
+  const auto created = owner.Client().Wait<quarn::PBCreateRoomACK>(20s);
+  ASSERT_TRUE(created);
+
+  struct Case {
+    std::string mode;
+    uint32_t room;
+    std::string password;
+    BriskoServer::ResultCode code;
+  };
+  const Case cases[] = {
+      {"hell", 0, "", BriskoServer::ResultCode::kNeedGoldMedal},
+      {"join", created->room_id() + 1, "right", BriskoServer::ResultCode::kRoomNotFound},
+      {"join", created->room_id(), "wrong", BriskoServer::ResultCode::kWrongPassword},
+  };
+  for (const Case& c : cases) {
+    PlayOptions options;
+    options.mode = c.mode;
+    options.room = c.room;
+    options.password = c.password;
+    PlayRun run(harness, options);
+    ASSERT_EQ(run.result.wait_for(60s), std::future_status::ready) << c.mode;
+    EXPECT_EQ(run.result.get(), PlayExit::kFailed) << c.mode;
+    const std::string text = BriskoTools::PlayText(run.table).Refusal(BriskoServer::ToWire(c.code));
+    EXPECT_NE(run.out.str().find("refused: "), std::string::npos) << run.out.str();
+    EXPECT_NE(run.out.str().find(text), std::string::npos) << c.mode << "\n" << run.out.str();
+    EXPECT_NE(run.err.str().find(text), std::string::npos) << run.err.str();
+  }
+}
+
+TEST(TerminalPlayTest, ADroppedConnectionIsReportedAndEndsTheRunWithAFailure) {
+  ServerHarness harness;
+  PlayOptions options;
+  options.mode = "solo";
+  options.manual = true;
+  TypedLines typed;
+  PlayRun run(harness, options, &typed);
+  ASSERT_TRUE(run.WaitForMatch(harness));
+  harness.GetServer().Stop();
+  ASSERT_EQ(run.result.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(run.result.get(), PlayExit::kFailed);
+  EXPECT_NE(run.err.str().find("the connection to the server was lost"), std::string::npos) << run.err.str();
+  EXPECT_EQ(run.out.str().find("match over"), std::string::npos);
+}
+
+// A private room with a password: the terminal player joins, says it is ready, and plays the round.
+TEST(TerminalPlayTest, APrivateRoomWithAPasswordIsJoinedAndPlayed) {
+  ServerHarness harness;
+  TestPlayer owner(harness, "owner");
+  quarn::PBCreateRoomREQ create;
+  create.set_password("secret");
+  owner.Send(create);
+  const auto created = owner.Client().Wait<quarn::PBCreateRoomACK>(20s);
+  ASSERT_TRUE(created);
+  owner.SetRoomId(created->room_id());
+
+  PlayOptions options;
+  options.mode = "join";
+  options.room = created->room_id();
+  options.password = "secret";
+  PlayRun run(harness, options);
+  // The owner readies once the terminal player has joined and readied too.
+  for (int i = 0; i < 2000; ++i) {
+    auto state = owner.Client().Wait<quarn::PBRoomStateNotify>(20s);
+    ASSERT_TRUE(state);
+    int ready = 0;
+    for (const auto& p : state->players())
+      ready += p.state() == BriskoServer::Wire(BriskoServer::PlayerState::kReady);
+    if (state->players_size() == 2 && ready == 1) break;
+  }
+  quarn::PBPlayerStateREQ ready;
+  ready.set_room_id(created->room_id());
+  ready.set_state(BriskoServer::Wire(BriskoServer::PlayerState::kReady));
+  owner.Send(ready);
+  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.out.str() << run.err.str();
+  const std::string out = run.out.str();
+  EXPECT_NE(out.find("joined room " + std::to_string(created->room_id())), std::string::npos) << out;
+  EXPECT_NE(out.find("match over (private). standings:"), std::string::npos) << out;
+  EXPECT_NE(out.find(". owner  "), std::string::npos) << out;
+}
+
+}  // namespace
