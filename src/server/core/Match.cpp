@@ -129,12 +129,16 @@ void Match::FillInfo(const MatchPlayer& p, int64_t now, bool full, quarn::PBPlay
 }
 
 // The owner gets the whole record; the others see name, score and state only, so a fogged or hidden
-// hand stays private.
-void Match::EmitState(const MatchPlayer& p, int64_t now, Outbox& out) const {
+// hand stays private. They get it only when what they see changed: a clear, or the player going out
+// (the room's notice at the start showed every player playing with 0 points).
+void Match::EmitState(MatchPlayer& p, int64_t now, Outbox& out) {
   quarn::PBUserStateNotify own;
   own.set_room_id(_roomId);
   FillInfo(p, now, true, *own.mutable_info());
   out.push_back({p.seat.uid, 0, Share(std::move(own))});
+  if (p.score == p.shownScore && p.state == p.shownState) return;
+  p.shownScore = p.score;
+  p.shownState = p.state;
   quarn::PBUserStateNotify pub;
   pub.set_room_id(_roomId);
   FillInfo(p, now, false, *pub.mutable_info());
@@ -170,16 +174,15 @@ void Match::AwardItem(MatchPlayer& p) {
       _rules.itemPool[static_cast<size_t>(_rng.Range(0, static_cast<int32_t>(_rules.itemPool.size()) - 1))]);
 }
 
-void Match::SetOut(MatchPlayer& p, int64_t now, Outbox& out) {
-  if (p.state == PlayerState::kOut) return;
+void Match::PutOut(MatchPlayer& p) {
   p.state = PlayerState::kOut;
   p.nextPickTime = 0;
-  EmitState(p, now, out);
 }
 
-// A hand that holds more cards than the limit puts its player out.
-void Match::CheckLimit(MatchPlayer& p, int64_t now, Outbox& out) {
-  if (p.state == PlayerState::kPlaying && p.HandSize() > p.Limit()) SetOut(p, now, out);
+// A hand that holds more cards than the limit puts its player out. The caller then sends the player's
+// state once, with the change that led there and the going out together.
+void Match::OutIfOverLimit(MatchPlayer& p) {
+  if (p.state == PlayerState::kPlaying && p.HandSize() > p.Limit()) PutOut(p);
 }
 
 // --- picks ---
@@ -221,8 +224,8 @@ ResultCode Match::Pick(uint32_t uid, int32_t x, int32_t y, int32_t index, int64_
     cleared.set_card_id(kind);
     out.push_back({uid, 0, Share(std::move(cleared))});
   }
+  OutIfOverLimit(*p);
   EmitState(*p, now, out);
-  CheckLimit(*p, now, out);
   CheckEnd(now, out);
   return ResultCode::kOk;
 }
@@ -268,8 +271,8 @@ ResultCode Match::UseItem(uint32_t uid, int32_t itemId, int64_t now, Outbox& out
   out.push_back({0, 0, Share(std::move(used))});
   EmitState(*user, now, out);
   if (target != user) {
+    OutIfOverLimit(*target);
     EmitState(*target, now, out);
-    CheckLimit(*target, now, out);
   }
   CheckEnd(now, out);
   return ResultCode::kOk;
@@ -348,8 +351,8 @@ void Match::Tick(int64_t now, Outbox& out) {
       changed = true;
     }
     if (changed) {
+      OutIfOverLimit(p);
       EmitState(p, now, out);
-      CheckLimit(p, now, out);
     }
   }
   if (now >= _deadline) {
@@ -362,7 +365,10 @@ void Match::Tick(int64_t now, Outbox& out) {
 void Match::MarkOut(uint32_t uid, int64_t now, Outbox& out) {
   MatchPlayer* p = FindMutable(uid);
   if (p == nullptr || !_started || _ended) return;
-  SetOut(*p, now, out);
+  if (p->state != PlayerState::kOut) {
+    PutOut(*p);
+    EmitState(*p, now, out);
+  }
   CheckEnd(now, out);
 }
 

@@ -77,6 +77,70 @@ TEST_F(MatchTest, StartSendsThePileAndTheStartCountdown) {
   EXPECT_EQ(own.state(), Wire(PlayerState::kPlaying));
 }
 
+// A player's full record goes to that player after every change; the rest of the room gets the public
+// part (score, state) only when it changed, and a pick that puts its player out sends one record, not
+// the pick's and then the going out's.
+TEST_F(MatchTest, StateNoticesReachTheRoomOnlyWhenWhatItSeesChanged) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int own;
+    int shown;
+    PlayerState state;
+  };
+  const std::vector<Case> cases = {
+      {"a pick", [&] { Pick(1, CardOf(0, 0)); }, 1, 0, PlayerState::kPlaying},
+      {"a pick that clears",
+       [&] {
+         Pick(1, CardOf(0, 0));
+         Pick(1, CardOf(0, 1));
+         out.clear();
+         Pick(1, CardOf(0, 2));
+       },
+       1, 1, PlayerState::kPlaying},
+      {"a pick over the limit",
+       [&] {
+         for (int32_t k = 0; k < 7; ++k) Pick(1, CardOf(k, 0));
+         out.clear();
+         Pick(1, CardOf(7, 0));
+       },
+       1, 1, PlayerState::kOut},
+      {"the countdown running out", [&] { match->Tick(kT0 + 3 + 15, out); }, 1, 0, PlayerState::kPlaying},
+      {"leaving", [&] { match->MarkOut(1, kT0 + 4, out); }, 1, 1, PlayerState::kOut},
+  };
+  for (const Case& c : cases) {
+    Make(8, {}, 3);
+    c.act();
+    int own = 0, shown = 0;
+    PlayerState last = PlayerState::kPlaying;
+    for (const Outgoing& o : out) {
+      auto* s = dynamic_cast<const quarn::PBUserStateNotify*>(o.message.get());
+      if (s == nullptr || s->info().uid() != 1) continue;
+      own += o.toUid == 1 ? 1 : 0;
+      if (o.toUid == 0 && o.exceptUid == 1) {
+        ++shown;
+        last = static_cast<PlayerState>(s->info().state());
+        EXPECT_EQ(s->info().cards_size(), 0) << c.what;  // the hand stays private
+      }
+    }
+    EXPECT_EQ(own, c.own) << c.what;
+    EXPECT_EQ(shown, c.shown) << c.what;
+    if (shown > 0) {
+      EXPECT_EQ(last, c.state) << c.what;
+    }
+  }
+  // At the start the room's notice has shown everyone playing with 0 points: only the owners hear.
+  std::vector<Seat> seats{{1, "a", "", false}, {2, "b", "", false}};
+  match = std::make_unique<Match>(77, RoomType::kMatch, MatchRules{}, FlatDeal(2), seats, Rng(1));
+  out.clear();
+  match->Start(kT0, out);
+  for (const Outgoing& o : out) {
+    if (dynamic_cast<const quarn::PBUserStateNotify*>(o.message.get())) {
+      EXPECT_NE(o.toUid, 0u);
+    }
+  }
+}
+
 TEST_F(MatchTest, PicksAreRefusedBeforeTheStartAndForCardsThatAreNotFree) {
   Make(2);
   EXPECT_EQ(Pick(1, CardOf(0, 0), kT0 + 2), ResultCode::kCannotPickNow);

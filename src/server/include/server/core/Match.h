@@ -66,6 +66,9 @@ struct MatchPlayer {
   int64_t cowsUntil = 0;
   int64_t nextPickTime = 0;
   size_t scriptedNext = 0;
+  // The score and state the other players last saw.
+  int32_t shownScore = 0;
+  PlayerState shownState = PlayerState::kPlaying;
 
   int32_t HandSize() const;
   // The hand limit: 7 plus expansions minus reductions, never below 0.
@@ -114,13 +117,13 @@ class Match {
 
  private:
   MatchPlayer* FindMutable(uint32_t uid);
-  void EmitState(const MatchPlayer& p, int64_t now, Outbox& out) const;
+  void EmitState(MatchPlayer& p, int64_t now, Outbox& out);
   void AddToHand(MatchPlayer& p, int32_t kind);
   // Removes a completed triple of `kind`; returns whether there was one.
   bool TakeTriple(MatchPlayer& p, int32_t kind);
   void AwardItem(MatchPlayer& p);
-  void CheckLimit(MatchPlayer& p, int64_t now, Outbox& out);
-  void SetOut(MatchPlayer& p, int64_t now, Outbox& out);
+  void OutIfOverLimit(MatchPlayer& p);
+  void PutOut(MatchPlayer& p);
   std::vector<MatchPlayer*> ActiveRivals(uint32_t uid);
   void ApplyItem(MatchPlayer& user, MatchPlayer* target, int32_t itemId, int64_t now, Outbox& out,
                  std::vector<int32_t>& movedCards);
