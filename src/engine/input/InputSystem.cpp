@@ -1,5 +1,6 @@
 #include "engine/input/InputSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -36,9 +37,10 @@ Widget* RaycastWidget(Widget& w, Vec2 point, const RectF& parentLocal, const Tra
   if (!w.ActiveSelf() || w.PendingDestroy()) return nullptr;
   const Widget::Geometry g = w.GeometryIn(parentLocal, parentContent);
   // A turned widget is hit where it is drawn: take the point back into its rects as laid out.
-  if (const Orientation turn = TurnOf(w.Rect, g.World); !turn.IsIdentity()) point = turn.Inverse(point);
+  if (w.Rect.Turned()) point = TurnOf(w.Rect, g.World).Inverse(point);
   // A scroll area clips its content: nothing outside it can be hit through it.
-  const bool clips = w.GetComponent<UI::ScrollRect>() != nullptr;
+  const bool clips = std::any_of(w.Components().begin(), w.Components().end(),
+                                 [](const auto& c) { return c->ClipsChildren(); });
   if (!clips || g.World.Contains(point)) {
     const auto& children = w.Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)

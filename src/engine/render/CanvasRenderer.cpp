@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <set>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/render/CanvasScaler.h"
@@ -59,6 +60,20 @@ struct CanvasRenderer::Impl final : Canvas {
   std::unique_ptr<TextRuns> texts;
   std::unique_ptr<BakeCache> bakes;
   std::set<std::string> failedDrawables;
+  // Which widget is drawing, and how many quads it has drawn so far this frame: together they name
+  // a quad from one frame to the next.
+  const Widget* drawing = nullptr;
+  int quadIndex = 0;
+  struct Slot {
+    BakeCache::Key Last;
+    uint64_t Seen = 0;
+  };
+  struct SlotHash {
+    size_t operator()(const std::pair<const Widget*, int>& k) const {
+      return std::hash<const void*>()(k.first) * 31 + static_cast<size_t>(k.second);
+    }
+  };
+  std::unordered_map<std::pair<const Widget*, int>, Slot, SlotHash> slots;
 
   void Forget(SDL_Texture* texture) {
     if (bakes) bakes->Forget(texture);
@@ -104,13 +119,15 @@ struct CanvasRenderer::Impl final : Canvas {
   void DrawPicture(const std::shared_ptr<const Image>& picture, const PixelRect& part, const RectF& rect,
                    Color color) override {
     if (part.Empty() || rect.W <= 0 || rect.H <= 0) return;
-    const TextureCache::Entry* entry = textures->Of(picture);
+    TextureCache::Entry* entry = textures->Of(picture);
     if (!entry) return;
     const PixelRect p{std::clamp(part.X, 0, picture->Width), std::clamp(part.Y, 0, picture->Height),
                       std::min(part.W, picture->Width - std::clamp(part.X, 0, picture->Width)),
                       std::min(part.H, picture->Height - std::clamp(part.Y, 0, picture->Height))};
     if (p.Empty()) return;
-    DrawQuad({entry->Texture, {p.X, p.Y, p.W, p.H}, entry->Opaque, rect, Final(color)});
+    // Opaque parts are copied, not blended: the middle of a rounded panel, a card without edges.
+    const bool opaque = TextureCache::OpaqueIn(*entry, *picture, p.X, p.Y, p.W, p.H);
+    DrawQuad({entry->Texture, {p.X, p.Y, p.W, p.H}, opaque, rect, Final(color)});
   }
 
   void DrawText(const TextBlock& text, const RectF& box, Vec2 scale) override {
@@ -166,7 +183,8 @@ struct CanvasRenderer::Impl final : Canvas {
     if (software && (!Neutral(q.Colour) || (!q.Opaque && scaled))) {
       const BakeCache::Key key{q.Texture,  q.Source.x, q.Source.y, q.Source.w, q.Source.h, w,    h,
                                q.Colour.R, q.Colour.G, q.Colour.B, q.Colour.A, 0,          false};
-      if (const BakeCache::Baked* baked = bakes->Get(key, q.Opaque, frame)) {
+      const BakeCache::Baked* baked = Steady(key) ? bakes->Get(key, q.Opaque, frame) : nullptr;
+      if (baked) {
         const SDL_Rect dst{x0, y0, baked->W, baked->H};
         SDL_RenderCopy(renderer, baked->Texture, nullptr, &dst);
         return;
@@ -197,7 +215,8 @@ struct CanvasRenderer::Impl final : Canvas {
                                q.Colour.A,
                                degrees,
                                mirrored};
-      if (const BakeCache::Baked* baked = bakes->Get(key, q.Opaque, frame)) {
+      const BakeCache::Baked* baked = Steady(key) ? bakes->Get(key, q.Opaque, frame) : nullptr;
+      if (baked) {
         const SDL_Rect dst{static_cast<int>(std::lround(centre.X - static_cast<float>(baked->W) / 2)),
                            static_cast<int>(std::lround(centre.Y - static_cast<float>(baked->H) / 2)),
                            baked->W, baked->H};
@@ -210,6 +229,23 @@ struct CanvasRenderer::Impl final : Canvas {
     const SDL_FRect dst{centre.X - w / 2, centre.Y - h / 2, w, h};
     SDL_RenderCopyExF(renderer, q.Texture, &q.Source, &dst, degrees, nullptr,
                       mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  }
+
+  // A quad is baked while it holds still: the first time it is seen, or when it looks as it did
+  // the frame before. One that changes every frame (turning, fading, growing) is drawn directly:
+  // a bake it would use once costs more than SDL's slow path.
+  bool Steady(const BakeCache::Key& key) {
+    Slot& slot = slots[{drawing, quadIndex++}];
+    const bool steady = slot.Seen == 0 || slot.Last == key;
+    slot.Last = key;
+    slot.Seen = frame;
+    return steady;
+  }
+
+  void ForgetIdleSlots() {
+    if (frame % 60 != 0) return;
+    for (auto it = slots.begin(); it != slots.end();)
+      it = frame - it->second.Seen > 60 ? slots.erase(it) : std::next(it);
   }
 
   void SetDirect(const Quad& q) {
@@ -269,16 +305,17 @@ struct CanvasRenderer::Impl final : Canvas {
     g.Tint = Multiply(g.Tint, w.Tint);
     if (g.Alpha <= 0.001f || g.Tint.A == 0) return;
     const Widget::Geometry geo = w.GeometryIn(parentLocal, parentContent);
-    const Orientation turn = TurnOf(w.Rect, geo.World);
-    if (!turn.IsIdentity()) g.Orient = g.Orient.Then(turn);
+    if (w.Rect.Turned()) g.Orient = g.Orient.Then(TurnOf(w.Rect, geo.World));
     bool clipped = false;
+    drawing = &w;
+    quadIndex = 0;
     for (const auto& c : w.Components()) {
       if (!c->Enabled) continue;
       if (const Drawable* d = c->AsDrawable()) {
         group = g;
         DrawOne(*c, *d, geo);
-        clipped = clipped || d->ClipsChildren();
       }
+      clipped = clipped || c->ClipsChildren();
     }
     if (clipped) {
       group = g;
@@ -333,6 +370,8 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   // The GUI pass draws in screen pixels, with nothing turned or tinted.
   m.fit = Transform2D{};
   m.group = Impl::Group{};
+  m.drawing = nullptr;
+  m.quadIndex = 0;
   UI::ImmediateGui::SetCanvas(&m);
   for (const Widget* root : roots)
     if (root) m.GuiPass(*root);
@@ -340,6 +379,7 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   m.textures->DropDead(m.Forgetter());
   m.texts->Trim(m.frame, m.Forgetter());
   if (m.bakes) m.bakes->Trim(m.frame);
+  m.ForgetIdleSlots();
 }
 
 size_t CanvasRenderer::CachedTextures() const {

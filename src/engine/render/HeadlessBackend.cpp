@@ -60,6 +60,10 @@ bool HeadlessBackend::SaveScreenshot(const std::string& file, std::string* error
   return true;
 }
 
+const CanvasRenderer* HeadlessBackend::Renderer() const {
+  return _impl->canvas.get();
+}
+
 uint32_t HeadlessBackend::PixelAt(int x, int y) const {
   SDL_Surface* s = _impl->surface;
   if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;

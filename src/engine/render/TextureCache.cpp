@@ -21,7 +21,7 @@ TextureCache::~TextureCache() {
   for (auto& [image, entry] : _entries) SDL_DestroyTexture(entry.Texture);
 }
 
-const TextureCache::Entry* TextureCache::Of(const std::shared_ptr<const Image>& image) {
+TextureCache::Entry* TextureCache::Of(const std::shared_ptr<const Image>& image) {
   if (!image || image->Width <= 0 || image->Height <= 0 ||
       image->Pixels.size() < static_cast<size_t>(image->Width) * image->Height * 4)
     return nullptr;
@@ -36,7 +36,20 @@ const TextureCache::Entry* TextureCache::Of(const std::shared_ptr<const Image>& 
   if (!tex) return nullptr;
   SDL_UpdateTexture(tex, nullptr, image->Pixels.data(), image->Width * 4);
   SDL_SetTextureScaleMode(tex, _linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  return &(_entries[image.get()] = {image, tex, IsOpaque(*image)});
+  return &(_entries[image.get()] = {image, tex, IsOpaque(*image), {}});
+}
+
+bool TextureCache::OpaqueIn(Entry& entry, const Image& image, int x, int y, int w, int h) {
+  if (entry.Opaque) return true;
+  auto [it, added] = entry.OpaqueParts.try_emplace({x, y, w, h}, true);
+  if (!added) return it->second;
+  for (int row = y; row < y + h && it->second; ++row)
+    for (int col = x; col < x + w; ++col)
+      if (image.Pixels[(static_cast<size_t>(row) * image.Width + col) * 4 + 3] != 255) {
+        it->second = false;
+        break;
+      }
+  return it->second;
 }
 
 void TextureCache::DropDead(const std::function<void(SDL_Texture*)>& forget) {

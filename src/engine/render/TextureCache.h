@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "engine/assets/Image.h"
 
@@ -19,6 +20,8 @@ class TextureCache {
     std::weak_ptr<const Image> Source;
     SDL_Texture* Texture = nullptr;
     bool Opaque = false;  // no pixel of the picture is transparent
+    // The same for rectangles of it (x, y, w, h), worked out when first drawn.
+    std::map<std::tuple<int, int, int, int>, bool> OpaqueParts;
   };
 
   // linearFilter: scaled copies are smoothed (GPU renderers; software rendering smooths when baking).
@@ -28,7 +31,9 @@ class TextureCache {
   TextureCache& operator=(const TextureCache&) = delete;
 
   // The texture of a picture, or nullptr when the picture is empty or malformed.
-  const Entry* Of(const std::shared_ptr<const Image>& image);
+  Entry* Of(const std::shared_ptr<const Image>& image);
+  // True when no pixel of the rectangle (inside the picture) is transparent.
+  static bool OpaqueIn(Entry& entry, const Image& image, int x, int y, int w, int h);
   // Destroys the textures of pictures that no longer exist, telling `forget` about each first.
   void DropDead(const std::function<void(SDL_Texture*)>& forget);
   size_t Size() const { return _entries.size(); }

@@ -48,7 +48,7 @@ float Orientation::Degrees() const {
 }
 
 Orientation TurnOf(const RectTransform& rect, const RectF& world) {
-  if (rect.Rotation == 0 && !rect.FlipX && !rect.FlipY) return {};
+  if (!rect.Turned()) return {};
   const Vec2 pivot{world.X + world.W * rect.Pivot.X, world.Y + world.H * rect.Pivot.Y};
   return Orientation::About(pivot, rect.Rotation, rect.FlipX, rect.FlipY);
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/SpriteAnimation.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -23,6 +24,7 @@ void RegisterBuiltInComponents() {
   ComponentRegistry::Register<InputField>("InputField");
   ComponentRegistry::Register<ScrollRect>("ScrollRect");
   ComponentRegistry::Register<Animator>("Animator");
+  ComponentRegistry::Register<SpriteAnimation>("SpriteAnimation");
   ComponentRegistry::Register<WebView>("WebView");
   ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
 }

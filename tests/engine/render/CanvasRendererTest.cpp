@@ -117,7 +117,7 @@ TEST_F(CanvasRendererTest, ComponentsDrawImmediateLabelsInScreenPixels) {
 
 // A kind of picture the renderer has never heard of: a target of two rings, drawn only through the
 // canvas. What widgets above ask for (here a tint) applies to it as to any picture.
-class Target final : public Engine::ClonableComponent<Target, Engine::DrawableComponent> {
+class Target final : public Engine::ClonableComponent<Target, Engine::Drawable> {
  public:
   std::string TypeName() const override { return "Target"; }
   void Draw(Engine::Canvas& canvas, const Engine::Widget::Geometry& at) const override {
@@ -144,7 +144,7 @@ TEST(DrawableTest, ANewDrawableComponentIsDrawnWithTheTintOfItsWidget) {
   EXPECT_TRUE(Near(At(backend, 20, 20), {0, 0, 0, 255})) << "outside it the bars stay black";
 }
 
-class Throwing final : public Engine::ClonableComponent<Throwing, Engine::DrawableComponent> {
+class Throwing final : public Engine::ClonableComponent<Throwing, Engine::Drawable> {
  public:
   std::string TypeName() const override { return "Throwing"; }
   void Draw(Engine::Canvas&, const Engine::Widget::Geometry&) const override {

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "engine/render/CanvasRenderer.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderTestKit.h"
 #include "engine/scene/Scene.h"
@@ -178,6 +179,25 @@ TEST_F(TurnAndTintTest, ASwappedPictureShowsAtOnceWhateverWasBakedForTheOldOne) 
     const Color c = At(backend, 200, 200);
     EXPECT_TRUE(i % 2 ? c.R > 150 && c.B < 50 : c.B > 150 && c.R < 50) << i << ": " << Describe(c);
   }
+}
+
+TEST_F(TurnAndTintTest, AStillPictureIsBakedOnceAndAMovingOneIsNotKept) {
+  Widget* w = Picture(root, {200, 200}, 100, Quarters());
+  w->Tint = {200, 200, 255, 255};
+  w->Rect.Rotation = 10;
+  const Engine::CanvasRenderer& renderer = *backend.Renderer();
+  for (int i = 0; i < 10; ++i) backend.DrawNow();
+  EXPECT_EQ(renderer.CachedBakes(), 1u) << "a still scene costs a plain copy after its first frame";
+  for (int i = 1; i <= 100; ++i) {
+    w->Rect.Rotation = 10.0f + 0.8f * static_cast<float>(i);  // ends a quarter turn round
+    backend.DrawNow();
+  }
+  EXPECT_LE(renderer.CachedBakes(), 2u) << "a turning picture is drawn, not kept frame after frame";
+  const auto seen = QuarterColours({200, 200}, 100);
+  EXPECT_TRUE(seen[0].B > 200 && seen[0].R < 40) << "blue top-left: " << Describe(seen[0]);
+  EXPECT_TRUE(seen[1].R > 150 && seen[1].G < 40) << "red top-right: " << Describe(seen[1]);
+  for (int i = 0; i < 3; ++i) backend.DrawNow();
+  EXPECT_EQ(renderer.CachedBakes(), 2u) << "once it holds still it is baked again";
 }
 
 }  // namespace

@@ -6,20 +6,13 @@
 
 namespace Engine {
 
-// A component that shows something. The renderer asks each enabled component of a widget for its
-// Drawable (Component::AsDrawable) and lets it draw; a new kind of picture needs no renderer change.
-class Drawable {
+// A component that shows something: the base of pictures, labels and any new kind of visual. The
+// renderer asks each enabled component of a widget for its Drawable (Component::AsDrawable) and lets
+// it draw; a new kind of picture needs no renderer change.
+class Drawable : public Component {
  public:
-  virtual ~Drawable() = default;
   // Draws the component of a widget laid out at `at` (World is its rect on the canvas).
   virtual void Draw(Canvas& canvas, const Widget::Geometry& at) const = 0;
-  // True when the widget's children are drawn only inside its rect (a scroll area's viewport).
-  virtual bool ClipsChildren() const { return false; }
-};
-
-// The usual base of a drawing component: a component that is its own Drawable.
-class DrawableComponent : public Component, public Drawable {
- public:
   const Drawable* AsDrawable() const final { return this; }
 };
 

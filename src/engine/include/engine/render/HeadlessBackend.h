@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+class CanvasRenderer;
+
 class HeadlessBackend final : public DisplayBackend {
  public:
   // An output of the configured canvas size, one pixel per unit.
@@ -25,6 +27,9 @@ class HeadlessBackend final : public DisplayBackend {
   void DrawNow();
   // The RGBA8 pixel at (x, y) of the last drawing (for tests).
   uint32_t PixelAt(int x, int y) const;
+  // The renderer drawing into the surface (its caches, for tests and benchmarks); nullptr when the
+  // offscreen renderer could not be made.
+  const CanvasRenderer* Renderer() const;
 
   bool RenderEveryFrame = false;
 

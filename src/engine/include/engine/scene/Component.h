@@ -36,6 +36,8 @@ class Component {
   virtual void OnGui() {}
   // What the renderer draws for this component, or nullptr when it shows nothing (render/Drawable.h).
   virtual const Drawable* AsDrawable() const { return nullptr; }
+  // True when the widget's children are drawn only inside its rect (a scroll area's viewport).
+  virtual bool ClipsChildren() const { return false; }
 
   Widget* Owner() const { return _owner; }
   bool Started() const { return _started; }

@@ -20,6 +20,7 @@ struct RectTransform {
   float Rotation = 0;
   bool FlipX = false;
   bool FlipY = false;
+  bool Turned() const { return Rotation != 0 || FlipX || FlipY; }
 
   // The rect inside a parent rect, before this widget's own scale.
   RectF LayoutIn(const RectF& parent) const;

@@ -7,7 +7,7 @@ namespace Engine::UI {
 
 // Something that draws: its colour (a picture's colours are multiplied by it, a label is drawn in
 // it) and whether pointer hit-tests stop on it.
-class Graphic : public DrawableComponent {
+class Graphic : public Drawable {
  public:
   Color Tint;
   bool RaycastTarget = true;

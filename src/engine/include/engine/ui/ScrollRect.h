@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/render/Drawable.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine::UI {
@@ -10,12 +9,9 @@ namespace Engine::UI {
 // A viewport whose content child is dragged vertically and/or horizontally, kept within bounds.
 // The viewport clips what it draws to its rect.
 //   {"type": "ScrollRect", "content": "Content", "horizontal": false, "vertical": true}
-class ScrollRect final : public ClonableComponent<ScrollRect, Selectable>, public Drawable {
+class ScrollRect final : public ClonableComponent<ScrollRect, Selectable> {
  public:
   std::string TypeName() const override { return "ScrollRect"; }
-  // It draws nothing itself; it clips its children.
-  const Drawable* AsDrawable() const override { return this; }
-  void Draw(Canvas&, const Widget::Geometry&) const override {}
   bool ClipsChildren() const override { return true; }
   void Configure(const nlohmann::json& entry, LayoutReader& reader) override;
   void OnDrag(Vec2 point, Vec2 delta) override;
