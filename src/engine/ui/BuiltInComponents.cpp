@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/SpriteAnimation.h"
 #include "engine/ui/Text.h"
@@ -25,6 +26,7 @@ void RegisterBuiltInComponents() {
   ComponentRegistry::Register<ScrollRect>("ScrollRect");
   ComponentRegistry::Register<Animator>("Animator");
   ComponentRegistry::Register<SpriteAnimation>("SpriteAnimation");
+  ComponentRegistry::Register<Shadow>("Shadow");
   ComponentRegistry::Register<WebView>("WebView");
   ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
 }

@@ -7,6 +7,7 @@
 #include "engine/render/RenderTestKit.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -198,6 +199,24 @@ TEST_F(TurnAndTintTest, AStillPictureIsBakedOnceAndAMovingOneIsNotKept) {
   EXPECT_TRUE(seen[1].R > 150 && seen[1].G < 40) << "red top-right: " << Describe(seen[1]);
   for (int i = 0; i < 3; ++i) backend.DrawNow();
   EXPECT_EQ(renderer.CachedBakes(), 2u) << "once it holds still it is baked again";
+}
+
+TEST_F(TurnAndTintTest, AShadowRepeatsThePicturesAndLabelsOfItsWidgetMovedAndDarkened) {
+  root->AddComponent<UI::Image>()->Tint = kWhite;
+  Widget* card = root->CreateChild("card");
+  card->Rect.AnchorMin = card->Rect.AnchorMax = {0, 0};
+  card->Rect.AnchoredPosition = {150, 150};  // 100..200
+  // The shadow comes first: a widget's components are drawn in order.
+  auto* shadow = card->AddComponent<UI::Shadow>();
+  shadow->Offset = {20, 30};
+  shadow->Colour = {0, 0, 0, 128};
+  card->AddComponent<UI::Image>()->SpriteRef = WholeSprite(Solid(10, 10, kRed));
+  ASSERT_TRUE(backend.SaveScreenshot(ScreenshotPath("shadow.png"), nullptr));
+  EXPECT_TRUE(Near(At(backend, 150, 150), kRed, 0)) << "the picture stays on top";
+  EXPECT_TRUE(Near(At(backend, 210, 220), {127, 127, 127, 255}, 2)) << Describe(At(backend, 210, 220));
+  EXPECT_TRUE(Near(At(backend, 110, 120), kRed, 0));
+  EXPECT_TRUE(Near(At(backend, 110, 105), kRed, 0));
+  EXPECT_TRUE(Near(At(backend, 225, 150), kWhite, 0)) << "nothing past the moved shape";
 }
 
 }  // namespace
