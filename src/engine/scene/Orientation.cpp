@@ -48,7 +48,8 @@ float Orientation::Degrees() const {
 }
 
 Orientation TurnOf(const RectTransform& rect, const RectF& world) {
-  if (!rect.Turned()) return {};
+  // A turn that is not a number (only code can set one) is no turn.
+  if (!rect.Turned() || !std::isfinite(rect.Rotation)) return {};
   const Vec2 pivot{world.X + world.W * rect.Pivot.X, world.Y + world.H * rect.Pivot.Y};
   return Orientation::About(pivot, rect.Rotation, rect.FlipX, rect.FlipY);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "client/GameEngineConfig.h"
 #include "engine/platform/Paths.h"
 #include "server/Server.h"
 #include "server/core/Log.h"
@@ -71,6 +72,7 @@ sheet::Table LoadTable(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Brisko::GameEngineConfig::Install();  // the game's data folder is the one holding its tables
   CLI::App app("Plays Brisko from a terminal against a game server.", "brisko-play");
   app.set_help_flag("-h,--help", "Print this help and exit");
   std::string address;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/HeadlessBackend.h"
@@ -80,6 +81,25 @@ TEST_F(TurnAndTintTest, PicturesTurnAndMirrorAboutTheirPivot) {
       EXPECT_TRUE(Near(seen[q], cases[i].seen[q]))
           << cases[i].name << ", quarter " << q << ": " << Describe(seen[q]);
   }
+}
+
+TEST_F(TurnAndTintTest, APlainColourTurnsToo) {
+  Widget* w = root->CreateChild("Diamond");
+  w->Rect.AnchorMin = w->Rect.AnchorMax = {0, 0};
+  w->Rect.AnchoredPosition = {200, 200};
+  w->Rect.SizeDelta = {100, 100};
+  w->Rect.Rotation = 45;
+  w->AddComponent<UI::Image>()->Tint = kGreen;  // no picture: a filled rect
+  Widget* odd = root->CreateChild("NotANumber");
+  odd->Rect.AnchorMin = odd->Rect.AnchorMax = {0, 0};
+  odd->Rect.AnchoredPosition = {50, 350};
+  odd->Rect.SizeDelta = {40, 40};
+  odd->Rect.Rotation = std::nanf("");
+  odd->AddComponent<UI::Image>()->SpriteRef = WholeSprite(Quarters());
+  backend.DrawNow();
+  EXPECT_TRUE(Near(At(backend, 200, 135), kGreen)) << "the top tip of the diamond";
+  EXPECT_TRUE(Near(At(backend, 155, 155), {0, 0, 0, 255})) << "the laid-out corner is empty";
+  EXPECT_TRUE(Near(At(backend, 40, 340), kRed)) << "a turn that is no number draws upright";
 }
 
 TEST_F(TurnAndTintTest, ATurnCarriesTheChildrenAboutTheParentsPivot) {
