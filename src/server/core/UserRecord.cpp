@@ -40,6 +40,8 @@ ResultCode GrantVigor(UserRecord& user, int64_t now) {
 
 void RecordMatch(UserRecord& user, int64_t now, ScoreBook book, int32_t score, int32_t clears, bool won) {
   RollDay(user, DayOf(now));
+  // A practice match (the tutorial) leaves no trace in the statistics.
+  if (book == ScoreBook::kNone) return;
   user.clearTimes += clears;
   user.allClearTimes += clears;
   if (won) {

@@ -57,6 +57,26 @@ TEST(Scores, MatchesAddToTodayAndTheTotals) {
   EXPECT_EQ(user.allClearTimes, 19);
 }
 
+TEST(Scores, TheTutorialCountsForNothing) {
+  UserRecord user;
+  RecordMatch(user, kLastSecondOfDay, ScoreBook::kNormal, 40, 4, true);
+  UserRecord before = user;
+  RecordMatch(user, kLastSecondOfDay, ScoreBook::kNone, 90, 9, true);
+  EXPECT_EQ(user.score, before.score);
+  EXPECT_EQ(user.allScore, before.allScore);
+  EXPECT_EQ(user.winScore, before.winScore);
+  EXPECT_EQ(user.winTimes, before.winTimes);
+  EXPECT_EQ(user.allWinTimes, before.allWinTimes);
+  EXPECT_EQ(user.clearTimes, before.clearTimes);
+  EXPECT_EQ(user.allClearTimes, before.allClearTimes);
+  EXPECT_EQ(user.hellScore, before.hellScore);
+  // It still opens a new day, as any request does.
+  RecordMatch(user, kLastSecondOfDay + 1, ScoreBook::kNone, 90, 9, true);
+  EXPECT_EQ(user.score, 0);
+  EXPECT_EQ(user.winTimes, 0);
+  EXPECT_EQ(user.allWinTimes, before.allWinTimes);
+}
+
 TEST(Store, AccountsPersistAndProvincesRank) {
   std::string error;
   auto store = Store::Open(":memory:", error);
