@@ -1,9 +1,22 @@
 #include "server/core/BotBrain.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 
 namespace BriskoServer {
+
+BotStyle PersonalStyle(const BotStyle& room, Rng& rng) {
+  BotStyle own = room;
+  int32_t shift = rng.Range(-room.paceSpreadMs, room.paceSpreadMs);
+  own.minThinkMs = std::max(100, room.minThinkMs + shift);
+  own.maxThinkMs = std::max(own.minThinkMs, room.maxThinkMs + shift);
+  own.mistakePercent = std::clamp(
+      room.mistakePercent + rng.Range(-room.mistakeSpreadPercent, room.mistakeSpreadPercent), 0, 100);
+  own.paceSpreadMs = 0;
+  own.mistakeSpreadPercent = 0;
+  return own;
+}
 
 int32_t ChooseCard(const std::vector<FreeCard>& free, const std::vector<std::pair<int32_t, int32_t>>& hand,
                    int32_t limit, const BotStyle& style, Rng& rng) {

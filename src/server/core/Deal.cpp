@@ -53,6 +53,11 @@ bool Overlaps(const Card& a, const Card& b) {
 
 }  // namespace
 
+int32_t PileSize(int32_t minimum, int32_t cardsPerSeat, int32_t seats) {
+  int32_t cards = std::max(minimum, cardsPerSeat * std::max(0, seats));
+  return cards - cards % 3;
+}
+
 Deal DealPile(const DealShape& shape, Rng& rng) {
   const int32_t n = shape.cardCount - shape.cardCount % 3;
   DealShape fixed = shape;

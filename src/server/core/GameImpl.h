@@ -73,6 +73,7 @@ struct ModeSetup {
   RoomType type = RoomType::kMatch;
   ScoreBook book = ScoreBook::kNormal;
   DealShape deal;
+  int32_t cardsPerSeat = 0;  // a bigger room gets a bigger pile, never smaller than deal.cardCount
   bool tutorialDeal = false;
   MatchRules rules;
   BotStyle botStyle;

@@ -21,11 +21,12 @@ ModeSetup Game::Impl::SetupFor(RoomType type, bool solo) const {
   s.type = type;
   s.rules.itemPool = AllItems();
   if (solo) {
-    // The solo challenge: a bigger pile alone against the countdown; only items that help oneself.
+    // The solo challenge: a bigger pile alone against the countdown; only items that help oneself, and
+    // rarely, because an expansion rescues almost every jammed hand and the pile would always be cleared.
     s.deal.cardCount = 120;
     s.deal.maxHeld = 5;
     s.rules.pickCountdownSec = 12;
-    s.rules.itemChancePercent = 30;
+    s.rules.itemChancePercent = 5;
     s.rules.itemPool = {7, 8, 9};
     return s;
   }
@@ -54,6 +55,11 @@ ModeSetup Game::Impl::SetupFor(RoomType type, bool solo) const {
       s.bots = 1;
       break;
     default:
+      // Queue and private rooms: every seat picks about every 1.5 s, so the pile grows with the room to
+      // last about two minutes. Bots keep a person's pace, each a little quicker or slower and more or
+      // less careful than the next, so that a room of them is not one player nine times.
+      s.cardsPerSeat = 60;
+      s.botStyle = {1000, 2400, 12, 40, 200, 6};
       break;
   }
   return s;
@@ -62,7 +68,10 @@ ModeSetup Game::Impl::SetupFor(RoomType type, bool solo) const {
 void Game::Impl::StartMatch(Room& room, const ModeSetup& setup) {
   room.book = setup.book;
   ++room.rounds;
-  Deal deal = setup.tutorialDeal ? TutorialDeal() : DealPile(setup.deal, room.rng);
+  DealShape shape = setup.deal;
+  shape.cardCount =
+      PileSize(setup.deal.cardCount, setup.cardsPerSeat, static_cast<int32_t>(room.members.size()));
+  Deal deal = setup.tutorialDeal ? TutorialDeal() : DealPile(shape, room.rng);
   std::vector<Seat> seats;
   room.bots.clear();
   int64_t nowMs = clock.MonotonicMs();
@@ -72,8 +81,8 @@ void Game::Impl::StartMatch(Room& room, const ModeSetup& setup) {
     if (m.bot) {
       BotDriver d;
       d.uid = m.uid;
-      d.style = setup.botStyle;
       d.rng = room.rng.Fork();
+      d.style = PersonalStyle(setup.botStyle, d.rng);
       d.nextMs = nowMs + d.rng.Range(d.style.minThinkMs, d.style.maxThinkMs);
       room.bots.push_back(d);
     }

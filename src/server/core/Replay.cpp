@@ -124,9 +124,9 @@ ReplayResult Replay(uint64_t seed) {
   send(4, quarn::PBGuideRoomREQ());
   game.OnFrame(4, std::string("\x00\x02zz", 4));  // one malformed frame, dropped
 
-  // Two minutes of play in steps of 100 ms: each player takes the free card with the lowest identity
+  // Four minutes of play in steps of 100 ms: each player takes the free card with the lowest identity
   // that fits its hand on its turn, every 700 ms, and tries an item now and then.
-  for (int step = 0; step < 1200; ++step) {
+  for (int step = 0; step < 2400; ++step) {
     clock.Advance(100);
     game.Tick();
     for (SessionId s = 1; s <= 4; ++s) {

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "server/core/Deal.h"
 
@@ -35,23 +37,31 @@ void ExpectClearable(const Deal& deal, int32_t limit, const std::string& label) 
 
 TEST(Deal, EveryDealIsClearableAndFitsTheBoard) {
   struct Case {
-    const char* name;
+    std::string name;
     DealShape shape;
   };
-  DealShape normal;
+  std::vector<Case> cases;
+  // Queue and private rooms: the pile grows with the room.
+  for (int32_t seats : {1, 2, 5, 10}) {
+    DealShape normal;
+    normal.cardCount = PileSize(90, 60, seats);
+    cases.push_back({"normal for " + std::to_string(seats), normal});
+  }
   DealShape solo;
   solo.cardCount = 120;
   solo.maxHeld = 5;
+  cases.push_back({"solo", solo});
   DealShape hell;
   hell.cardCount = 120;
   hell.kindCount = 20;
   hell.maxHeld = 6;
   hell.bandSize = 8;
-  for (const Case& c : {Case{"normal", normal}, Case{"solo", solo}, Case{"hell", hell}}) {
+  cases.push_back({"hell", hell});
+  for (const Case& c : cases) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
       Rng rng(seed);
       Deal deal = DealPile(c.shape, rng);
-      std::string label = std::string(c.name) + " seed " + std::to_string(seed);
+      std::string label = c.name + " seed " + std::to_string(seed);
       ASSERT_EQ(static_cast<int32_t>(deal.cards.size()), c.shape.cardCount) << label;
       std::map<int32_t, int32_t> perKind;
       std::set<int32_t> identities;
@@ -66,6 +76,18 @@ TEST(Deal, EveryDealIsClearableAndFitsTheBoard) {
       ASSERT_EQ(identities.size(), deal.cards.size()) << label;
       ExpectClearable(deal, c.shape.maxHeld, label);
     }
+  }
+}
+
+TEST(Deal, BiggerRoomsGetBiggerPilesInWholeTriples) {
+  struct Case {
+    int32_t minimum, perSeat, seats, expected;
+  };
+  const Case cases[] = {{90, 60, 1, 90},  {90, 60, 2, 120}, {90, 60, 10, 600}, {90, 0, 10, 90},
+                        {90, 50, 3, 150}, {90, 31, 4, 123}, {90, 60, 0, 90},   {91, 0, 1, 90}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PileSize(c.minimum, c.perSeat, c.seats), c.expected)
+        << c.minimum << " " << c.perSeat << " " << c.seats;
   }
 }
 

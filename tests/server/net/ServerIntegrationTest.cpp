@@ -144,7 +144,7 @@ TEST(ServerIntegration, ALonePlayerInTheQueueGetsAFullRoomOfBots) {
   ASSERT_TRUE(state);
   EXPECT_EQ(state->players_size(), 10);
   EXPECT_EQ(state->room_type(), Wire(RoomType::kMatch));
-  for (int i = 0; i < 400 && !solo.Ended(); ++i) {
+  for (int i = 0; i < 4000 && !solo.Ended(); ++i) {
     solo.Pump();
     if (!solo.PickOne()) harness.Advance(500);
   }

@@ -26,6 +26,8 @@ struct Deal {
   std::vector<int32_t> clearingOrder;  // card identities
 };
 
+// How many cards a room of `seats` gets: cardsPerSeat for each seat, at least `minimum`, in whole triples.
+int32_t PileSize(int32_t minimum, int32_t cardsPerSeat, int32_t seats);
 // Deals a layered, clearable pile.
 Deal DealPile(const DealShape& shape, Rng& rng);
 // The tutorial's small fixed pile: 27 cards in three layers, nine kinds.
