@@ -369,6 +369,9 @@ def draw_menu_look():
     for name, char in MENU_ICONS.items():
         emoji(char, 96).save(os.path.join(MENU_DIR, name + ".png"), optimize=True)
     menu_badge().save(os.path.join(MENU_DIR, "Badge.png"), optimize=True)
+    # A list row: a small-radius panel, so short rows keep round ends (slice 28).
+    look_panel(PALETTE["Paper"], PALETTE["Rim"], size=96, radius=26, rim_width=3).save(
+        os.path.join(MENU_DIR, "Row.png"), optimize=True)
     menu_background().save(os.path.join(MENU_DIR, "MenuBackground.png"), optimize=True)
 
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "client/battle/UIBattleModel.h"
+#include "client/battle/UIBattleView.h"
 #include "client/rooms/UILoadingModel.h"
 #include "client/rooms/UILoadingView.h"
 #include "support/menu/MenuWorld.h"
@@ -167,6 +169,43 @@ TEST_F(QueueScreenTest, LeavingARoomTakesEffectAtOnce) {
   fine.set_ret(0);
   world.Receive(fine);
   EXPECT_EQ(world.ui->GetTop<Brisko::UIConfirmBoxModel>(), nullptr);
+}
+
+// In a private room with its battle screen: a refused ready keeps the prepare panel and says why,
+// an accepted one hides it, and leaving closes the screen at once.
+TEST_F(QueueScreenTest, ReadyAndLeaveOnTheBattleScreen) {
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(482913);
+  room.set_room_type(2);
+  auto* me = room.add_players();
+  me->set_uid(world.account->User.Uid);
+  me->set_name(world.account->User.Name);
+  me->set_state(1);
+  world.account->User.RoomId = 482913;
+  world.Receive(room);
+  auto* battle = world.ui->GetTop<Brisko::UIBattleModel>();
+  ASSERT_TRUE(world.WaitForView(battle));
+  ASSERT_TRUE(world.Pump([&] { return world.battle->View.Get() != nullptr; }));
+  Engine::Widget* prepare = world.battle->View->PreparePanel;
+  ASSERT_NE(prepare, nullptr);
+  ASSERT_TRUE(prepare->ActiveSelf());
+
+  quarn::PBPlayerStateACK refused;
+  refused.set_ret(1004);
+  world.Receive(refused);
+  EXPECT_EQ(world.ConfirmText(), "比赛已经开始");
+  EXPECT_TRUE(prepare->ActiveSelf());
+  world.ui->Close<Brisko::UIConfirmBoxModel>();
+
+  quarn::PBPlayerStateACK accepted;
+  accepted.set_ret(0);
+  world.Receive(accepted);
+  EXPECT_FALSE(prepare->ActiveSelf());
+
+  world.battle->LeaveRoom();
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIBattleModel>(), nullptr);
+  EXPECT_EQ(world.account->User.RoomId, 1u);
+  EXPECT_EQ(world.WaitForSent("PBLeaveRoomREQ").at(0).As<quarn::PBLeaveRoomREQ>().room_id(), 482913u);
 }
 
 TEST_F(QueueScreenTest, Screenshot) {
