@@ -1,6 +1,9 @@
 #include "engine/scene/Orientation.h"
 
 #include <cmath>
+#include <vector>
+
+#include "engine/scene/Widget.h"
 
 namespace Engine {
 
@@ -52,6 +55,25 @@ Orientation TurnOf(const RectTransform& rect, const RectF& world) {
   if (!rect.Turned() || !std::isfinite(rect.Rotation)) return {};
   const Vec2 pivot{world.X + world.W * rect.Pivot.X, world.Y + world.H * rect.Pivot.Y};
   return Orientation::About(pivot, rect.Rotation, rect.FlipX, rect.FlipY);
+}
+
+Orientation DrawingTurnOf(const Widget& widget) {
+  std::vector<const Widget*> chain;
+  for (const Widget* w = &widget; w; w = w->Parent()) chain.push_back(w);
+  Orientation turn;
+  RectF parentLocal = Widget::CanvasRect();
+  Transform2D parentContent;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Widget::Geometry g = (*it)->GeometryIn(parentLocal, parentContent);
+    if ((*it)->Rect.Turned()) turn = turn.Then(TurnOf((*it)->Rect, g.World));
+    parentLocal = g.Local;
+    parentContent = g.Content;
+  }
+  return turn;
+}
+
+Vec2 DrawnCenter(const Widget& widget) {
+  return DrawingTurnOf(widget).Apply(widget.WorldRect().Center());
 }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/InputSystem.h"
+#include "engine/scene/Orientation.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -155,6 +156,18 @@ TEST_F(InputSystemTest, ATurnedButtonIsHitWhereItIsDrawn) {
   input.Tap({390, 960});
   EXPECT_EQ(childClicks, 2);
   EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(Engine::DrawnCenter(*knob), (Vec2{390, 960}));
+
+  // A card of a fanned hand turns about its bottom edge: its middle is drawn away from where it lies.
+  int fanned = 0;
+  Widget* card = AddButton(root, "Card", {0, 400}, &fanned);
+  card->Rect.Pivot = {0.5f, 1.0f};
+  card->Rect.Rotation = 90;
+  const Vec2 drawn = Engine::DrawnCenter(*card);
+  EXPECT_NEAR(drawn.X, 590, 1e-3);
+  EXPECT_NEAR(drawn.Y, 1360, 1e-3);
+  input.Tap(drawn);
+  EXPECT_EQ(fanned, 1);
 }
 
 TEST_F(InputSystemTest, DraggingAListScrollsItAndIsNoClick) {

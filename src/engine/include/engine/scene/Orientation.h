@@ -36,4 +36,11 @@ struct Orientation {
 // (the identity when it asks for none).
 Orientation TurnOf(const RectTransform& rect, const RectF& world);
 
+class Widget;
+// Everything a widget draws goes through this: its own turn after those of its ancestors.
+Orientation DrawingTurnOf(const Widget& widget);
+// Where the centre of a widget's rect is drawn, and hit, on the canvas (its WorldRect's centre when
+// nothing above it turns): the point to tap.
+Vec2 DrawnCenter(const Widget& widget);
+
 }  // namespace Engine
