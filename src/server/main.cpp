@@ -30,6 +30,7 @@ struct Arguments {
   int64_t maxConnections = 0;
   int64_t maxConnectionsPerAddress = 64;
   int64_t loginTimeout = 15;
+  int64_t ioThreads = 2;
 };
 
 void Describe(CLI::App& app, Arguments& a) {
@@ -64,6 +65,11 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("SECONDS")
       ->check(CommandLine::Integer(0, 86'400))
       ->capture_default_str();
+  app.add_option("--io-threads", a.ioThreads,
+                 "Threads that run the connections (the game runs on one at a time)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(1, 64))
+      ->capture_default_str();
 }
 
 }  // namespace
@@ -83,6 +89,7 @@ int main(int argc, char** argv) {
   options.maxConnections = static_cast<size_t>(a.maxConnections);
   options.maxConnectionsPerAddress = static_cast<size_t>(a.maxConnectionsPerAddress);
   options.game.loginTimeoutSec = static_cast<int32_t>(a.loginTimeout);
+  options.ioThreads = static_cast<int32_t>(a.ioThreads);
   std::error_code ec;
   if (options.webRoot.empty()) {
     BriskoServer::LogWarning("no --web-root given; the notice pages are not served");

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
 
+#include "core/StoreWriter.h"
 #include "server/core/Log.h"
 
 namespace BriskoServer {
@@ -159,6 +162,37 @@ bool Migrate(sqlite3* db, std::string& error) {
   return true;
 }
 
+bool WriteUser(sqlite3* db, const UserRecord& u) {
+  Statement s(
+      db,
+      "UPDATE users SET head_url=?2, province=?3, finish_guide=?4, day=?5, vigor=?6, vigor_grants=?7, "
+      "score=?8, win_score=?9, hell_score=?10, win_times=?11, clear_times=?12, all_score=?13, "
+      "all_win_score=?14, all_hell_score=?15, all_win_times=?16, all_clear_times=?17 WHERE uid=?1");
+  if (!s.Ok()) return false;
+  s.Bind(1, u.uid);
+  s.Bind(2, u.headUrl);
+  s.Bind(3, u.province);
+  s.Bind(4, u.finishGuide);
+  s.Bind(5, u.day);
+  s.Bind(6, u.vigor);
+  s.Bind(7, u.vigorGrants);
+  s.Bind(8, u.score);
+  s.Bind(9, u.winScore);
+  s.Bind(10, u.hellScore);
+  s.Bind(11, u.winTimes);
+  s.Bind(12, u.clearTimes);
+  s.Bind(13, u.allScore);
+  s.Bind(14, u.allWinScore);
+  s.Bind(15, u.allHellScore);
+  s.Bind(16, u.allWinTimes);
+  s.Bind(17, u.allClearTimes);
+  if (s.Step() != SQLITE_DONE) {
+    LogError(std::string("sqlite update failed: ") + sqlite3_errmsg(db));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {
@@ -175,14 +209,35 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
     sqlite3_close(db);
     return nullptr;
   }
-  return std::unique_ptr<Store>(new Store(db));
+  std::unique_ptr<StoreWriter> writer;
+  if (path != ":memory:" && !path.empty()) {
+    // The saves get a connection of their own on a thread of their own, and the checkpoints that
+    // flush the journal to the disk happen there too, never on the caller's.
+    sqlite3* saves = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &saves, flags, nullptr) != SQLITE_OK || !Exec(saves, setup, error) ||
+        !Exec(db, "PRAGMA wal_autocheckpoint=0;", error)) {
+      error = "cannot open the database " + path + " for saving: " + (saves ? sqlite3_errmsg(saves) : error);
+      sqlite3_close(saves);
+      sqlite3_close(db);
+      return nullptr;
+    }
+    writer = std::make_unique<StoreWriter>(saves, &WriteUser);
+  }
+  return std::unique_ptr<Store>(new Store(db, std::move(writer)));
 }
 
+Store::Store(sqlite3* db, std::unique_ptr<StoreWriter> writer) : _db(db), _writer(std::move(writer)) {}
+
 Store::~Store() {
+  _writer.reset();  // commits what is still queued
   sqlite3_close(_db);
 }
 
 std::optional<UserRecord> Store::LoadOrCreate(const std::string& name, int64_t now) {
+  // A record still being saved is newer than its row; once it is not, its row is committed.
+  if (_writer) {
+    if (std::optional<UserRecord> unsaved = _writer->UnsavedByName(name)) return unsaved;
+  }
   std::string select = std::string("SELECT ") + kColumns + " FROM users WHERE name = ?1";
   {
     Statement s(_db, select.c_str());
@@ -206,37 +261,22 @@ std::optional<UserRecord> Store::LoadOrCreate(const std::string& name, int64_t n
 }
 
 bool Store::Save(const UserRecord& u) {
-  Statement s(
-      _db,
-      "UPDATE users SET head_url=?2, province=?3, finish_guide=?4, day=?5, vigor=?6, vigor_grants=?7, "
-      "score=?8, win_score=?9, hell_score=?10, win_times=?11, clear_times=?12, all_score=?13, "
-      "all_win_score=?14, all_hell_score=?15, all_win_times=?16, all_clear_times=?17 WHERE uid=?1");
-  if (!s.Ok()) return false;
-  s.Bind(1, u.uid);
-  s.Bind(2, u.headUrl);
-  s.Bind(3, u.province);
-  s.Bind(4, u.finishGuide);
-  s.Bind(5, u.day);
-  s.Bind(6, u.vigor);
-  s.Bind(7, u.vigorGrants);
-  s.Bind(8, u.score);
-  s.Bind(9, u.winScore);
-  s.Bind(10, u.hellScore);
-  s.Bind(11, u.winTimes);
-  s.Bind(12, u.clearTimes);
-  s.Bind(13, u.allScore);
-  s.Bind(14, u.allWinScore);
-  s.Bind(15, u.allHellScore);
-  s.Bind(16, u.allWinTimes);
-  s.Bind(17, u.allClearTimes);
-  if (s.Step() != SQLITE_DONE) {
-    LogError(std::string("sqlite update failed: ") + sqlite3_errmsg(_db));
-    return false;
+  if (_writer) {
+    _writer->Queue(u);
+    return true;
   }
-  return true;
+  return WriteUser(_db, u);
+}
+
+void Store::Flush() {
+  if (_writer) _writer->Flush();
 }
 
 std::vector<ProvinceScore> Store::ProvinceRanking(bool hell, int32_t limit) {
+  return _writer ? RankingWithUnsaved(hell, limit) : CommittedRanking(hell, limit);
+}
+
+std::vector<ProvinceScore> Store::CommittedRanking(bool hell, int32_t limit) {
   const char* sql =
       hell ? "SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, SUM(all_hell_score) "
              "AS s FROM users GROUP BY p HAVING s > 0 ORDER BY s DESC, p ASC LIMIT ?1"
@@ -247,6 +287,38 @@ std::vector<ProvinceScore> Store::ProvinceRanking(bool hell, int32_t limit) {
   if (!s.Ok()) return rows;
   s.Bind(1, limit);
   while (s.Step() == SQLITE_ROW) rows.push_back({s.Text(0), s.Int(1)});
+  return rows;
+}
+
+// The committed rows of every account not being saved, summed by province, plus the records being
+// saved: the same totals as once everything is committed. The records are taken first, so a batch
+// committed meanwhile is left out of the rows and counted once.
+std::vector<ProvinceScore> Store::RankingWithUnsaved(bool hell, int32_t limit) {
+  std::vector<UserRecord> unsaved = _writer->Unsaved();
+  if (unsaved.size() > 10'000) _writer->Flush();  // more than one statement binds; rare enough to wait
+  if (unsaved.empty() || unsaved.size() > 10'000) return CommittedRanking(hell, limit);
+  std::string sql = std::string("SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, SUM(") +
+                    (hell ? "all_hell_score" : "all_score") + ") FROM users WHERE uid NOT IN (";
+  for (size_t i = 0; i < unsaved.size(); ++i) sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
+  sql += ") GROUP BY p";
+  std::map<std::string, int64_t> totals;
+  {
+    Statement s(_db, sql.c_str());
+    if (!s.Ok()) return {};
+    for (size_t i = 0; i < unsaved.size(); ++i) s.Bind(static_cast<int>(i + 1), unsaved[i].uid);
+    while (s.Step() == SQLITE_ROW) totals[s.Text(0)] += s.Int(1);
+  }
+  for (const UserRecord& u : unsaved)
+    totals[u.province.empty() ? "其他" : u.province] += hell ? u.allHellScore : u.allScore;
+  std::vector<ProvinceScore> rows;
+  for (const auto& [province, score] : totals) {
+    if (score > 0) rows.push_back({province, score});
+  }
+  // Best first, ties by name (byte order, as the database sorts them).
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const ProvinceScore& a, const ProvinceScore& b) { return a.score > b.score; });
+  if (rows.size() > static_cast<size_t>(std::max(0, limit)))
+    rows.resize(static_cast<size_t>(std::max(0, limit)));
   return rows;
 }
 

@@ -240,8 +240,10 @@ void Server::TickNow() {
   Impl& s = *_impl;
   if (!s.running) return;
   std::promise<void> done;
-  asio::post(s.ioc, [&] {
+  // On the game's strand like every turn of the game, and what it queued is handed to the connections.
+  asio::post(s.gameStrand, [&] {
     s.game->Tick();
+    s.FlushDirty();
     done.set_value();
   });
   done.get_future().get();

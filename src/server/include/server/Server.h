@@ -27,7 +27,7 @@ struct ServerOptions {
   // Connections held at once from one address; 0 = no such cap.
   size_t maxConnectionsPerAddress = 64;
   // Threads that run the connections; the game itself runs on one of them at a time.
-  int32_t ioThreads = 1;
+  int32_t ioThreads = 2;
   // The kernel's send buffer of each connection in bytes; 0 = the system's own (which grows to
   // megabytes); a small one bounds what a reader that stalls can hold.
   int32_t sendBufferBytes = 0;

@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace BriskoServer {
 
+class StoreWriter;
+
 // One province's line of a ranking.
 struct ProvinceScore {
   std::string province;
@@ -20,7 +22,9 @@ struct ProvinceScore {
 };
 
 // Accounts, vigor, scores and province rankings in one SQLite file (WAL journal). Every statement binds
-// its values; nothing a client sends becomes SQL text.
+// its values; nothing a client sends becomes SQL text. A file database saves records behind the
+// caller's back (Save returns at once, a thread of its own commits them in batches); every read sees
+// them all the same.
 class Store {
  public:
   // Opens or creates the database and brings an older file's schema up to date; ":memory:" keeps it in
@@ -32,8 +36,10 @@ class Store {
 
   // The account of this name, made on first use with createTime = now.
   std::optional<UserRecord> LoadOrCreate(const std::string& name, int64_t now);
-  // Writes every field of the record back.
+  // Writes every field of the record back (for a file database: queues it to be committed soon).
   bool Save(const UserRecord& user);
+  // Returns once every record saved so far is committed.
+  void Flush();
   // The secret the account is bound to, or none; false when the database cannot say.
   bool LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret);
   // Binds the account to secret unless it is bound already; true when this call bound it.
@@ -42,8 +48,12 @@ class Store {
   std::vector<ProvinceScore> ProvinceRanking(bool hell, int32_t limit);
 
  private:
-  explicit Store(sqlite3* db) : _db(db) {}
+  Store(sqlite3* db, std::unique_ptr<StoreWriter> writer);
+  std::vector<ProvinceScore> CommittedRanking(bool hell, int32_t limit);
+  // The committed totals with the records still being saved put in.
+  std::vector<ProvinceScore> RankingWithUnsaved(bool hell, int32_t limit);
   sqlite3* _db;
+  std::unique_ptr<StoreWriter> _writer;  // none for a database in memory
 };
 
 }  // namespace BriskoServer

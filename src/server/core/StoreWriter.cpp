@@ -1,0 +1,110 @@
+#include "core/StoreWriter.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace BriskoServer {
+
+namespace {
+constexpr auto kRetryPause = std::chrono::milliseconds(500);
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+StoreWriter::StoreWriter(sqlite3* db, WriteRow write) : _db(db), _write(std::move(write)) {
+  _thread = std::thread([this] { Run(); });
+}
+
+StoreWriter::~StoreWriter() {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stop = true;
+  }
+  _wake.notify_all();
+  _thread.join();
+  sqlite3_close(_db);
+}
+
+void StoreWriter::Queue(const UserRecord& record) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _queued[record.uid] = record;
+  }
+  _wake.notify_one();
+}
+
+std::optional<UserRecord> StoreWriter::UnsavedByName(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  for (const auto* batch : {&_queued, &_inFlight}) {
+    for (const auto& [uid, record] : *batch) {
+      if (record.name == name) return record;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<UserRecord> StoreWriter::Unsaved() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  std::vector<UserRecord> all;
+  for (const auto& [uid, record] : _queued) all.push_back(record);
+  for (const auto& [uid, record] : _inFlight) {
+    if (_queued.count(uid) == 0) all.push_back(record);
+  }
+  return all;
+}
+
+void StoreWriter::Flush() {
+  std::unique_lock<std::mutex> lock(_mutex);
+  _idle.wait(lock, [&] { return _queued.empty() && _inFlight.empty(); });
+}
+
+void StoreWriter::Run() {
+  std::unique_lock<std::mutex> lock(_mutex);
+  for (;;) {
+    _wake.wait(lock, [&] { return _stop || !_queued.empty(); });
+    if (_queued.empty()) return;  // stopping with nothing left
+    _inFlight.swap(_queued);
+    lock.unlock();
+    bool committed = Commit(_inFlight);
+    lock.lock();
+    if (!committed) {
+      // Kept for the next attempt unless a newer record came meanwhile; a store that is stopping
+      // tries once more and then gives up, so that it never hangs on a disk that stays broken.
+      for (auto& [uid, record] : _inFlight) _queued.emplace(uid, std::move(record));
+      _inFlight.clear();
+      if (_stop) {
+        std::map<uint32_t, UserRecord> last;
+        last.swap(_queued);
+        lock.unlock();
+        Commit(last);
+        lock.lock();
+        _idle.notify_all();
+        return;
+      }
+      _wake.wait_for(lock, kRetryPause, [&] { return _stop; });
+      continue;
+    }
+    _inFlight.clear();
+    if (_queued.empty()) _idle.notify_all();
+  }
+}
+
+bool StoreWriter::Commit(const std::map<uint32_t, UserRecord>& batch) {
+  bool ok = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (auto it = batch.begin(); ok && it != batch.end(); ++it) ok = _write(_db, it->second);
+  if (ok) ok = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    std::string reason = sqlite3_errmsg(_db);
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    _failures.Note(NowMs(), "could not save " + std::to_string(batch.size()) + " accounts: " + reason +
+                                "; trying again");
+  }
+  return ok;
+}
+
+}  // namespace BriskoServer
