@@ -32,9 +32,10 @@ RotatingLogFile::RotatingLogFile(std::filesystem::path file, Options options)
 
 std::filesystem::path RotatingLogFile::Rotated(int n) const {
   if (n == 0) return _file;
-  std::filesystem::path name = _file.stem();
-  name += "." + std::to_string(n);
-  name += _file.extension();
+  std::string name = _file.stem().string();
+  name.push_back('.');
+  name.append(std::to_string(n));
+  name.append(_file.extension().string());
   return _file.parent_path() / name;
 }
 
