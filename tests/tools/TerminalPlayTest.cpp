@@ -74,6 +74,11 @@ struct PlayRun {
       return play.Run(harness.Loop(), "127.0.0.1", harness.Port(), "terminal", options, input);
     });
   }
+  // A run that a failed expectation left going is stopped, so the test ends instead of hanging.
+  ~PlayRun() {
+    play.Stop();
+    if (result.valid()) result.wait();
+  }
   // Moves the server's clock a second at a time until the run ends (the pick countdown ends any
   // match), with a generous bound.
   std::optional<PlayExit> PlayOut(ServerHarness& harness) {
@@ -171,15 +176,20 @@ TEST(TerminalPlayTest, ARefusedModeIsExplainedAndEndsTheRunWithAFailure) {
   }
 }
 
+// The server closes a connection that stays silent past its idle time-out: the manual player's
+// heartbeats follow the real clock, the server's time-out the manual one, moved here in long steps.
 TEST(TerminalPlayTest, ADroppedConnectionIsReportedAndEndsTheRunWithAFailure) {
-  ServerHarness harness;
+  BriskoServer::GameOptions game;
+  game.idleTimeoutSec = 30;
+  ServerHarness harness(7, game, true);
   PlayOptions options;
   options.mode = "solo";
   options.manual = true;
   TypedLines typed;
   PlayRun run(harness, options, &typed);
   ASSERT_TRUE(run.WaitForMatch(harness));
-  harness.GetServer().Stop();
+  for (int i = 0; i < 100 && run.result.wait_for(10ms) != std::future_status::ready; ++i)
+    harness.Advance(31000, 31000);
   ASSERT_EQ(run.result.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(run.result.get(), PlayExit::kFailed);
   EXPECT_NE(run.err.str().find("the connection to the server was lost"), std::string::npos) << run.err.str();

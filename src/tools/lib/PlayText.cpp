@@ -31,7 +31,9 @@ std::string Effect(const quarn::PBBuffInfo& buff) {
 
 std::string PlayText::Card(int32_t kind) const {
   const sheet::CardDefine* row = _table.GetCardByID(kind);
-  return row && !row->ResPath.empty() ? row->ResPath : "#" + std::to_string(kind);
+  if (row && !row->ResPath.empty()) return row->ResPath;
+  // Appended, not "#" + ...: GCC 12 at -O3 warns falsely about a literal added to a temporary string.
+  return std::string("#").append(std::to_string(kind));
 }
 
 std::string PlayText::Item(int32_t id) const {
@@ -66,8 +68,8 @@ std::string PlayText::Hand(const quarn::PBPlayerInfo& player) const {
   if (player.items_size() > 0) {
     text += " | items:";
     for (const quarn::PBItemInfo& i : player.items()) {
-      text += " " + Item(i.id()) + " [" + std::to_string(i.id()) + "]";
-      if (i.count() != 1) text += " x" + std::to_string(i.count());
+      text.append(" ").append(Item(i.id())).append(" [").append(std::to_string(i.id())).append("]");
+      if (i.count() != 1) text.append(" x").append(std::to_string(i.count()));
     }
   }
   if (player.buffs_size() > 0) {

@@ -361,6 +361,11 @@ TerminalPlay::~TerminalPlay() {
   _impl->client = nullptr;
 }
 
+void TerminalPlay::Stop() {
+  std::lock_guard lock(_impl->mutex);
+  _impl->Finish(Outcome::kQuit);
+}
+
 PlayExit TerminalPlay::Run(BriskoServer::ClientLoop& loop, const std::string& host, uint16_t port,
                            const std::string& name, const PlayOptions& options, LineSource* input) {
   Impl& s = *_impl;

@@ -42,6 +42,8 @@ class TerminalPlay {
   // Plays one match as name on host:port; input is read only with options.manual.
   PlayExit Run(BriskoServer::ClientLoop& loop, const std::string& host, uint16_t port,
                const std::string& name, const PlayOptions& options, LineSource* input);
+  // Ends a run from another thread, as a quit would.
+  void Stop();
 
   struct Impl;
 
