@@ -297,9 +297,43 @@ struct CanvasRenderer::Impl final : Canvas {
     }
   }
 
+  // --- what a later opaque full-canvas widget hides ---
+
+  // Widgets are numbered in draw order; those before `coverFrom` are hidden by the last widget that
+  // paints the whole canvas opaquely (a screen's solid background over the screens below it), so
+  // their drawing is skipped. Their children are still walked: they may come after the cover.
+  uint64_t walked = 0;
+  uint64_t coverFrom = 0;
+
+  void FindCover(const Widget& w, const RectF& parentLocal, const Transform2D& parentContent,
+                 const Group& parent, bool clipped) {
+    if (!w.ActiveSelf() || w.PendingDestroy()) return;
+    const uint64_t number = walked++;
+    Group g = parent;
+    g.Alpha *= w.Alpha;
+    g.Tint = Multiply(g.Tint, w.Tint);
+    if (g.Alpha <= 0.001f || g.Tint.A == 0) return;
+    const Widget::Geometry geo = w.GeometryIn(parentLocal, parentContent);
+    if (w.Rect.Turned()) g.Orient = g.Orient.Then(TurnOf(w.Rect, geo.World));
+    const bool plain = !clipped && g.Alpha >= 1.0f && g.Tint.A == 255 && g.Orient.IsIdentity();
+    const RectF canvas = Widget::CanvasRect();
+    const bool whole = geo.World.X <= canvas.X && geo.World.Y <= canvas.Y &&
+                       geo.World.X + geo.World.W >= canvas.X + canvas.W &&
+                       geo.World.Y + geo.World.H >= canvas.Y + canvas.H;
+    bool clips = clipped;
+    for (const auto& c : w.Components()) {
+      if (!c->Enabled) continue;
+      if (const Drawable* d = c->AsDrawable(); d && plain && whole && d->CoversOpaquely(geo))
+        coverFrom = number;
+      clips = clips || c->ClipsChildren();
+    }
+    for (const auto& child : w.Children()) FindCover(*child, geo.Local, geo.Content, g, clips);
+  }
+
   void DrawWidget(const Widget& w, const RectF& parentLocal, const Transform2D& parentContent,
                   const Group& parent) {
     if (!w.ActiveSelf() || w.PendingDestroy()) return;
+    const bool hidden = walked++ < coverFrom;
     Group g = parent;
     g.Alpha *= w.Alpha;
     g.Tint = Multiply(g.Tint, w.Tint);
@@ -311,7 +345,7 @@ struct CanvasRenderer::Impl final : Canvas {
     quadIndex = 0;
     for (const auto& c : w.Components()) {
       if (!c->Enabled) continue;
-      if (const Drawable* d = c->AsDrawable()) {
+      if (const Drawable* d = c->AsDrawable(); d && !hidden) {
         group = g;
         DrawOne(*c, *d, geo);
       }
@@ -363,6 +397,11 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
   SDL_RenderClear(m.renderer);
+  m.walked = 0;
+  m.coverFrom = 0;
+  for (const Widget* root : roots)
+    if (root) m.FindCover(*root, Widget::CanvasRect(), Transform2D{}, Impl::Group{}, false);
+  m.walked = 0;
   for (const Widget* root : roots)
     if (root) m.DrawWidget(*root, Widget::CanvasRect(), Transform2D{}, Impl::Group{});
   m.clips.clear();

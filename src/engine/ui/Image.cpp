@@ -78,6 +78,11 @@ void Image::Draw(Canvas& canvas, const Widget::Geometry& at) const {
     canvas.DrawPicture(sprite->Texture, part, at.World, Tint);
 }
 
+bool Image::CoversOpaquely(const Widget::Geometry&) const {
+  const Sprite* sprite = SpriteRef.get();
+  return (!sprite || !sprite->Texture || sprite->Texture->Empty()) && Tint.A == 255;
+}
+
 namespace {
 // Widths of the two rims along one axis, shrunk together when the rect is narrower than both.
 std::pair<float, float> Rims(float start, float end, float length) {

@@ -159,6 +159,7 @@ TEST(DrawableTest, AFailingDrawableIsLoggedOnceAndTheRestIsDrawn) {
   scene.CreateRoot("Bad")->AddComponent<Throwing>();
   Engine::Widget* good = scene.CreateRoot("Good");
   good->Rect = Engine::RectTransform::Stretch();
+  good->Rect.SizeDelta = {-2, -2};  // short of the whole canvas, so it hides nothing below it
   good->AddComponent<UI::Image>()->Tint = kBlue;
   Engine::HeadlessBackend backend(400, 400);
   backend.DrawNow();

@@ -27,6 +27,8 @@ class Image final : public ClonableComponent<Image, Graphic> {
   std::string TypeName() const override { return "Image"; }
   void Configure(const nlohmann::json& entry, LayoutReader& reader) override;
   void Draw(Canvas& canvas, const Widget::Geometry& at) const override;
+  // A plain rectangle without a picture and with a solid tint hides what lies beneath it.
+  bool CoversOpaquely(const Widget::Geometry& at) const override;
 
   std::shared_ptr<const Sprite> SpriteRef;
   std::string SpriteKey;  // where SpriteRef came from, for tools
