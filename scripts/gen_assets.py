@@ -116,7 +116,9 @@ def card_tile(char, colour):
     tile.alpha_composite(patch.resize(tile.size, Image.LANCZOS))
     glyph = emoji(char, 104)
     tile.alpha_composite(glyph, ((CARD_W - 104) // 2, (CARD_H - 104) // 2 - 2))
-    return shadowed(tile, offset=(0, 4), blur=4, alpha=80)
+    # An offset shadow below and right of the tile: on the board it falls on the cards of the layer
+    # below, so the pile reads as a stack, with no second picture per card.
+    return shadowed(tile, offset=(2, 6), blur=3, alpha=130)
 
 
 def pips(level, colour):
@@ -380,14 +382,13 @@ def draw_menu_look():
 BATTLE_DIR = os.path.join(ASSETS, "Battle")
 
 
-def tile_shape(fill, blur=0):
+def tile_shape(fill):
     """The face of a card tile (the card atlas's rounded tile) filled with one colour."""
     big = Image.new("RGBA", (CARD_W * SUPER, CARD_H * SUPER), (0, 0, 0, 0))
     inset = 8 * SUPER
     ImageDraw.Draw(big).rounded_rectangle([inset, inset, big.width - inset, big.height - inset - 4 * SUPER],
                                           26 * SUPER, fill=fill)
-    shape = big.resize((CARD_W, CARD_H), Image.LANCZOS)
-    return shape.filter(ImageFilter.GaussianBlur(blur)) if blur else shape
+    return big.resize((CARD_W, CARD_H), Image.LANCZOS)
 
 
 def round_badge(size, face, rim, char=None, glyph_size=None):
@@ -440,10 +441,7 @@ def banner(width=760, height=220):
 
 def draw_battle():
     os.makedirs(BATTLE_DIR, exist_ok=True)
-    ink = (40, 25, 10)
     pictures = {
-        # Cast by every board card a little right of and below it, so the layers read as a stack.
-        "CardShadow": tile_shape(ink + (120,), blur=3),
         # Over a covered card: the card still shows, dimmed, and cannot be taken.
         "CardCovered": tile_shape((34, 22, 12, 150)),
         "BoardBack": look_panel((236, 222, 194), (214, 184, 138), size=192, radius=60, rim_width=8),
