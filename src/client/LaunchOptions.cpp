@@ -38,7 +38,12 @@ struct Described {
 void Describe(Described& d, LaunchOptions& o) {
   CLI::App& app = *d.app;
   app.set_help_flag("-h,--help", "Print this help and exit");
-  app.add_option("--server", o.Server, "Game server address (ws://HOST:PORT), or embedded")
+  app.footer(
+      "The game server: with the shipped settings (Server \"embedded\" in assets/settings/GameSetting.json)\n"
+      "the client starts its own server on 127.0.0.1 and plays against it. To play on another server, give\n"
+      "--server ws://HOST:PORT/ (or wss://), or put that address in GameSetting.json; nothing is started "
+      "then.");
+  app.add_option("--server", o.Server, "Game server address (ws://HOST:PORT/ or wss://...), or embedded")
       ->type_name("URL")
       ->check(CommandLine::Word());
   app.add_option("--data-dir", o.DataDir, "Folder of preferences, accounts and the log")

@@ -13,6 +13,7 @@
 #include "client/common/DriverState.h"
 #include "client/framework/GameContext.h"
 #include "client/framework/GameEntry.h"
+#include "client/net/EmbeddedServer.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/automation/AutomationDriver.h"
 #include "engine/core/Application.h"
@@ -27,6 +28,7 @@
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/WindowBackend.h"
 #include "engine/scene/Scene.h"
+#include "engine/sdk/PlatformAccount.h"
 
 namespace {
 
@@ -57,6 +59,12 @@ int Run(const Brisko::LaunchOptions& options) {
       Engine::Log::SetSink(nullptr),
       std::make_shared<Engine::RotatingLogFile>(Engine::Paths::PersistentDataPath() / "brisko.log")}));
   Engine::Preferences::InstallShared(Engine::Paths::PersistentDataPath() / "preferences.json");
+  std::string accountError;
+  if (!options.PlatformAccount.empty() &&
+      !Engine::Sdk::PlatformAccountStore::Precache(options.PlatformAccount, &accountError)) {
+    Engine::Log::Error("[Main] " + accountError);
+    return 1;
+  }
 
   std::shared_ptr<Engine::ManualClock> manual;
   std::shared_ptr<Engine::Clock> clock;
@@ -65,6 +73,8 @@ int Run(const Brisko::LaunchOptions& options) {
   else
     clock = std::make_shared<Engine::SystemClock>();
 
+  // Started by the login when the settings name it; stopped after the game's systems are gone.
+  Brisko::EmbeddedServer embedded(manual);
   Engine::Application app(clock);
   Engine::Scene scene(&app);
   Engine::InputSystem input(&scene);
@@ -99,6 +109,7 @@ int Run(const Brisko::LaunchOptions& options) {
   const int code = app.Run();
   driver.reset();
   Velmora::Core::GameContext::Destroy();
+  embedded.Stop();
   app.SetBackend(nullptr);
   return code;
 }

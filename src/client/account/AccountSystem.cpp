@@ -1,30 +1,275 @@
 #include "client/account/AccountSystem.h"
 
+#include "client/LaunchOptions.h"
+#include "client/account/loginsdk/SDKHelper.h"
+#include "client/audio/AudioManager.h"
+#include "client/common/Constant.h"
+#include "client/common/Functions.h"
+#include "client/common/GamePlayHelperCS.h"
+#include "client/config/LoadConfigSystem.h"
+#include "client/framework/Crypto.h"
 #include "client/framework/GameContext.h"
+#include "client/framework/MetaInfo.h"
+#include "client/net/GameServerAddress.h"
+#include "client/net/SocketSystem.h"
+#include "client/ui/framework/UISystem.h"
+#include "client/ui/screens/login/UILoginModel.h"
+#include "client/ui/screens/main/UIMainModel.h"
+#include "engine/core/Time.h"
+#include "engine/sdk/PlatformAccount.h"
+#include "engine/sdk/TapLogin.h"
 
 namespace Brisko {
 
+using Velmora::Core::GameContext;
+using Velmora::Core::UI::UISystem;
+
+namespace {
+template <typename T>
+SocketSystem::Handler<T> Listener(void (AccountSystem::*method)(int, const T*)) {
+  // Looked up at delivery: the listener outlives nothing, whatever order the systems go in.
+  return SocketSystem::Handler<T>::FromCallable([method](int code, const T* message) {
+    if (AccountSystem* account = AccountSystem::Instance()) (account->*method)(code, message);
+  });
+}
+
+std::string DeviceIdentity() {
+  GameContext* context = GameContext::Instance();
+  if (auto* meta = context ? context->GetSystem<Velmora::Core::MetaInfo>() : nullptr) return meta->UUID();
+  return Velmora::Core::MetaInfo().UUID();
+}
+}  // namespace
+
+AccountSystem::AccountSystem() {
+  GameContext* context = GameContext::Instance();
+  configSystem = context ? context->GetSystem<LoadConfigSystem>() : nullptr;
+  AccountName = "";
+  weight = LaunchOptions::Current().WindowWidth;
+}
+
+AccountSystem::~AccountSystem() = default;
+
 AccountSystem* AccountSystem::Instance() {
-  auto* context = Velmora::Core::GameContext::Instance();
+  GameContext* context = GameContext::Instance();
   return context ? context->GetSystem<AccountSystem>() : nullptr;
 }
 
 void AccountSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) {
-  Init(ctx ? ctx->GameContext : nullptr);
+  Init(ctx ? ctx->GameContext : GameContext::Instance());
+  table = configSystem ? &configSystem->table : nullptr;
   _bootContext = std::move(ctx);
   _bootCallback = std::move(callback);
+  _guid2Uids.clear();
+  LoginPos = ::Brisko::LoginPos::kGameEntry;
+  // The platform's sign-in prompt draws over the game's screens.
+  Engine::Sdk::TapLogin::SetPromptHost([] {
+    UISystem* ui = UISystem::Instance();
+    return ui ? ui->GetLayer(Velmora::Core::UI::UILayerType::kTopLayer) : nullptr;
+  });
+  // The embedded server starts now, so the notice pages' web host is known before they open.
+  if (GameServerAddress::Configured() == GameServerAddress::kEmbedded) GameServerAddress::Resolve();
+  if (UISystem* ui = UISystem::Instance()) {
+    ui->Show<UIMainModel>();
+    ui->Show<UILoginModel>();
+  }
+  if (SocketSystem* socket = SocketSystem::Instance()) {
+    socket->AddListener<quarn::PBLoginACK>(Listener(&AccountSystem::OnLogin));
+    socket->AddListener<quarn::PBSyncUserInfoNotify>(Listener(&AccountSystem::OnSyncUserInfoNotify));
+    socket->AddListener<quarn::PBGetUserInfoACK>(Listener(&AccountSystem::OnPBGetUserInfo));
+  }
+  audioManager = AudioManager::Find();
 }
 
-void AccountSystem::DetectConnectStatus() {
-  if (loginFlag) return;
-  if (heartBeatTime - lastAckTime <= 10) return;
-  loginFlag = true;
-  Velmora::Core::GameContext::LogWarning("[Account] connection lost");
+void AccountSystem::TapLogin() {
+  SDKHelper::Login(
+      [](const std::string& tapUid, const std::string& name, const std::string& url) {
+        GamePlayHelperCS::ShowAndroidToastMessage(name + "，欢迎进入游戏");
+        AccountSystem* self = AccountSystem::Instance();
+        if (!self) return;
+        self->User.Name = name;
+        self->User.HeadUrl = url;
+        self->User.PlatFormId = tapUid;
+        self->AntiAddiction(tapUid, name);
+      },
+      [] { Functions::ShowConfirmBox(Constant::TapTapLoginFailMessage, nullptr, nullptr); });
 }
 
-void AccountSystem::PostLogin(std::function<void(bool)> done) {
+void AccountSystem::AntiAddiction(const std::string& tapUid, const std::string& userName) {
+  SDKHelper::StartupAntiAddiction(tapUid, [userName] {
+    if (AccountSystem* self = AccountSystem::Instance()) self->Login(::Brisko::AccountType::kGuest, userName);
+  });
+}
+
+quarn::PBLoginREQ AccountSystem::BuildLoginReq(const std::string& userName) const {
+  quarn::PBLoginREQ req;
+  req.set_user_name(userName);
+  req.set_sdk_user_name("");
+  req.set_channel(kChannel);
+  req.set_version(kVersion);
+  if (!User.Name.empty()) req.set_wx_name(User.Name);
+  if (!User.HeadUrl.empty()) req.set_wx_head_url(User.HeadUrl);
+  // The platform account's device credential, which the server binds to the account on first use.
+  const std::string& credential = TapSDKHelper::Credential();
+  if (Engine::Sdk::PlatformAccountStore::IsSecret(credential)) req.set_js_code(credential);
+  return req;
+}
+
+void AccountSystem::Login(::Brisko::AccountType accountType, std::string userName) {
+  if (userName.empty() && accountType == ::Brisko::AccountType::kGuest) userName = DeviceIdentity();
+  AccountName = userName;
+  AccountType = accountType;
+  if (userName.empty()) {
+    // Nobody has logged in in this run: there is no account to log in again.
+    GameContext::LogWarning("[Account] no user name to log in with");
+    return;
+  }
+  const quarn::PBLoginREQ req = BuildLoginReq(userName);
+  if (LoginPos == ::Brisko::LoginPos::kPostLogin) {
+    SendLoginReq(req);
+    return;
+  }
+  UISystem* ui = UISystem::Instance();
+  UILoginModel* login = ui ? ui->GetTop<UILoginModel>() : nullptr;
+  if (!login || !_context) return;
+  login->SetTips(kWaitingTips);
+  _context->StartRoutine(SureLogin(login->weak_from_this(), req));
+}
+
+Engine::Routine AccountSystem::SureLogin(std::weak_ptr<Velmora::Core::UI::UIModel> model,
+                                         quarn::PBLoginREQ loginReq) {
+  while (true) {
+    std::shared_ptr<Velmora::Core::UI::UIModel> screen = model.lock();
+    if (!screen || screen->State == Velmora::Core::UI::UIState::kDestory) co_return;
+    if (static_cast<UILoginModel*>(screen.get())->GetIsLoadSuccess()) break;
+    co_await Engine::NextFrame{};
+  }
+  SendLoginReq(loginReq);
+}
+
+void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {
+  SocketSystem* socket = SocketSystem::Instance();
+  const std::string url = GameServerAddress::Resolve();
+  heartBeatTime = lastAckTime = Engine::Time::UnixSeconds();
+  if (!socket) return;
+  socket->TryConnect(url, [loginReq](int code, const std::string&) {
+    AccountSystem* self = AccountSystem::Instance();
+    if (!self) return;
+    if (code != 0) {
+      self->RetryLogin(Constant::ServerStopMessage);
+      return;
+    }
+    if (SocketSystem* s = SocketSystem::Instance()) s->Send(loginReq, 1);
+  });
+}
+
+void AccountSystem::OnLogin(int, const quarn::PBLoginACK* ack) {
+  const quarn::PBLoginACK answer = ack ? *ack : quarn::PBLoginACK();
+  if (LoginPos == ::Brisko::LoginPos::kGameEntry) {
+    if (answer.error_msg().empty()) {
+      DealLoginAck(answer);
+      return;
+    }
+    Functions::ShowConfirmBox(
+        answer.error_msg(),
+        [] {
+          if (AccountSystem* self = AccountSystem::Instance())
+            self->Login(::Brisko::AccountType::kGuest, self->AccountName);
+        },
+        nullptr);
+    return;
+  }
+  if (!answer.has_info() && !answer.error_msg().empty()) {
+    // A refused re-login: the player is told why and may try again.
+    RetryLogin(answer.error_msg());
+  } else if (User.Uid != 0) {
+    RetryConnectSuccess();
+  } else {
+    DealLoginAck(answer);
+  }
+  std::function<void(bool)> done = std::move(_postLoginCallback);
+  _postLoginCallback = nullptr;
+  if (done) done(true);
+}
+
+void AccountSystem::DealLoginAck(const quarn::PBLoginACK& ack) {
+  UISystem* ui = UISystem::Instance();
+  if (ui) ui->Close<UILoginModel>();
+  const quarn::PBUserInfo& info = ack.info();
+  User.Uid = info.uid();
+  User.Name = info.name();
+  User.NowPower = info.now_vigor();
+  User.MaxPower = info.max_vigor();
+  User.Province = info.wx_province();
+  User.FinishGuide = info.finish_guide() == 1;
+  LoadProvinceRankInfo(info.province_score());
+  if (!_heartbeat || !_context || !_context->Routines().IsRunning(*_heartbeat))
+    if (_context) _heartbeat = _context->StartRoutine(HandleHeartbeat());
+  ReleaseBoot();
+  if (UIMainModel* main = OpenMainModel()) {
+    main->Init();
+    main->InitADScript();
+  }
+}
+
+void AccountSystem::ReleaseBoot() {
+  // The systems after this one are created once: a second accepted answer must not create them again.
+  if (_bootReleased || !_bootCallback) return;
+  _bootReleased = true;
+  _bootCallback(true, _bootContext);
+}
+
+void AccountSystem::PostLogin(std::function<void(bool)> callback) {
   ++_postLoginCount;
-  _postLoginCallback = std::move(done);
+  LoginPos = ::Brisko::LoginPos::kPostLogin;
+  _postLoginCallback = std::move(callback);
+  Login(AccountType, AccountName);
+}
+
+std::string AccountSystem::UidToGuid(const std::string& uid) {
+  const std::string hex = Velmora::Core::Crypto::MD5(uid);
+  const std::string guid = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+                           hex.substr(16, 4) + "-" + hex.substr(20, 12);
+  _guid2Uids.emplace(guid, uid);
+  return guid;
+}
+
+std::optional<std::string> AccountSystem::GuidToUid(const std::string& guid) const {
+  auto it = _guid2Uids.find(guid);
+  if (it == _guid2Uids.end()) return std::nullopt;
+  return it->second;
+}
+
+UIMainModel* AccountSystem::OpenMainModel() const {
+  UISystem* ui = UISystem::Instance();
+  return ui ? ui->GetTop<UIMainModel>() : nullptr;
+}
+
+void AccountSystem::OpenMainUI() {
+  if (UIMainModel* main = OpenMainModel()) main->ShowMainUI();
+}
+
+void AccountSystem::CloseMainUI() {
+  if (UIMainModel* main = OpenMainModel()) main->HideMainUI();
+}
+
+AudioManager* AccountSystem::Audio() {
+  // Found afresh: the sound object may have been replaced since the last time.
+  audioManager = AudioManager::Find();
+  return audioManager;
+}
+
+void AccountSystem::PlayMainAudio() {
+  if (AudioManager* audio = Audio()) {
+    audio->StopPlayAudioBackGround();
+    audio->PlayBackground("MainAudio");
+  }
+}
+
+void AccountSystem::PlayBattleAudio() {
+  if (AudioManager* audio = Audio()) {
+    audio->StopPlayAudioBackGround();
+    audio->PlayBackground("BattleAudio");
+  }
 }
 
 }  // namespace Brisko

@@ -38,6 +38,7 @@ void GameEntry::Start() {
   if (Engine::Application* app = Engine::Application::Current()) {
     app->SetTargetFrameRate(60);
     app->SetRunInBackground(true);
+    app->SetScreenNeverSleeps(true);
     _updateHook = app->AddHook<Engine::PlayerLoopSteps::ScriptRunBehaviourUpdate>(
         Engine::Delegate<void()>::Bind(this, &GameEntry::Update));
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/platform/RoundedPicture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -14,29 +15,6 @@ namespace {
 constexpr const char* kRootName = "ToastRoot";
 constexpr int kFontSize = 40;
 constexpr float kRadius = 32;
-
-// A white rounded square, drawn sliced and tinted into the pill.
-std::shared_ptr<const Sprite> RoundedPicture() {
-  static std::weak_ptr<const Sprite> cached;
-  if (auto sprite = cached.lock()) return sprite;
-  const int size = static_cast<int>(kRadius) * 2 + 2;
-  auto image = std::make_shared<Image>();
-  image->Width = image->Height = size;
-  image->Pixels.assign(static_cast<size_t>(size) * size * 4, 255);
-  const float c = kRadius + 0.5f;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const float dx = std::max(0.0f,
-                                std::abs(static_cast<float>(x) + 0.5f - static_cast<float>(size) / 2) - 1),
-                  dy = std::max(0.0f,
-                                std::abs(static_cast<float>(y) + 0.5f - static_cast<float>(size) / 2) - 1);
-      const float inside = std::clamp(c - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      image->Pixels[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(inside * 255);
-    }
-  auto sprite = std::make_shared<const Sprite>(Sprite::FromImage(image, "ToastPill"));
-  cached = sprite;
-  return sprite;
-}
 
 // A rough width of one line of text, wide enough for CJK glyphs.
 float LineWidth(const std::string& text) {
@@ -109,7 +87,7 @@ void ToastOverlay::Present(const Pending& next) {
   const float lines = std::max(1.0f, std::ceil(line / kMaxWidth));
   pill->Rect.SizeDelta = {std::min(line, kMaxWidth) + 2 * kRadius + 24, lines * kFontSize * 1.4f + 2 * 18};
   auto* back = pill->AddComponent<UI::Image>();
-  back->SpriteRef = RoundedPicture();
+  back->SpriteRef = RoundedPicture::Get(static_cast<int>(kRadius));
   back->Slice = {kRadius, kRadius, kRadius, kRadius};
   back->Tint = {40, 28, 18, 225};
   back->RaycastTarget = false;

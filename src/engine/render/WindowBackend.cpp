@@ -203,4 +203,12 @@ int WindowBackend::PixelHeight() const {
   return ph;
 }
 
+void WindowBackend::KeepScreenAwake(bool awake) {
+  // SDL lets the screen saver run or not for the whole video system, whatever its default.
+  if (awake)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
 }  // namespace Engine

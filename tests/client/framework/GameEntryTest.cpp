@@ -33,12 +33,13 @@ TEST_F(GameEntryTest, ConnectionCheckRunsAtMostOncePerUnixSecond) {
   entry.Start();
   auto* account = GameContext::Instance()->GetSystem<Brisko::AccountSystem>();
   ASSERT_NE(account, nullptr);
-  // A silent server: every check that runs reports a lost connection once its flag is cleared.
+  // A silent server: every check that runs reports a lost connection once its flag is cleared (and
+  // the silence set back, since reporting it counts as a fresh start).
   account->heartBeatTime = 100;
-  account->lastAckTime = 0;
   int detections = 0;
   for (int frame = 0; frame < 120; ++frame) {  // two seconds at 60 frames per second
     account->loginFlag = false;
+    account->lastAckTime = 0;
     clock->AdvanceMicros(16'667);
     app.RunFrame();
     detections += account->loginFlag ? 1 : 0;

@@ -9,6 +9,8 @@
 #include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "client/ui/dialogs/UIPrivacyPolicyView.h"
 #include "client/ui/dialogs/UITipsView.h"
+#include "client/ui/screens/login/UILoginView.h"
+#include "client/ui/screens/main/UIMainView.h"
 #include "client/ui/screens/rank/UIRankView.h"
 #include "client/ui/screens/setting/UISettingView.h"
 #include "client/ui/screens/userinfo/UIUserInfoView.h"
@@ -33,6 +35,8 @@ void UIViewRegistry::RegisterAll() {
   Add<Brisko::UIPrivacyPolicyView>("UIPrivacyPolicyView");
   Add<Brisko::UIAnnouncementView>("UIAnnouncementView");
   Add<Brisko::UITipsView>("UITipsView");
+  Add<Brisko::UILoginView>("UILoginView");
+  Add<Brisko::UIMainView>("UIMainView");
   // Widget behaviours that layouts place.
   Engine::ComponentRegistry::Register<Brisko::MyButton>("MyButton");
   Engine::ComponentRegistry::Register<Brisko::ShowFPS>("ShowFPS");

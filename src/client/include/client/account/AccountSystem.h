@@ -1,41 +1,149 @@
 #pragma once
 
+// The player's account for the whole run: it logs the player in (platform login, play-time check,
+// game server login), holds the profile, keeps the connection alive and restores it.
+//
+// Sections: start-up; login flow (AccountSystem.cpp); heartbeat, connection watch and re-login
+// (AccountSession.cpp); profile, rankings and tutorial flags (AccountProfile.cpp); menus and music.
+
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "client/account/AccountType.h"
 #include "client/account/GameUserInfo.h"
+#include "client/account/LoginPos.h"
 #include "client/framework/BaseSystem.h"
+#include "engine/core/Routine.h"
+#include "engine/core/RoutineRunner.h"
+#include "engine/scene/WidgetHandle.h"
+#include "protocol.pb.h"
+
+namespace sheet {
+class Table;
+}
+
+namespace Velmora::Core::UI {
+class UIModel;
+}
 
 namespace Brisko {
 
-// The player's account for the whole run: login, profile, heartbeat and re-login.
-// It holds the boot until the first login is accepted.
+class AudioManager;
+class LoadConfigSystem;
+class UILoginModel;
+class UIMainModel;
+class UIMainView;
+
 class AccountSystem : public Velmora::Core::BaseSystem {
  public:
+  static constexpr int64_t kHeartbeatSeconds = 5;
+  static constexpr int64_t kSilenceSeconds = 10;
+  static constexpr const char* kWaitingTips = "waiting game login！";
+  static constexpr const char* kChannel = "taptap";
+  static constexpr const char* kVersion = "1.1.0";
+
+  AccountSystem();
+  ~AccountSystem() override;
   static AccountSystem* Instance();
 
-  // Keeps the boot callback; the boot goes on only once a login is accepted.
+  // --- start-up ---
+  // Opens the main menu and the login screen, listens for the login answer and the profile
+  // messages, finds the audio manager. The boot goes on only once a login is accepted.
   void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
 
-  // The connection watch, run at most once per second by the game entry.
-  void DetectConnectStatus();
-  // Starts a re-login; done(bool) runs when its answer arrives.
-  void PostLogin(std::function<void(bool)> done);
+  // --- login flow ---
+  // The login screen's button: the platform login, then the play-time check, then the server login.
+  void TapLogin();
+  void BtnLogin(const std::string& name) { (void)name, TapLogin(); }
+  void AntiAddiction(const std::string& tapUid, const std::string& userName);
+  // Builds the login request and sends it (at game entry once the login screen is ready).
+  void Login(::Brisko::AccountType accountType, std::string userName);
+  // Waits, frame by frame, until the login screen reports ready, then sends.
+  Engine::Routine SureLogin(std::weak_ptr<Velmora::Core::UI::UIModel> model, quarn::PBLoginREQ loginReq);
+  // Connects (when needed) and sends.
+  void SendLoginReq(const quarn::PBLoginREQ& loginReq);
+  void OnLogin(int code, const quarn::PBLoginACK* ack);
+  void DealLoginAck(const quarn::PBLoginACK& ack);
+  // Starts a re-login; callback(bool) runs when its answer arrives.
+  void PostLogin(std::function<void(bool)> callback);
   // How many re-logins PostLogin has started in this run.
   int PostLoginCount() const { return _postLoginCount; }
+  // The login request a login of this kind and name makes now.
+  quarn::PBLoginREQ BuildLoginReq(const std::string& userName) const;
 
+  // A stable GUID for a user id (the MD5 of its text), remembered so it maps back.
+  std::string UidToGuid(const std::string& uid);
+  std::optional<std::string> GuidToUid(const std::string& guid) const;
+
+  // --- heartbeat, connection watch and re-login ---
+  // Sends an empty heartbeat every 5 seconds, for ever.
+  Engine::Routine HandleHeartbeat();
+  // Once a second: a heartbeat sent more than 10 seconds after the last frame received raises the
+  // connection-lost notice.
+  void DetectConnectStatus();
+  // Shows err with an OK that logs in again. At most one such box is on screen at a time.
+  void RetryLogin(const std::string& err);
+  // After an accepted re-login: clears a match, closes the dialogs, rejoins the queue.
+  void RetryConnectSuccess();
+  // Whether a connection box of RetryLogin is open.
+  bool ConnectionBoxOpen() const;
+
+  // --- profile, rankings and tutorial flags ---
+  void OnSyncUserInfoNotify(int code, const quarn::PBSyncUserInfoNotify* notify);
+  void OnPBGetUserInfo(int code, const quarn::PBGetUserInfoACK* ack);
+  void ReLoadUserData(const quarn::PBUserInfo& info);
+  void LoadProvinceRankInfo(const google::protobuf::RepeatedPtrField<quarn::PBProvinceInfo>& infos);
+  void LoadProvinceHellModeRankInfo(const google::protobuf::RepeatedPtrField<quarn::PBProvinceInfo>& infos);
+  void SendPositionUserInfoReq();
+  void SetForceGuide(bool flag) { forceGuideMode = flag; }
+  void SetUserFinishGuide(bool flag);
+  bool IsGuide() const { return !User.FinishGuide || forceGuideMode; }
+  // Once the pictures have loaded, shows the main menu view's hell-mode button.
+  Engine::Routine ShowHellModeBtn(Engine::WeakWidget view);
+
+  // --- menus and music ---
+  void OpenMainUI();
+  void CloseMainUI();
+  void PlayMainAudio();
+  void PlayBattleAudio();
+
+  // --- state ---
+  const sheet::Table* table = nullptr;
+  ::Brisko::LoginPos LoginPos = ::Brisko::LoginPos::kGameEntry;
   // The logged-in player's profile: one object for the whole run, updated in place.
   GameUserInfo User;
-
+  ::Brisko::AccountType AccountType = ::Brisko::AccountType::kInvalid;
   int64_t heartBeatTime = 0;
   int64_t lastAckTime = 0;
+  AudioManager* audioManager = nullptr;
+  LoadConfigSystem* configSystem = nullptr;
+  UIMainModel* MainModel = nullptr;  // never set: the province rows are not refreshed through it
+  std::string AccountName;
   bool loginFlag = false;
+  bool forceGuideMode = false;
+  int weight = 0;
+  bool isWXPlateform = false;
 
  protected:
   Velmora::Core::InitCallback _bootCallback;
-  Velmora::Core::BootContextPtr _bootContext;
   std::function<void(bool)> _postLoginCallback;
+  std::map<std::string, std::string> _guid2Uids;
+  Velmora::Core::BootContextPtr _bootContext;
+  quarn::PBHeartbeatREQ _heartbeatReq;
+
+ private:
+  AudioManager* Audio();
+  UIMainModel* OpenMainModel() const;
+  void ReleaseBoot();
+
   int _postLoginCount = 0;
+  bool _bootReleased = false;
+  std::optional<Engine::RoutineId> _heartbeat;
+  std::weak_ptr<Velmora::Core::UI::UIModel> _connectionBox;
 };
 
 }  // namespace Brisko

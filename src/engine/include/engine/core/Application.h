@@ -18,6 +18,8 @@ class FrameBackend {
   virtual void PollInput() {}
   virtual void Render() {}
   virtual void Present() {}
+  // Keeps the display from dimming or locking while the game runs (or lets it again).
+  virtual void KeepScreenAwake(bool /*awake*/) {}
 };
 
 class HookTable;
@@ -84,7 +86,16 @@ class Application {
   void RunHooksOf(std::type_index step);
 
   // --- frames ---
-  void SetBackend(FrameBackend* backend) { _backend = backend; }
+  void SetBackend(FrameBackend* backend) {
+    _backend = backend;
+    if (_backend) _backend->KeepScreenAwake(_screenNeverSleeps);
+  }
+  // The screen stays awake while the game runs: no screen saver, no dimming.
+  void SetScreenNeverSleeps(bool never) {
+    _screenNeverSleeps = never;
+    if (_backend) _backend->KeepScreenAwake(never);
+  }
+  bool ScreenNeverSleeps() const { return _screenNeverSleeps; }
   // Input, the phases, rendering and presenting, once.
   void RunFrame();
   void RunFrames(int count);
@@ -116,6 +127,7 @@ class Application {
   std::shared_ptr<HookTable> _hooks;
   PlayerLoopSystem _loop;
   FrameBackend* _backend = nullptr;
+  bool _screenNeverSleeps = false;
   Application* _previous = nullptr;
   int64_t _startMicros = -1;
   int64_t _lastMicros = 0;

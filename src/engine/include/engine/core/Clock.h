@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Engine {
@@ -27,20 +28,21 @@ class SystemClock final : public Clock {
 };
 
 // A clock that stands still until told to move. Time is kept in integer microseconds so that
-// sixty steps of 1/60 s add up to exactly one second.
+// sixty steps of 1/60 s add up to exactly one second. It is moved on the main thread and may be
+// read from any thread (the embedded server follows it).
 class ManualClock final : public Clock {
  public:
   explicit ManualClock(int64_t unixSeconds = 1'700'000'000);
   int64_t UnixSeconds() const override;
-  int64_t MonotonicMicros() const override { return _elapsedMicros; }
+  int64_t MonotonicMicros() const override { return _elapsedMicros.load(); }
 
   void AdvanceMicros(int64_t micros);
   void AdvanceSeconds(double seconds);
   void SetUnixSeconds(int64_t unixSeconds);
 
  private:
-  int64_t _unixBaseMicros;
-  int64_t _elapsedMicros = 0;
+  std::atomic<int64_t> _unixBaseMicros;
+  std::atomic<int64_t> _elapsedMicros{0};
 };
 
 }  // namespace Engine

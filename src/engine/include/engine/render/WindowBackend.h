@@ -25,6 +25,7 @@ class WindowBackend final : public DisplayBackend {
   void PollInput() override;
   void Render() override;
   void Present() override;
+  void KeepScreenAwake(bool awake) override;
   bool SaveScreenshot(const std::string& file, std::string* error) override;
   int PixelWidth() const override;
   int PixelHeight() const override;

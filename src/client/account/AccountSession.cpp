@@ -1,0 +1,68 @@
+#include "client/account/AccountSystem.h"
+#include "client/battle/BattleSystem.h"
+#include "client/common/Constant.h"
+#include "client/common/Functions.h"
+#include "client/framework/GameContext.h"
+#include "client/net/SocketSystem.h"
+#include "client/rooms/UILoadingModel.h"
+#include "client/ui/dialogs/UIConfirmBoxModel.h"
+#include "client/ui/framework/UISystem.h"
+#include "engine/core/Time.h"
+
+namespace Brisko {
+
+using Velmora::Core::UI::UISystem;
+
+Engine::Routine AccountSystem::HandleHeartbeat() {
+  while (true) {
+    co_await Engine::WaitSeconds{static_cast<double>(kHeartbeatSeconds)};
+    // On a closed connection the socket system starts a re-login instead; the time is set anyway.
+    if (SocketSystem* socket = SocketSystem::Instance()) socket->Send(_heartbeatReq, 1);
+    heartBeatTime = Engine::Time::UnixSeconds();
+  }
+}
+
+void AccountSystem::DetectConnectStatus() {
+  if (loginFlag) return;
+  // Measured at the last heartbeat, not now: the notice comes with the first heartbeat sent more
+  // than 10 seconds after the last frame received.
+  if (heartBeatTime - lastAckTime <= kSilenceSeconds) return;
+  loginFlag = true;
+  RetryLogin(Constant::ConnectFailMessage);
+}
+
+bool AccountSystem::ConnectionBoxOpen() const {
+  std::shared_ptr<Velmora::Core::UI::UIModel> box = _connectionBox.lock();
+  return box && box->State != Velmora::Core::UI::UIState::kDestory;
+}
+
+void AccountSystem::RetryLogin(const std::string& err) {
+  lastAckTime = Engine::Time::UnixSeconds();
+  // While the server stays away every heartbeat's re-login fails again: one box says so, not a pile.
+  if (ConnectionBoxOpen()) return;
+  Functions::ShowConfirmBox(
+      err,
+      [] {
+        AccountSystem* self = AccountSystem::Instance();
+        if (!self) return;
+        self->LoginPos = ::Brisko::LoginPos::kPostLogin;
+        self->_postLoginCallback = [](bool) {
+          if (AccountSystem* account = AccountSystem::Instance()) account->loginFlag = false;
+        };
+        self->Login(self->AccountType, self->AccountName);
+      },
+      nullptr);
+  UISystem* ui = UISystem::Instance();
+  if (auto* box = ui ? ui->GetTop<UIConfirmBoxModel>() : nullptr) _connectionBox = box->weak_from_this();
+}
+
+void AccountSystem::RetryConnectSuccess() {
+  UISystem* ui = UISystem::Instance();
+  const bool queueOpen = ui && ui->GetTop<UILoadingModel>() != nullptr;
+  BattleSystem* battle = BattleSystem::Instance();
+  if (battle && User.RoomId != 1) battle->ClearAllData();
+  if (ui) ui->BackToBaseLayer();
+  if (queueOpen && battle) battle->JoinGameQueue();
+}
+
+}  // namespace Brisko

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "client/ui/framework/UIModel.h"
+
+namespace Brisko {
+
+class AccountSystem;
+
+// The first screen: picture-loading progress, the login button once everything is in, short
+// status texts, and the privacy dialog or update notice on top.
+class UILoginModel final : public Velmora::Core::UI::UIModel {
+ public:
+  static constexpr const char* kInitTips = "Init..View....";
+
+  UILoginModel();
+  std::string PrefabPath() const override { return "Login/Login"; }
+  Velmora::Core::UI::UILayerType LayerType() const override {
+    return Velmora::Core::UI::UILayerType::kBaseLayer;
+  }
+
+  void OnShow(const Velmora::Core::UI::GeneralShowEvent& e) override;
+  // The login button starts the platform login; every button then gets the base handling.
+  void OnBtnClick(Engine::UI::Button* button) override;
+
+  // True once every picture has loaded.
+  bool GetIsLoadSuccess() const;
+  void SetTips(const std::string& msg);
+  // The profile's name when it has one, else the local time in 100-nanosecond ticks since 0001-01-01.
+  void SetUserName();
+  void ShowLoginButton();
+  void HideLoginButton();
+
+  std::string userName;
+  bool flag = false;
+  AccountSystem* account = nullptr;
+};
+
+}  // namespace Brisko

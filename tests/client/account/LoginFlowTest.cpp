@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "client/common/Constant.h"
+#include "client/framework/MetaInfo.h"
+#include "client/ui/dialogs/UIConfirmBoxView.h"
+#include "client/ui/screens/login/UILoginModel.h"
+#include "engine/platform/Toast.h"
+#include "engine/sdk/PlatformAccount.h"
+#include "engine/ui/InputField.h"
+#include "support/account/LoginWorld.h"
+
+namespace {
+
+using namespace BriskoTestSupport;
+
+void TapButton(LoginWorld& world, Engine::UI::Button* button) {
+  world.input->Tap(button->Owner()->WorldRect().Center());
+}
+
+// The request carries the platform nickname as the user name, nothing as the SDK name, the channel
+// and version, the nickname again as wx_name, the device credential, and no room.
+TEST(LoginFlowTest, TheLoginRequestCarriesThePlatformAccount) {
+  LoginWorld world;
+  ASSERT_TRUE(world.LoginScreenReady());
+  const quarn::PBLoginREQ req = world.PressLogin();
+  EXPECT_EQ(req.user_name(), "小明");
+  EXPECT_TRUE(req.has_sdk_user_name());
+  EXPECT_EQ(req.sdk_user_name(), "");
+  EXPECT_EQ(req.channel(), "taptap");
+  EXPECT_EQ(req.version(), "1.1.0");
+  EXPECT_EQ(req.wx_name(), "小明");
+  EXPECT_FALSE(req.has_wx_head_url());
+  EXPECT_FALSE(req.has_wx_id());
+  const auto cached = Engine::Sdk::PlatformAccountStore::Load();
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(req.js_code(), cached->Secret);
+  EXPECT_TRUE(Engine::Sdk::PlatformAccountStore::IsSecret(req.js_code()));
+  EXPECT_NE(req.user_name(), cached->Id) << "the TapTap id is never sent";
+  EXPECT_EQ(world.Sent().back().RoomId, 1u);
+  EXPECT_EQ(world.account->User.PlatFormId, cached->Id);
+  EXPECT_EQ(Engine::Toast::History().back(), "小明，欢迎进入游戏");
+  EXPECT_EQ(world.Find("BaseLayer/Login/Tips")->GetComponent<Engine::UI::Text>()->Value,
+            "waiting game login！");
+}
+
+// An empty nickname logs in with the device identity, and no wx_name goes along.
+TEST(LoginFlowTest, AnEmptyNicknameLogsInWithTheDeviceIdentity) {
+  LoginWorld world(LoginWorld::Options{"", true, ""});
+  ASSERT_TRUE(world.LoginScreenReady());
+  const quarn::PBLoginREQ req = world.PressLogin();
+  EXPECT_EQ(req.user_name(), Velmora::Core::MetaInfo().UUID());
+  EXPECT_EQ(req.user_name().size(), 32u);
+  EXPECT_FALSE(req.has_wx_name());
+}
+
+// The accepted login closes the login screen, fills the profile with the server's values, reveals
+// the menu and lets the boot go on to the room and battle systems.
+TEST(LoginFlowTest, AnAcceptedLoginOpensTheMenuAndFinishesTheBoot) {
+  LoginWorld world;
+  ASSERT_TRUE(world.LoginScreenReady());
+  EXPECT_EQ(world.ui->ScreenNames(), (std::vector<std::string>{"UIMainModel", "UILoginModel"}));
+  world.PressLogin();
+  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), 5) << "the boot waits for the login";
+  world.AnswerLogin(LoginWorld::Accepted(4242, "服务器里的名字"));
+  EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UIMainModel"}));
+  const Brisko::GameUserInfo& user = world.account->User;
+  EXPECT_EQ(user.Uid, 4242u);
+  EXPECT_EQ(user.Name, "服务器里的名字") << "the server's name replaces the nickname";
+  EXPECT_EQ(user.NowPower, 4);
+  EXPECT_EQ(user.MaxPower, 5);
+  EXPECT_EQ(user.Province, "广东省");
+  ASSERT_TRUE(user.PRankInfos);
+  EXPECT_EQ(user.PRankInfos->size(), 1u);
+  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), 7);
+  EXPECT_EQ(world.Find("BaseLayer/Main/ParentUI/PlayerName")->GetComponent<Engine::UI::Text>()->Value,
+            "服务器里的名字");
+  EXPECT_TRUE(world.Find("BaseLayer/Main/ParentUI")->ActiveSelf());
+  EXPECT_EQ(world.Find("BaseLayer/Main/ParentUI/PowerTotal")->GetComponent<Engine::UI::Text>()->Value, "4/5");
+}
+
+// A refusal shows the server's own words; OK asks again at once and the login screen stays.
+TEST(LoginFlowTest, ARefusalShowsTheServersTextAndOkLogsInAgain) {
+  LoginWorld world;
+  ASSERT_TRUE(world.LoginScreenReady());
+  world.PressLogin();
+  quarn::PBLoginACK refused;
+  refused.set_error_msg("该账号需要原设备登录");
+  world.AnswerLogin(refused);
+  auto* box = world.WaitForConfirmBox();
+  ASSERT_NE(box, nullptr);
+  auto* view = box->GetView<Brisko::UIConfirmBoxView>();
+  EXPECT_EQ(view->MessageText->Value, "该账号需要原设备登录");
+  TapButton(world, view->BtnOK);
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ", 2).size(), 2u);
+  EXPECT_NE(world.ui->GetTop<Brisko::UILoginModel>(), nullptr);
+  EXPECT_EQ(world.account->User.Uid, 0u);
+}
+
+TEST(LoginFlowTest, AServerThatCannotBeReachedIsUnderMaintenance) {
+  LoginWorld world(LoginWorld::Options{"小明", true, "ws://127.0.0.1:1/"});
+  ASSERT_TRUE(world.LoginScreenReady());
+  ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
+  auto* box = world.WaitForConfirmBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value, "服务器维护中，稍后重试。");
+  EXPECT_EQ(Brisko::Constant::ServerStopMessage, "服务器维护中，稍后重试。");
+}
+
+// Without a cached account the SDK's own prompt asks for a nickname; its cancel is the SDK's
+// cancel, which the game reports as a failed platform login.
+TEST(LoginFlowTest, TheSignInPromptCachesTheAccountAndItsCancelIsReported) {
+  LoginWorld world(LoginWorld::Options{"-", true, ""});
+  ASSERT_TRUE(world.LoginScreenReady());
+  ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
+  ASSERT_TRUE(world.Pump([&] { return world.Find("TopLayer/TapTapSignIn/BtnCancel") != nullptr; }));
+  world.Tap("TopLayer/TapTapSignIn/BtnCancel");
+  auto* box = world.WaitForConfirmBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value, "登录TapTap平台失败，稍后重试。");
+  TapButton(world, box->GetView<Brisko::UIConfirmBoxView>()->BtnOK);
+  EXPECT_FALSE(Engine::Sdk::PlatformAccountStore::Load());
+
+  ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
+  ASSERT_TRUE(world.Pump([&] { return world.Find("TopLayer/TapTapSignIn/Nickname") != nullptr; }));
+  auto* field = world.Find("TopLayer/TapTapSignIn/Nickname")->GetComponent<Engine::UI::InputField>();
+  world.input->SetFocus(field);
+  world.input->TextInput("阿花");
+  world.Tap("TopLayer/TapTapSignIn/BtnOK");
+  auto sent = world.WaitForSent("PBLoginREQ");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].As<quarn::PBLoginREQ>().user_name(), "阿花");
+  const auto cached = Engine::Sdk::PlatformAccountStore::Load();
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->Nickname, "阿花");
+  EXPECT_EQ(std::filesystem::status(Engine::Sdk::PlatformAccountStore::File()).permissions() &
+                (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none)
+      << "the credential is readable by its owner only";
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "client/config/LoadConfigSystem.h"
+#include "client/net/SocketSystem.h"
+#include "client/ui/dialogs/UIAnnouncementModel.h"
+#include "client/ui/dialogs/UIPrivacyPolicyModel.h"
+#include "client/ui/screens/login/UILoginModel.h"
+#include "client/ui/screens/login/UILoginView.h"
+#include "engine/platform/Preferences.h"
+#include "support/account/LoginWorld.h"
+#include "support/ui/ShippedScreens.h"
+
+namespace {
+
+using namespace BriskoTestSupport;
+
+// A configuration loader with 40 item rows and 10 card rows and as many pictures as a test gives it.
+struct Pictures {
+  Brisko::LoadConfigSystem loader;
+  Pictures() {
+    for (int i = 0; i < 40; ++i) loader.table.Item.push_back(sheet::ItemDefine{});
+    for (int i = 0; i < 10; ++i) loader.table.Card.push_back(sheet::CardDefine{});
+  }
+  void Items(int n) {
+    for (int i = static_cast<int>(loader.itemImageSprites.size()); i < n; ++i)
+      loader.itemImageSprites[i] = std::make_shared<const Engine::Sprite>();
+  }
+  void Cards() {
+    for (int i = 0; i < 10; ++i) loader.petsImageSprites[1001 + i] = std::make_shared<const Engine::Sprite>();
+  }
+};
+
+class LoginScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseShippedAssets(world);
+    Engine::Preferences::Shared().DeleteAll();
+  }
+  void TearDown() override { Engine::Preferences::Shared().DeleteAll(); }
+  Brisko::UILoginView* Open() {
+    auto* login = world.ui->Show<Brisko::UILoginModel>();
+    if (!WaitForView(world, login)) return nullptr;
+    auto* view = login->GetView<Brisko::UILoginView>();
+    view->LoadConfigSystem = &pictures.loader;
+    return view;
+  }
+  UiTestWorld world;
+  Pictures pictures;
+};
+
+// Item pictures arrive one by one, card pictures all at once: the bar climbs to 0.8, jumps to 1,
+// and the login button shows in that very frame, never before.
+TEST_F(LoginScreenTest, TheBarFollowsThePicturesAndTheButtonComesWithTheLastOne) {
+  Engine::Preferences::Shared().SetInt("Privacy", 1);
+  Brisko::UILoginView* view = Open();
+  ASSERT_NE(view, nullptr);
+  Engine::Widget* button = view->LoginButton->Owner();
+  EXPECT_FALSE(button->ActiveSelf()) << "hidden by the layout";
+  EXPECT_EQ(view->Tips->Value, "Init..View....");
+  pictures.Items(25);
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(view->LoadResourceSilder->Value(), 0.5f);
+  // The notice goes, so the loading screen shows as a player sees it.
+  world.Tap("CommonLayer/Announcement/BtnClose");
+  world.Frames(1);
+  ASSERT_TRUE(SaveScreenshot("login_loading.png"));
+  pictures.Items(40);
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(view->LoadResourceSilder->Value(), 0.8f);
+  EXPECT_FALSE(button->ActiveSelf());
+  EXPECT_FALSE(view->isLoadSuccess);
+  pictures.Cards();
+  world.Frames(1);
+  EXPECT_TRUE(button->ActiveSelf());
+  EXPECT_TRUE(view->isLoadSuccess);
+  EXPECT_FALSE(view->LoadResourceSilder->Owner()->ActiveSelf());
+  ASSERT_TRUE(SaveScreenshot("login_ready.png"));
+  // Hiding it again does not last: every frame shows it once loading is done.
+  view->LoginButton->Owner()->SetActive(false);
+  world.Frames(1);
+  EXPECT_TRUE(button->ActiveSelf());
+}
+
+// Until the player agrees, every start shows the privacy dialog; agreeing closes it and opens
+// nothing else; from the next start the update notice shows instead.
+TEST_F(LoginScreenTest, ThePrivacyDialogComesUntilAgreedThenTheUpdateNotice) {
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(world.ui->ScreenNames(), (std::vector<std::string>{"UILoginModel", "UIPrivacyPolicyModel"}));
+  ASSERT_TRUE(WaitForView(world, world.ui->GetTop<Brisko::UIPrivacyPolicyModel>()));
+  world.Tap("CommonLayer/PrivacyPolicy/BtnAgree");
+  EXPECT_EQ(world.ui->ScreenNames(), (std::vector<std::string>{"UILoginModel"}));
+  world.ui->Close<Brisko::UILoginModel>();
+  world.Frames(1);
+  ASSERT_NE(Open(), nullptr);  // the next start
+  EXPECT_EQ(world.ui->ScreenNames(), (std::vector<std::string>{"UILoginModel", "UIAnnouncementModel"}));
+}
+
+// A login button pressed before the pictures are in sends nothing until they are.
+TEST(LoginScreenWaitTest, ALoginPressedEarlyWaitsForThePictures) {
+  LoginWorld world;
+  ASSERT_TRUE(world.LoginScreenReady());
+  auto* view = world.ui->GetTop<Brisko::UILoginModel>()->GetView<Brisko::UILoginView>();
+  Brisko::LoadConfigSystem* real = view->LoadConfigSystem;
+  Pictures none;
+  view->LoadResourceSilder->Owner()->SetActive(true);
+  view->LoadResourceSilder->SetValue(0);
+  view->isLoadSuccess = false;
+  view->LoadConfigSystem = &none.loader;
+  world.app->RunFrames(2);
+  ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
+  ASSERT_TRUE(world.Pump([&] { return view->Tips->Value == "waiting game login！"; }));
+  world.app->RunFrames(30);
+  // Sending begins with the connection, and none has even been tried.
+  EXPECT_EQ(Brisko::SocketSystem::Instance()->Url(), "");
+  EXPECT_EQ(world.CountSent("PBLoginREQ"), 0u);
+  view->LoadConfigSystem = real;
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ").size(), 1u);
+}
+
+}  // namespace
