@@ -7,6 +7,7 @@
 #include "client/ui/framework/UISystem.h"
 #include "client/ui/screens/main/UIMainModel.h"
 #include "client/ui/screens/main/UIMainView.h"
+#include "client/ui/screens/userinfo/UIUserInfoModel.h"
 
 namespace Brisko {
 
@@ -24,8 +25,8 @@ void AccountSystem::OnSyncUserInfoNotify(int, const quarn::PBSyncUserInfoNotify*
 }
 
 void AccountSystem::OnPBGetUserInfo(int, const quarn::PBGetUserInfoACK*) {
-  // The profile screen comes with the profile and ranking screens; until then the answer is noted.
-  Velmora::Core::GameContext::LogWarning("[Account] the profile screen is not part of this build yet");
+  // The answer carries nothing: the screen shows the profile as last synchronised.
+  if (auto* ui = Velmora::Core::UI::UISystem::Instance()) ui->Show<UIUserInfoModel>();
 }
 
 void AccountSystem::ReLoadUserData(const quarn::PBUserInfo& info) {

@@ -119,8 +119,8 @@ void AccountSystem::Login(::Brisko::AccountType accountType, std::string userNam
   AccountName = userName;
   AccountType = accountType;
   if (userName.empty()) {
-    // Nobody has logged in in this run: there is no account to log in again.
-    GameContext::LogWarning("[Account] no user name to log in with");
+    // Nobody has logged in in this run: there is no account to log in again (not a fault).
+    VELMORA_LOG("[Account] no user name to log in with");
     return;
   }
   const quarn::PBLoginREQ req = BuildLoginReq(userName);

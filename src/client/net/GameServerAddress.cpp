@@ -10,7 +10,8 @@ namespace Brisko {
 std::string GameServerAddress::Configured() {
   if (!LaunchOptions::Current().Server.empty()) return LaunchOptions::Current().Server;
   Velmora::Core::GameContext* context = Velmora::Core::GameContext::Instance();
-  auto setting = context ? context->GetSetting<Velmora::Core::GameSetting>() : nullptr;
+  // Without the settings asset there is no address: connecting then fails and says so.
+  auto setting = context ? context->FindSetting<Velmora::Core::GameSetting>() : nullptr;
   return setting ? setting->Server : std::string();
 }
 

@@ -79,6 +79,14 @@ class GameContext final : public INetworkUpdateSystem {
     return std::static_pointer_cast<T>(it->second);
   }
 
+  // The settings asset of exactly this type, or nullptr, without a word: for callers to whom a
+  // missing asset is a normal case.
+  template <typename T>
+  std::shared_ptr<T> FindSetting() const {
+    auto it = _settings.find(typeid(T));
+    return it == _settings.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+
   // Registers a settings asset under its exact type; a second one of that type is an error.
   void AddSetting(std::shared_ptr<SettingsAsset> setting);
 
