@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "client/battle/BattleSystem.h"
+#include "client/common/Constant.h"
+#include "client/net/SocketSystem.h"
+#include "client/rooms/UILoadingModel.h"
+#include "client/ui/dialogs/UIConfirmBoxView.h"
+#include "client/ui/screens/login/UILoginModel.h"
+#include "support/account/LoginWorld.h"
+#include "support/ui/LogLines.h"
+
+namespace {
+
+using namespace BriskoTestSupport;
+
+// A player logged in at time T, the last moment the server was heard from.
+class HeartbeatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world.LoginScreenReady());
+    world.PressLogin();
+    world.AnswerLogin(LoginWorld::Accepted(7, "小明"));
+    ASSERT_EQ(world.account->User.Uid, 7u);
+    t = world.clock->UnixSeconds();
+  }
+  // The connection-lost box, when it is the topmost confirm box.
+  Brisko::UIConfirmBoxView* LostBox() {
+    auto* box = world.WaitForConfirmBox();
+    auto* view = box ? box->GetView<Brisko::UIConfirmBoxView>() : nullptr;
+    return view && view->MessageText->Value == Brisko::Constant::ConnectFailMessage ? view : nullptr;
+  }
+  void TapOk(Brisko::UIConfirmBoxView* view) { world.input->Tap(view->BtnOK->Owner()->WorldRect().Center()); }
+
+  LoginWorld world;
+  int64_t t = 0;
+};
+
+// Heartbeats go every five seconds; the one at T+15 is the first sent more than ten seconds after
+// the last frame, so the box comes within the second after it, and not before.
+TEST_F(HeartbeatTest, SilenceShowsTheBoxWithinASecondOfTheHeartbeatAtFifteen) {
+  world.Advance(14.9);
+  EXPECT_EQ(world.ConfirmBoxes(), 0u);
+  const auto beats = world.WaitForSent("PBHeartbeatREQ", 2);
+  ASSERT_EQ(beats.size(), 2u);
+  EXPECT_EQ(beats[0].RoomId, 1u);
+  EXPECT_TRUE(beats[0].Payload.empty());
+  world.Advance(0.1 + 1.0);
+  EXPECT_EQ(world.ConfirmBoxes(), 1u);
+  EXPECT_NE(LostBox(), nullptr);
+  EXPECT_TRUE(world.account->loginFlag);
+  EXPECT_EQ(world.WaitForSent("PBHeartbeatREQ", 3).size(), 3u);
+  // The gap goes on: no second box while the first is open.
+  world.Advance(30);
+  EXPECT_EQ(world.ConfirmBoxes(), 1u);
+}
+
+// Any frame from the server is a sign of life, not only a heartbeat answer.
+TEST_F(HeartbeatTest, AnyIncomingFrameRestartsTheCount) {
+  world.Advance(8);
+  quarn::PBUserMsgNotify chat;
+  chat.set_msg("hi");
+  world.Receive(chat);  // at T+8
+  world.Advance(8.5);   // past the heartbeat at T+15 and its check
+  EXPECT_EQ(world.ConfirmBoxes(), 0u);
+  world.Advance(4 + 1.0);  // the heartbeat at T+20 is twelve seconds after T+8
+  EXPECT_EQ(world.ConfirmBoxes(), 1u);
+}
+
+// OK logs in again at once, with the same name, without the login screen; the accepted answer
+// ends the notice and leaves the menu.
+TEST_F(HeartbeatTest, OkLogsInAgainWithoutTheLoginScreen) {
+  world.Advance(16);
+  Brisko::UIConfirmBoxView* box = LostBox();
+  ASSERT_NE(box, nullptr);
+  TapOk(box);
+  const auto logins = world.WaitForSent("PBLoginREQ", 2);
+  ASSERT_EQ(logins.size(), 2u);
+  EXPECT_EQ(logins[1].As<quarn::PBLoginREQ>().user_name(), "小明");
+  EXPECT_EQ(world.ui->GetTop<Brisko::UILoginModel>(), nullptr);
+  world.AnswerLogin(LoginWorld::Accepted(7, "小明"));
+  EXPECT_FALSE(world.account->loginFlag);
+  EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UIMainModel"}));
+  EXPECT_EQ(world.account->LoginPos, Brisko::LoginPos::kPostLogin);
+}
+
+// A re-login while the player waits in the queue puts the player back in the queue.
+TEST_F(HeartbeatTest, AReloginFromTheQueueJoinsTheQueueAgain) {
+  Brisko::BattleSystem::Instance()->JoinGameQueue();
+  ASSERT_EQ(world.WaitForSent("PBAddQueueREQ").size(), 1u);
+  world.Receive(quarn::PBAddQueueACK());
+  ASSERT_NE(world.ui->GetTop<Brisko::UILoadingModel>(), nullptr);
+  world.Advance(16);
+  Brisko::UIConfirmBoxView* box = LostBox();
+  ASSERT_NE(box, nullptr);
+  TapOk(box);
+  world.WaitForSent("PBLoginREQ", 2);
+  world.AnswerLogin(LoginWorld::Accepted(7, "小明"));
+  EXPECT_EQ(world.WaitForSent("PBAddQueueREQ", 2).size(), 2u);
+  world.Receive(quarn::PBAddQueueACK());
+  EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UIMainModel", "UILoadingModel"}));
+}
+
+// While the server stays away, every heartbeat's re-login fails again; the player sees one box.
+TEST_F(HeartbeatTest, AServerThatStaysAwayShowsOneBoxNotAPile) {
+  LogLines log;
+  Brisko::LaunchOptions away = Brisko::LaunchOptions::Current();
+  away.Server = "ws://127.0.0.1:1/";
+  Brisko::LaunchOptions::SetCurrent(away);
+  world.peer.CloseConnection();
+  ASSERT_TRUE(world.Pump([] { return !Brisko::SocketSystem::Instance()->IsConnected(); }));
+  for (size_t attempt = 1; attempt <= 4; ++attempt) {
+    world.Advance(5);  // a heartbeat on the closed line: a re-login, whose connection fails
+    ASSERT_TRUE(world.Pump([&] { return log.Count("127.0.0.1:1/ Conntect Err") >= attempt; })) << attempt;
+  }
+  EXPECT_GE(world.account->PostLoginCount(), 4);
+  EXPECT_EQ(world.ConfirmBoxes(), 1u);
+  auto* box = world.WaitForConfirmBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value,
+            Brisko::Constant::ServerStopMessage);
+}
+
+}  // namespace
