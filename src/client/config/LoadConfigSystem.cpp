@@ -97,19 +97,22 @@ Engine::Routine LoadConfigSystem::LoadItemImageSprite() {
 
 void LoadConfigSystem::GetImageSprite(const std::string& path, ImageRef image) {
   if (auto it = imageSprites.find(path); it != imageSprites.end()) {
-    if (image) image->SpriteRef = it->second;
+    // A picture known to be missing leaves the image with what it had.
+    if (image && it->second) image->SpriteRef = it->second;
     return;
   }
   _context->StartRoutine(LoadImageSprite(path, [this, path, image] {
-    if (auto it = imageSprites.find(path); it != imageSprites.end() && image) image->SpriteRef = it->second;
+    if (auto it = imageSprites.find(path); it != imageSprites.end() && it->second && image)
+      image->SpriteRef = it->second;
   }));
 }
 
 Engine::Routine LoadConfigSystem::LoadImageSprite(std::string path, std::function<void()> OnFinish) {
   auto handle = Engine::AssetCatalogue::Shared().LoadAssetAsync<Engine::Sprite>(path);
   co_await handle;
-  if (!handle->Succeeded()) co_return;  // the catalogue has logged why
-  imageSprites.emplace(path, handle->Result());
+  // Failed or not, the outcome is stored (the catalogue has logged why it failed) and the waiting
+  // caller hears of it: a missing picture is asked for once, not again at every use.
+  imageSprites.emplace(path, handle->Succeeded() ? handle->Result() : nullptr);
   if (OnFinish) OnFinish();
 }
 

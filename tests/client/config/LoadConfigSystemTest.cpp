@@ -258,6 +258,29 @@ TEST_F(LoadConfigSystemTest, ImageSpritesAreCachedByKey) {
   EXPECT_EQ(GameContext::Instance()->Routines().Count(), routines) << "and starts no load";
 }
 
+// A picture that is not there is stored as missing and its caller is told: the image keeps what it
+// had, and later asks start no load of their own.
+TEST_F(LoadConfigSystemTest, AMissingPictureIsStoredAndItsCallerTold) {
+  WriteTables(SheetBytes::File(Body(1, 1)));
+  WritePictures(1, 1);
+  LoadConfigSystem* config = Boot();
+  ASSERT_TRUE(RunUntil([&] { return config->ResourceLoadSuccess; }));
+  bool finished = false;
+  GameContext::Instance()->StartRoutine(
+      config->LoadImageSprite("Assets/Items/NoSuchPicture", [&] { finished = true; }));
+  ASSERT_TRUE(RunUntil([&] { return finished; }));
+  ASSERT_EQ(config->imageSprites.count("Assets/Items/NoSuchPicture"), 1u);
+  EXPECT_EQ(config->imageSprites.at("Assets/Items/NoSuchPicture"), nullptr);
+  Engine::Widget widget("Icon");
+  auto* image = widget.AddComponent<Engine::UI::Image>();
+  const auto before = std::make_shared<const Engine::Sprite>();
+  image->SpriteRef = before;
+  const size_t routines = GameContext::Instance()->Routines().Count();
+  config->GetImageSprite("Assets/Items/NoSuchPicture", image);
+  EXPECT_EQ(GameContext::Instance()->Routines().Count(), routines);
+  EXPECT_EQ(image->SpriteRef, before) << "the image keeps its picture";
+}
+
 TEST_F(LoadConfigSystemTest, HeadIconDownloadsTwiceWhenAskedTwiceAndTheSecondWins) {
   WriteTables(SheetBytes::File(Body(0, 1)));
   WritePictures(0, 1);
