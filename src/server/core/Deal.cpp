@@ -92,22 +92,19 @@ Deal DealPile(const DealShape& shape, Rng& rng) {
 }
 
 Deal TutorialDeal() {
-  // Three layers of nine cards; each top card covers one card of the middle layer, which covers one of
-  // the bottom layer. Kinds are chosen so that every layer holds three full triples.
+  // Three layers of twelve; each card of an upper layer covers one quarter of a card below it. Every
+  // layer holds four full triples, the top one the first four kinds, so the first clears come quickly
+  // and the learner has kinds to spare for the seven that award the items.
   Deal deal;
   int32_t index = 1;
-  const int32_t kindsByLayer[3][9] = {
-      {1007, 1007, 1007, 1008, 1008, 1008, 1009, 1009, 1009},
-      {1004, 1004, 1004, 1005, 1005, 1005, 1006, 1006, 1006},
-      {1001, 1001, 1001, 1002, 1002, 1002, 1003, 1003, 1003},
-  };
+  constexpr int32_t kPerLayer = 12;
   for (int32_t layer = 0; layer < 3; ++layer) {
-    for (int32_t i = 0; i < 9; ++i) {
+    for (int32_t i = 0; i < kPerLayer; ++i) {
       Card card;
       card.index = index++;
-      card.kind = kindsByLayer[layer][i];
-      card.x = 1 + (i % 3) * 5 + layer;
-      card.y = 2 + (i / 3) * 5 + layer;
+      card.kind = 1001 + 4 * (2 - layer) + i / 3;
+      card.x = 1 + (i % 4) * 4 + layer;
+      card.y = 2 + (i / 4) * 5 + layer;
       card.layer = layer;
       deal.cards.push_back(card);
     }

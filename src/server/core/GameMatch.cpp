@@ -5,6 +5,7 @@
 
 #include "core/GameImpl.h"
 #include "server/core/Log.h"
+#include "server/core/Tutor.h"
 
 namespace BriskoServer {
 
@@ -45,13 +46,16 @@ ModeSetup Game::Impl::SetupFor(RoomType type, bool solo) const {
       s.bots = 3;
       break;
     case RoomType::kGuide:
-      // The tutorial: a small fixed pile, one slow bot, and one item of every kind in turn.
+      // The tutorial: a small fixed pile, one item of every kind in turn, and a slow tutor who gives the
+      // lessons of the countdown and the sunshine (Tutor) and never runs out of time itself.
       s.book = ScoreBook::kNone;
       s.tutorialDeal = true;
       s.rules.pickCountdownSec = 20;
       s.rules.itemChancePercent = 0;
       s.rules.scriptedItems = {1, 4, 7, 10, 13, 16, 17};
-      s.botStyle = {4000, 7000, 25, 0};
+      s.rules.botStartItems = {Tutor::kParalysis, Tutor::kCows, Tutor::kCows};
+      s.rules.botsHaveCountdown = false;
+      s.botStyle = {4000, 7000, 0, 0};
       s.bots = 1;
       break;
     default:
@@ -163,7 +167,9 @@ void Game::Impl::RunBots(Room& room, int64_t nowSec, int64_t nowMs) {
       continue;
     }
     Outbox out;
-    if (!me->items.empty() && bot.rng.Chance(bot.style.itemUsePercent)) {
+    if (room.type == RoomType::kGuide) {
+      Tutor::Turn(match, bot.uid, nowSec, out);
+    } else if (!me->items.empty() && bot.rng.Chance(bot.style.itemUsePercent)) {
       match.UseItem(bot.uid, me->items.front(), nowSec, out);
     } else {
       std::vector<FreeCard> free;

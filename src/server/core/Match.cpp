@@ -82,6 +82,7 @@ void Match::Start(int64_t now, Outbox& out) {
   for (MatchPlayer& p : _players) {
     p.state = PlayerState::kPlaying;
     p.nextPickTime = _startEnd + _rules.pickCountdownSec;
+    if (p.seat.bot) p.items = _rules.botStartItems;
     EmitState(p, now, out);
   }
 }
@@ -344,7 +345,8 @@ void Match::Tick(int64_t now, Outbox& out) {
       p.cows = 0;
       changed = true;
     }
-    if (now >= _startEnd && now >= p.nextPickTime) {
+    bool countdown = _rules.botsHaveCountdown || !p.seat.bot;
+    if (countdown && now >= _startEnd && now >= p.nextPickTime) {
       // The pick countdown ran out: one step off the limit, and a new countdown.
       ++p.shrink;
       p.nextPickTime = now + _rules.pickCountdownSec;
@@ -360,6 +362,11 @@ void Match::Tick(int64_t now, Outbox& out) {
     return;
   }
   CheckEnd(now, out);
+}
+
+void Match::BringCountdownForward(uint32_t uid, int64_t endsAt) {
+  MatchPlayer* p = FindMutable(uid);
+  if (p != nullptr && p->state == PlayerState::kPlaying) p->nextPickTime = std::min(p->nextPickTime, endsAt);
 }
 
 void Match::MarkOut(uint32_t uid, int64_t now, Outbox& out) {

@@ -10,7 +10,7 @@ namespace {
 
 // Every frame of the scripted replay, hashed. Changing any rule or message changes this value: update
 // it deliberately, together with the reason in the commit.
-constexpr const char* kExpectedHash = "94ed532f8ac8f851";
+constexpr const char* kExpectedHash = "403a52a87864277b";
 
 std::string Hex(uint64_t v) {
   char buffer[17];

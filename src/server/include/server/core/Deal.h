@@ -30,7 +30,7 @@ struct Deal {
 int32_t PileSize(int32_t minimum, int32_t cardsPerSeat, int32_t seats);
 // Deals a layered, clearable pile.
 Deal DealPile(const DealShape& shape, Rng& rng);
-// The tutorial's small fixed pile: 27 cards in three layers, nine kinds.
+// The tutorial's small fixed pile: 36 cards in three layers, twelve kinds.
 Deal TutorialDeal();
 
 }  // namespace BriskoServer

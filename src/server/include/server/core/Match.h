@@ -31,6 +31,8 @@ struct MatchRules {
   int32_t maxDurationSec = 600;
   std::vector<int32_t> itemPool;       // awarded at random
   std::vector<int32_t> scriptedItems;  // awarded in this order to human players, one per clear, first
+  std::vector<int32_t> botStartItems;  // what every bot holds when the match starts
+  bool botsHaveCountdown = true;       // false: a bot's limit never drops, however long it waits
 };
 
 // Who sits in a match.
@@ -100,6 +102,9 @@ class Match {
   ResultCode UseItem(uint32_t uid, int32_t itemId, int64_t now, Outbox& out);
   // Runs the countdowns and timed effects up to `now`; ends the match when its time is over.
   void Tick(int64_t now, Outbox& out);
+  // Brings a player's pick countdown forward to endsAt (never later than it is); the next state sent to
+  // the player shows it.
+  void BringCountdownForward(uint32_t uid, int64_t endsAt);
   // Marks a player out (left or lost the connection); the match goes on without them.
   void MarkOut(uint32_t uid, int64_t now, Outbox& out);
 
