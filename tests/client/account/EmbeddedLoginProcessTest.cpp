@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,18 @@ class GameProcess {
     }
     return json();
   }
+  // The text of the widget at a driver path, "" when there is none.
+  std::string TextAt(const std::string& path) {
+    const json tree = Ask({{"op", "tree"}});
+    if (!tree.contains("tree")) return "";
+    std::function<std::string(const json&)> find = [&](const json& node) -> std::string {
+      if (node.value("path", "") == path) return node.value("text", "");
+      for (const json& child : node["children"])
+        if (std::string found = find(child); !found.empty()) return found;
+      return "";
+    };
+    return find(tree["tree"]);
+  }
   // Quits and returns the exit status.
   int Quit() {
     Ask({{"op", "quit"}});
@@ -141,6 +154,15 @@ TEST(EmbeddedLoginProcessTest, LogsInToItsOwnServerAndFindsTheSameAccountNextTim
   {
     GameProcess game(data.Path(), {"--platform-account", "小明"});
     ASSERT_NE(game.client, nullptr);
+    // Consent given last time: the update notice shows, its pages served by the game's own server.
+    ASSERT_EQ(game.WaitFor("BtnUpdate"), "CommonLayer/Announcement/BtnUpdate");
+    EXPECT_EQ(game.Ask({{"op", "click"}, {"path", "CommonLayer/Announcement/BtnUpdate"}})["ok"], true);
+    std::string page;
+    for (int i = 0; i < 600 && page.find("更新日志") == std::string::npos; ++i) {
+      game.Ask({{"op", "frames"}, {"n", 5}});
+      page = game.TextAt("CommonLayer/Announcement/ScrollView/Content/Text");
+    }
+    EXPECT_NE(page.find("1.1.0"), std::string::npos) << page;
     second = game.LogIn();
     EXPECT_EQ(game.Quit(), 0);
   }

@@ -120,4 +120,23 @@ TEST_F(HeartbeatTest, AServerThatStaysAwayShowsOneBoxNotAPile) {
             Brisko::Constant::ServerStopMessage);
 }
 
+// A re-login the server refuses says why, and its OK tries again; the menu stays as it was.
+TEST_F(HeartbeatTest, ARefusedReloginShowsTheServersTextAndTriesAgain) {
+  world.Advance(16);
+  Brisko::UIConfirmBoxView* box = LostBox();
+  ASSERT_NE(box, nullptr);
+  TapOk(box);
+  world.WaitForSent("PBLoginREQ", 2);
+  quarn::PBLoginACK refused;
+  refused.set_error_msg("该账号需要原设备登录");
+  world.AnswerLogin(refused);
+  auto* answer = world.WaitForConfirmBox();
+  ASSERT_NE(answer, nullptr);
+  auto* view = answer->GetView<Brisko::UIConfirmBoxView>();
+  EXPECT_EQ(view->MessageText->Value, "该账号需要原设备登录");
+  EXPECT_EQ(world.account->User.Uid, 7u) << "the profile stays";
+  TapOk(view);
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ", 3).size(), 3u);
+}
+
 }  // namespace

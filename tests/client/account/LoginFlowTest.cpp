@@ -2,6 +2,7 @@
 
 #include "client/common/Constant.h"
 #include "client/framework/MetaInfo.h"
+#include "client/net/SocketSystem.h"
 #include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "client/ui/screens/login/UILoginModel.h"
 #include "engine/platform/Toast.h"
@@ -136,6 +137,24 @@ TEST(LoginFlowTest, TheSignInPromptCachesTheAccountAndItsCancelIsReported) {
                 (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none)
       << "the credential is readable by its owner only";
+}
+
+// Two login requests in flight at game entry (a refusal's OK pressed quickly) bring two accepted
+// answers: the boot goes on once and one heartbeat keeps going, not two.
+TEST(LoginFlowTest, TwoAcceptedAnswersReleaseTheBootOnceAndKeepOneHeartbeat) {
+  LoginWorld world;
+  ASSERT_TRUE(world.LoginScreenReady());
+  world.PressLogin();
+  world.AnswerLogin(LoginWorld::Accepted(9, "小明"));
+  world.AnswerLogin(LoginWorld::Accepted(9, "小明"));
+  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), 7);
+  world.Advance(10.5);
+  EXPECT_EQ(world.WaitForSent("PBHeartbeatREQ", 2).size(), 2u);
+  world.Advance(4);  // up to T+14.5: a second heartbeat routine would have sent two more by now
+  // One connection keeps its order: once this marker has arrived, so has everything sent before it.
+  Brisko::SocketSystem::Instance()->Send(quarn::PBGetUserInfoREQ(), 1);
+  ASSERT_EQ(world.WaitForSent("PBGetUserInfoREQ").size(), 1u);
+  EXPECT_EQ(world.CountSent("PBHeartbeatREQ"), 2u);
 }
 
 }  // namespace

@@ -60,4 +60,19 @@ TEST_F(GameEntryTest, NoCheckWhileTheSecondHasNotAdvanced) {
   EXPECT_TRUE(account->loginFlag);
 }
 
+// The screen never sleeps while the game runs: the entry tells the window so, whichever comes first.
+TEST_F(GameEntryTest, TheScreenIsKeptAwake) {
+  struct Backend final : Engine::FrameBackend {
+    std::vector<bool> asked;
+    void KeepScreenAwake(bool awake) override { asked.push_back(awake); }
+  } before, after;
+  app.SetBackend(&before);
+  GameEntry entry(std::vector<SystemType>{});
+  entry.Start();
+  EXPECT_EQ(before.asked.back(), true);
+  app.SetBackend(&after);
+  EXPECT_EQ(after.asked, std::vector<bool>{true});
+  app.SetBackend(nullptr);
+}
+
 }  // namespace
