@@ -18,6 +18,8 @@ class WriteLock {
  public:
   explicit WriteLock(const std::string& path) {
     sqlite3_open(path.c_str(), &_db);
+    // The server's writer may be committing (the new account) right now: wait for it, generously.
+    sqlite3_busy_timeout(_db, 20000);
     _held = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   ~WriteLock() {
