@@ -10,6 +10,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/LayoutReader.h"
+#include "engine/sdk/AdSdk.h"
 
 namespace BriskoTestSupport {
 
@@ -45,6 +46,7 @@ MenuWorld::MenuWorld()
       scene(std::make_unique<Engine::Scene>(app.get())),
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
   Engine::Preferences::Shared().DeleteAll();
+  Engine::AdSdk::Shared().Reset();
   Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
   UI::UIViewRegistry::RegisterAll();
@@ -78,6 +80,17 @@ MenuWorld::~MenuWorld() {
   scene.reset();
   app.reset();
   Engine::Preferences::Shared().DeleteAll();
+  Engine::AdSdk::Shared().Reset();
+}
+
+Brisko::UIMainModel* MenuWorld::OpenMenu(bool login) {
+  auto* menu = ui->Show<Brisko::UIMainModel>();
+  if (!WaitForView(menu)) return nullptr;
+  if (login) {
+    menu->Init();
+    menu->InitADScript();
+  }
+  return menu;
 }
 
 bool MenuWorld::Pump(const std::function<bool()>& pred, std::chrono::milliseconds bound) {

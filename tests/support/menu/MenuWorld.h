@@ -19,6 +19,7 @@
 #include "client/rooms/RoomSystem.h"
 #include "client/ui/dialogs/UIConfirmBoxModel.h"
 #include "client/ui/framework/UISystem.h"
+#include "client/ui/screens/main/UIMainModel.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/input/InputSystem.h"
@@ -57,6 +58,10 @@ class MenuWorld {
   void Frames(int n);
   // Moves the manual clock by whole seconds, one frame per 1/60 s, as the driver's "advance" does.
   void Advance(double seconds);
+
+  // Opens the main menu and, with login, does what an accepted login does to it (Init, then
+  // InitADScript); nullptr when its view never comes.
+  Brisko::UIMainModel* OpenMenu(bool login = true);
 
   // Sends a server message to the client and runs frames until it has been handled.
   template <typename T>
