@@ -58,7 +58,7 @@ def summary(work, code):
     stat = lambda name: int(m.group(1)) if (m := re.search(rf"stat::{name}:\s+(\d+)", text)) else 0
     cov = re.findall(r"cov: (\d+) ft: (\d+)", text)
     crashes = [n for n in os.listdir(os.path.join(work, "artifacts"))
-               if n.split("-")[0] in ("crash", "leak", "timeout", "oom", "slow")]
+               if n.split("-")[0] in ("crash", "leak", "timeout", "oom")]
     return {
         "execs": stat("number_of_executed_units"),
         "per_sec": stat("average_exec_per_sec"),

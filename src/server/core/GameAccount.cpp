@@ -112,16 +112,7 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   // Checked before anything happens to a connection the account already has: a refused takeover
   // leaves that player's match alone.
   if (!check(record->uid)) return;
-  // The same account on a new connection replaces the old one, which is closed.
-  if (Online* previous = FindOnline(record->uid)) {
-    SessionId old = previous->session;
-    Detach(record->uid);
-    auto it = sessions.find(old);
-    if (it != sessions.end()) {
-      it->second.uid = 0;
-      it->second.closing = true;
-      transport.Close(old);
-    }
+  if (ReplaceConnection(record->uid)) {
     // Reloaded: the old connection's play was saved as it went.
     record = store.LoadOrCreate(name, now);
     if (!record) return refuse(kBusyText);
@@ -137,6 +128,21 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   LogInfo("session " + std::to_string(s.id) + ": logged in as uid " + std::to_string(record->uid));
   FillUserInfo(*record, *ack.mutable_info());
   SendFrame(s.id, ack, kNoRoom);
+}
+
+// The same account on a new connection replaces the old one, which is closed.
+bool Game::Impl::ReplaceConnection(uint32_t uid) {
+  Online* previous = FindOnline(uid);
+  if (previous == nullptr) return false;
+  SessionId old = previous->session;
+  Detach(uid);
+  auto it = sessions.find(old);
+  if (it != sessions.end()) {
+    it->second.uid = 0;
+    it->second.closing = true;
+    transport.Close(old);
+  }
+  return true;
 }
 
 void Game::Impl::FillUserInfo(const UserRecord& r, quarn::PBUserInfo& info) {

@@ -100,6 +100,8 @@ struct Game::Impl {
 
   // --- accounts (GameAccount.cpp) ---
   void HandleLogin(Session& session, const quarn::PBLoginREQ& req);
+  // Closes the account's connection, if it has one, for a newer one; true when there was one.
+  bool ReplaceConnection(uint32_t uid);
   void HandleGetVigor(Session& session);
   void HandleSetInfo(Session& session, const quarn::PBSetUserWxInfoREQ& req);
   void HandleGetUserInfo(Session& session);
