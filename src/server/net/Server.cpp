@@ -202,20 +202,26 @@ void Server::Stop() {
     acceptingStopped.set_value();
   });
   acceptingStopped.get_future().wait();
-  // The game sees every connection end, so that its players are saved and leave their rooms.
+  // The game sees every connection end, so that its players are saved and leave their rooms; and
+  // every socket is closed before the loop stops, or its peer would not hear of the end until the
+  // server is destroyed.
   std::promise<void> closed;
-  asio::post(s.gameStrand, [&s, &closed] {
+  std::vector<std::future<void>> socketsClosed;
+  asio::post(s.gameStrand, [&s, &closed, &socketsClosed] {
     s.tick->cancel();
     auto live = std::move(s.live);
     s.live.clear();
     for (auto& [id, session] : live) {
-      session->Close();
+      auto done = std::make_shared<std::promise<void>>();
+      socketsClosed.push_back(done->get_future());
+      session->Close([done] { done->set_value(); });
       s.game->OnClose(id);
     }
     s.dirty.clear();
     closed.set_value();
   });
   closed.get_future().wait();
+  for (std::future<void>& socket : socketsClosed) socket.wait();
   s.ioc.stop();
   for (std::thread& t : s.threads) t.join();
   s.threads.clear();

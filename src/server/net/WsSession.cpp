@@ -188,8 +188,11 @@ void WsSession::OnWritten(const boost::system::error_code& ec) {
 
 // --- the end ---
 
-void WsSession::Close() {
-  asio::post(_socket.get_executor(), [self = shared_from_this()] { self->CloseNow(); });
+void WsSession::Close(std::function<void()> done) {
+  asio::post(_socket.get_executor(), [self = shared_from_this(), done = std::move(done)] {
+    self->CloseNow();
+    if (done) done();
+  });
 }
 
 void WsSession::CloseNow() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <boost/asio/ip/tcp.hpp>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,8 +31,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   bool Stage(SharedFrame frame);
   // Game strand: hands the turn's frames to the writer; a reader too far behind is closed instead.
   void Commit();
-  // Any thread: closes the connection at once; the game hears of it as for any other end.
-  void Close();
+  // Any thread: closes the connection at once; the game hears of it as for any other end. done, when
+  // given, runs on the connection's strand once the socket is closed.
+  void Close(std::function<void()> done = {});
 
  private:
   struct Outgoing {
