@@ -1,5 +1,6 @@
 // Cost of the rules core: dealing a pile, and playing a whole pile through the board (every pick
-// computes the quarters it uncovers). Compare the normal, solo and hell piles side by side.
+// computes the quarters it uncovers). Compare side by side the piles of a two-seat private room (0),
+// the solo challenge (1), hell mode (2) and a full queue room of ten (3).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@ using namespace BriskoServer;
 
 DealShape ShapeOf(int which) {
   DealShape shape;
+  shape.cardCount = PileSize(90, 60, 2);
+  if (which == 3) shape.cardCount = PileSize(90, 60, 10);
   if (which == 1) {
     shape.cardCount = 120;
     shape.maxHeld = 5;
@@ -34,7 +37,7 @@ void BM_Deal(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * shape.cardCount);
 }
-BENCHMARK(BM_Deal)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Deal)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 void BM_ClearWholePile(benchmark::State& state) {
   DealShape shape = ShapeOf(static_cast<int>(state.range(0)));
@@ -48,7 +51,7 @@ void BM_ClearWholePile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * shape.cardCount);
 }
-BENCHMARK(BM_ClearWholePile)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ClearWholePile)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 }  // namespace
 
