@@ -169,6 +169,7 @@ TEST_F(ProfileScreensTest, AnEmptyOrMissingRankingShowsNoRowsAndAnUnknownProvinc
   auto* view = Open<UIRankModel, UIRankView>();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(Rows(view).empty()) << "no list yet";
+  EXPECT_TRUE(view->Owner()->Find("ScrollView/Empty")->ActiveSelf());
   view->Close();
   world.Frames(1);
 
@@ -177,6 +178,7 @@ TEST_F(ProfileScreensTest, AnEmptyOrMissingRankingShowsNoRowsAndAnUnknownProvinc
   view = Open<UIRankModel, UIRankView>();
   ASSERT_NE(view, nullptr);
   for (Engine::Widget* row : Rows(view)) EXPECT_FALSE(row->Find("My")->ActiveSelf());
+  EXPECT_FALSE(view->Owner()->Find("ScrollView/Empty")->ActiveSelf());
 }
 
 // Each show builds the rows afresh from the list as it is now.

@@ -64,6 +64,8 @@ void UIRankModel::ReloadRankInfo(const std::vector<ProvinceRankInfo>& ranks) {
     if (Engine::Widget* my = row->Find("My")) my->SetActive(own == entry.Province);
     Write(row, "Score", std::to_string(entry.Score));
   }
+  // An empty ranking says so instead of showing a bare list.
+  if (Engine::Widget* empty = view->Owner()->Find("ScrollView/Empty")) empty->SetActive(ranks.empty());
 }
 
 }  // namespace Brisko
