@@ -59,6 +59,7 @@ TEST_F(BattleBoardTest, FourQuartersOfOneCardMakeOneFreeCardThatATapPicks) {
   world.Frames(1);
   world.Tap(card);
   ASSERT_TRUE(world.WaitForRequests<quarn::PBPickCardREQ>(1));
+  EXPECT_TRUE(world.WaitForSound("ClickCard"));
   const auto pick = world.Requests<quarn::PBPickCardREQ>().front();
   EXPECT_EQ(pick.x(), 3);
   EXPECT_EQ(pick.y(), 2);

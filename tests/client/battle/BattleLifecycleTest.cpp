@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/audio/AudioManager.h"
 #include "client/battle/BattleTestWorld.h"
 #include "client/battle/UIBattleResultModel.h"
 #include "client/battle/UIBattleResultView.h"
@@ -150,6 +151,8 @@ TEST_F(BattleLifecycleTest, QueueRoomGoesBackToTheMenuOutOfTheRoom) {
   EXPECT_TRUE(world.battle->cardItems.empty());
   EXPECT_FALSE(world.battle->View);
   EXPECT_EQ(world.battle->MyCurrentRoomType, 0);
+  EXPECT_TRUE(world.WaitForSound("MainAudio"));
+  EXPECT_EQ(world.SoundsPlayed().back(), Brisko::AudioManager::ClipKey("MainAudio"));
 
   // The next room notice takes its room and opens a fresh battle screen.
   quarn::PBRoomStateNotify room;

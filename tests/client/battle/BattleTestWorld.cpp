@@ -3,12 +3,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "client/audio/AudioManager.h"
+#include "client/audio/SceneAudio.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
 #include "client/ui/framework/CatalogueLayouts.h"
 #include "client/ui/framework/UIViewRegistry.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Preferences.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace BattleTest {
@@ -80,6 +84,12 @@ BattleTestWorld::BattleTestWorld()
       scene(std::make_unique<Engine::Scene>(app.get())),
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
   UI::UIViewRegistry::RegisterAll();
+  // Music and effects switched on (fresh preferences), played into a backend that records them.
+  Engine::Preferences::InstallShared({});
+  audio = std::make_unique<Brisko::SceneAudio>(app.get(), scene.get(), true);
+  auto backend = std::make_unique<BriskoTestSupport::RecordingAudioBackend>();
+  sound = backend.get();
+  Engine::AudioDevice::Shared().SetBackend(std::move(backend));
   Engine::AssetCatalogue::Shared().SetRoot(fs::path(BRISKO_SOURCE_DIR) / "assets");
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
   Engine::LayoutReader::SetSpriteSource(UI::CatalogueLayouts::Sprites());
@@ -108,6 +118,7 @@ BattleTestWorld::BattleTestWorld()
 
 BattleTestWorld::~BattleTestWorld() {
   GameContext::Destroy();
+  audio.reset();
   Engine::LayoutReader::SetSpriteSource(nullptr);
   input.reset();
   scene.reset();
@@ -221,6 +232,21 @@ std::vector<Engine::Widget*> BattleTestWorld::BoardCards() const {
       for (const auto& card : layer->Children())
         if (card->Name() == "card" && !card->PendingDestroy()) out.push_back(card.get());
   return out;
+}
+
+std::vector<std::string> BattleTestWorld::SoundsPlayed() const {
+  std::vector<std::string> keys;
+  for (const auto& start : sound->Starts) keys.push_back(start.ClipKey);
+  return keys;
+}
+
+bool BattleTestWorld::WaitForSound(const std::string& name) {
+  const std::string key = Brisko::AudioManager::ClipKey(name);
+  return Pump([&] {
+    for (const auto& start : sound->Starts)
+      if (start.ClipKey == key) return true;
+    return false;
+  });
 }
 
 void BattleTestWorld::HoldLayouts(bool held) {

@@ -23,7 +23,12 @@
 #include "engine/input/InputSystem.h"
 #include "engine/scene/Scene.h"
 #include "protocol.pb.h"
+#include "support/audio/RecordingAudioBackend.h"
 #include "support/net/TestWebSocketServer.h"
+
+namespace Brisko {
+class SceneAudio;
+}
 
 namespace BattleTest {
 
@@ -110,11 +115,17 @@ class BattleTestWorld {
   std::vector<Engine::Widget*> BoardCards() const;
   // Holds (or lets go of) every screen layout still loading, so a screen stays without its view.
   void HoldLayouts(bool held);
+  // The clip keys asked to play so far, in order ("Assets/GameRes/Audio/ClickCard.mp3", ...).
+  std::vector<std::string> SoundsPlayed() const;
+  // Waits (running frames) until a clip with this name has been asked to play.
+  bool WaitForSound(const std::string& name);
 
   std::shared_ptr<Engine::ManualClock> clock;
   std::unique_ptr<Engine::Application> app;
   std::unique_ptr<Engine::Scene> scene;
   std::unique_ptr<Engine::InputSystem> input;
+  std::unique_ptr<Brisko::SceneAudio> audio;
+  BriskoTestSupport::RecordingAudioBackend* sound = nullptr;
   BriskoTestSupport::TestWebSocketServer peer;
   Brisko::SocketSystem* socket = nullptr;
   Brisko::AccountSystem* account = nullptr;
