@@ -51,6 +51,13 @@ float HalfSteps(int32_t gridSize, int32_t steps) {
 
 void BattleSystem::OnStartGame(int, const quarn::PBRoomStartNotify* ack) {
   if (!ack || !IsMyRoom(ack->room_id())) return;
+  if (loadCardSuccess || !cardGuid.empty()) {
+    // Card indexes start again with every match: over an old board the new cards would be taken for
+    // old ones and never drawn.
+    GameContext::LogWarningFormat(
+        "[Battle] start notice for room {0} over the last match's board; clearing it", ack->room_id());
+    ClearCardData();
+  }
   cards.assign(ack->pos().begin(), ack->pos().end());
   maxCardLayout = ack->all_height();
   CurrentRoomState = static_cast<int32_t>(Constant::RoomState::RoomState2);

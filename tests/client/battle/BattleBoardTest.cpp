@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "client/battle/BattleTestWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "server/core/Board.h"
+#include "server/core/Deal.h"
 #include "support/ui/LogLines.h"
 
 namespace {
@@ -194,6 +199,18 @@ TEST_F(BattleBoardTest, UnknownKindAndHeightAboveTheTopAreLoggedAndKeepTheMatchG
   EXPECT_EQ(BoardWidgets(), 3u) << "the unknown kind is not made twice";
 }
 
+TEST_F(BattleBoardTest, StartOverAnOldBoardDrawsTheNewMatchsCards) {
+  world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+  quarn::PBRoomStartNotify again;
+  again.set_room_id(kRoom);
+  for (const auto& e : FourCorners(6, 6, 1005, 1, 0)) *again.add_pos() = e;
+  world.Send(again);
+  world.Frames(1);
+  ASSERT_EQ(world.BoardCards().size(), 1u);
+  EXPECT_EQ(world.Card(1)->Rect.AnchoredPosition, (Engine::Vec2{318, 360}));
+  EXPECT_FALSE(world.View()->PreparePanel->ActiveSelf());
+}
+
 TEST_F(BattleBoardTest, ClearBetweenRoundsEmptiesTheBoardAndShowsThePreparePanel) {
   world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
   ASSERT_FALSE(world.View()->PreparePanel->ActiveSelf());
@@ -208,6 +225,53 @@ TEST_F(BattleBoardTest, ClearBetweenRoundsEmptiesTheBoardAndShowsThePreparePanel
   EXPECT_EQ(world.View()->CardLimitText->Value, "7");
   EXPECT_EQ(world.View()->UserCards->Rect.SizeDelta.X, 747);
   EXPECT_EQ(world.battle->players.size(), 2u);
+}
+
+// The peer keeps the pile by the server's own rules; the test taps whatever the screen shows as free
+// until the pile is gone. After every update the screen agrees with the pile: the same free cards,
+// the same cards left.
+TEST_F(BattleBoardTest, AServerDealtPileIsPlayedDownByTapsAndTheScreenAgreesWithItThroughout) {
+  BriskoServer::Rng rng(7);
+  BriskoServer::Board pile(BriskoServer::DealPile({}, rng).cards);
+  std::set<int32_t> seen;  // cards with a quarter sent and still on the pile: those the screen draws
+  std::vector<quarn::PBPosInfo> start;
+  for (const auto& q : pile.TakeInitialQuarters()) {
+    start.push_back(Pos(q.x, q.y, q.kind, q.angle, q.index, q.height));
+    seen.insert(q.index);
+  }
+  world.StartMatch(start, static_cast<uint32_t>(pile.AllHeight()));
+  auto freeOnScreen = [&] {
+    std::vector<int32_t> free;
+    for (const auto& [index, ref] : world.battle->cardItems)
+      if (ref.Get() && !ref.Get()->Find("State")->ActiveSelf()) free.push_back(index);
+    std::sort(free.begin(), free.end());
+    return free;
+  };
+  size_t picks = 0;
+  while (!pile.Empty()) {
+    ASSERT_EQ(freeOnScreen(), pile.FreeCards()) << "after " << picks << " picks";
+    ASSERT_EQ(world.BoardCards().size(), seen.size());
+    const int32_t index = freeOnScreen().front();
+    world.Frames(1);
+    world.Tap(world.Card(index));
+    ASSERT_TRUE(world.WaitForRequests<quarn::PBPickCardREQ>(++picks));
+    const auto pick = world.Requests<quarn::PBPickCardREQ>().back();
+    const BriskoServer::Card* card = pile.Find(pick.index());
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(pick.index(), index);
+    ASSERT_EQ(pick.x(), card->x);
+    ASSERT_EQ(pick.y(), card->y);
+    std::vector<quarn::PBPosInfo> uncovered;
+    seen.erase(pick.index());
+    for (const auto& q : pile.Remove(pick.index())) {
+      uncovered.push_back(Pos(q.x, q.y, q.kind, q.angle, q.index, q.height));
+      seen.insert(q.index);
+    }
+    world.Send(Update(pick.index(), uncovered));
+  }
+  world.Frames(2);
+  EXPECT_TRUE(world.BoardCards().empty());
+  EXPECT_EQ(picks, 90u);
 }
 
 }  // namespace

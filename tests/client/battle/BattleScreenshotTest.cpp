@@ -5,33 +5,38 @@
 #include "client/battle/BattleTestWorld.h"
 #include "client/battle/UIBattleResultModel.h"
 #include "engine/render/HeadlessBackend.h"
+#include "server/core/Board.h"
+#include "server/core/Deal.h"
 
 namespace {
 
 using namespace BattleTest;
 namespace fs = std::filesystem;
 
-// A layered pile like the server deals: bands of cards on even and odd origins, each band a layer
-// higher, so that the upper cards cover the quarters of the lower ones.
-std::vector<quarn::PBPosInfo> Pile(uint32_t layers) {
-  std::vector<quarn::PBPosInfo> entries;
-  int32_t index = 1;
-  for (uint32_t h = 0; h < layers; ++h) {
-    const int32_t shift = static_cast<int32_t>(h % 2);
-    for (int32_t row = 0; row < 8; ++row)
-      for (int32_t col = 0; col < 7; ++col) {
-        const int32_t x = col * 2 + shift + static_cast<int32_t>(h / 2 % 2);
-        const int32_t y = row * 2 + shift;
-        if (x > 16 || y > 18 || (h + 1 < layers && (row + col + static_cast<int32_t>(h)) % 3 == 0)) continue;
-        const int32_t id = 1001 + (index * 7 + static_cast<int32_t>(h)) % 16;
-        // The top layer is free; the lower ones show only the quarters the upper band leaves.
-        const int32_t corners = h + 1 == layers ? 4 : 1 + (row + col) % 3;
-        const auto four = FourCorners(x, y, id, index, static_cast<int32_t>(h));
-        entries.insert(entries.end(), four.begin(), four.begin() + corners);
-        ++index;
-      }
+// A pile as the server deals it, with a few cards already taken: the start's quarters and every
+// update's, in order, as the client would have received them.
+struct DealtPile {
+  std::vector<quarn::PBPosInfo> start;
+  std::vector<quarn::PBRoomCardUpdateNotify> updates;
+  uint32_t top = 0;
+};
+DealtPile Deal(int picks) {
+  BriskoServer::Rng rng(11);
+  BriskoServer::Board pile(BriskoServer::DealPile({}, rng).cards);
+  DealtPile out;
+  out.top = static_cast<uint32_t>(pile.AllHeight());
+  for (const auto& q : pile.TakeInitialQuarters())
+    out.start.push_back(Pos(q.x, q.y, q.kind, q.angle, q.index, q.height));
+  for (int i = 0; i < picks && !pile.FreeCards().empty(); ++i) {
+    const int32_t index = pile.FreeCards()[static_cast<size_t>(i * 7) % pile.FreeCards().size()];
+    quarn::PBRoomCardUpdateNotify update;
+    update.set_room_id(kRoom);
+    update.set_remove_index(index);
+    for (const auto& q : pile.Remove(index))
+      *update.add_pos() = Pos(q.x, q.y, q.kind, q.angle, q.index, q.height);
+    out.updates.push_back(update);
   }
-  return entries;
+  return out;
 }
 
 bool Save(const std::string& name) {
@@ -50,7 +55,9 @@ TEST(BattleScreenshotTest, BattleInProgressOutBannerAndResult) {
   const char* names[] = {"me", "小红", "阿明", "Bot 3", "Bot 4", "Bot 5"};
   for (uint32_t i = 0; i < 6; ++i) players.push_back(Player(i == 0 ? kMyUid : 200 + i, names[i], 2, 10 * i));
   world.EnterRoom(players);
-  world.StartMatch(Pile(4), 3);
+  const DealtPile pile = Deal(8);
+  world.StartMatch(pile.start, pile.top);
+  for (const auto& update : pile.updates) world.Send(update);
 
   quarn::PBPlayerInfo me = Player(kMyUid, "me", 2, 30);
   for (int32_t kind : {1003, 1003, 1007, 1012, 1012}) {
