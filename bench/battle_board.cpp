@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "client/account/AccountSystem.h"
+#include "client/audio/AudioManager.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleModel.h"
 #include "client/battle/UIBattleView.h"

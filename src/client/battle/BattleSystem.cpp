@@ -2,7 +2,6 @@
 #include "client/battle/BattleSystem.h"
 
 #include "client/account/AccountSystem.h"
-#include "client/audio/AudioManager.h"
 #include "client/battle/UIBattleView.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
@@ -65,7 +64,9 @@ void BattleSystem::InitData(UIBattleView* view) {
 }
 
 void BattleSystem::ReturnToMenu() {
-  if (auto* audio = AudioManager::Find()) audio->PlayBackground("MainAudio");
+  if (!account) return;
+  account->PlayMainAudio();
+  account->OpenMainUI();
 }
 
 bool BattleSystem::IsMyRoom(uint32_t roomId) const {

@@ -39,7 +39,7 @@ void BattleSystem::OnClickCard(int32_t x, int32_t y, int32_t index) {
 }
 
 void BattleSystem::PlayClickCardAudio() {
-  if (auto* audio = AudioManager::Find()) audio->PlayAudioEffectA("ClickCard");
+  if (account && account->audioManager) account->audioManager->PlayAudioEffectA("ClickCard");
 }
 
 void BattleSystem::OnPickCard(int, const quarn::PBPickCardACK*) {}

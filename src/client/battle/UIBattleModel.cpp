@@ -1,7 +1,6 @@
 #include "client/battle/UIBattleModel.h"
 
 #include "client/account/AccountSystem.h"
-#include "client/audio/AudioManager.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleView.h"
 #include "client/config/LoadConfigSystem.h"
@@ -34,7 +33,10 @@ void UIBattleModel::OnShow(const BattleParams&) {
     view->table = battleSystem ? battleSystem->table : nullptr;
     view->spriteMaps = configSystem ? &configSystem->itemImageSprites : nullptr;
   }
-  if (auto* audio = AudioManager::Find()) audio->PlayBackground("BattleAudio");
+  if (accountSystem) {
+    accountSystem->PlayBattleAudio();
+    accountSystem->CloseMainUI();
+  }
 }
 
 void UIBattleModel::OnBtnClick(Engine::UI::Button* button) {

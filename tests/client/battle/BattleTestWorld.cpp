@@ -28,6 +28,7 @@ class LoggedInAccount final : public Brisko::AccountSystem {
   void InitAsync(BootContextPtr ctx, InitCallback callback) override {
     Init(ctx ? ctx->GameContext : nullptr);
     User.Uid = kMyUid;
+    audioManager = Brisko::AudioManager::Find();
     User.Name = "me";
     callback(true, ctx);
   }
