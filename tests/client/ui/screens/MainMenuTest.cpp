@@ -90,6 +90,20 @@ TEST_F(MainMenuTest, TheContentStaysHiddenUntilTheLoginAndThenShowsVigorMusicAnd
   EXPECT_TRUE(menu->MainUIShown());
 }
 
+// A login answered while the menu's layout is still loading shows the menu once it has arrived.
+TEST_F(MainMenuTest, ALoginBeforeTheLayoutArrivesTakesEffectWhenItDoes) {
+  auto* early = world.ui->Show<UIMainModel>();
+  ASSERT_EQ(early->View(), nullptr);
+  early->Init();
+  early->InitADScript();
+  ASSERT_TRUE(world.WaitForView(early));
+  auto* view = early->GetView<UIMainView>();
+  EXPECT_TRUE(early->MainUIShown());
+  EXPECT_EQ(view->PowerTotal->Value, "3/5");
+  EXPECT_NE(view->Ad(), nullptr);
+  EXPECT_EQ(view->loadADCD, world.clock->UnixSeconds());
+}
+
 TEST_F(MainMenuTest, TheTutorialButtonWaitsForTheTutorialAndIsNeverHiddenAgain) {
   user().FinishGuide = false;
   UIMainView* view = Open();

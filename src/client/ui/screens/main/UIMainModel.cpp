@@ -41,11 +41,15 @@ void UIMainModel::LookUpSystems() {
 void UIMainModel::OnShow(const Velmora::Core::UI::GeneralShowEvent&) {
   HideMainUI();
   if (auto* view = GetView<UIMainView>()) view->mainModel = this;
+  // A login accepted while the layout was still loading takes effect now.
+  if (_initWaiting) Init();
+  if (_adScriptWaiting) InitADScript();
 }
 
 void UIMainModel::Init() {
   LookUpSystems();
   auto* view = GetView<UIMainView>();
+  _initWaiting = !view;
   if (view && view->ParentUI) view->ParentUI->SetActive(true);
   PlayMenuMusic();
   ShowGuideMode();
@@ -64,8 +68,11 @@ void UIMainModel::Init() {
 }
 
 void UIMainModel::InitADScript() {
+  auto* view = GetView<UIMainView>();
+  _adScriptWaiting = !view;
+  if (!view) return;
   IsSendADReward();
-  if (auto* view = GetView<UIMainView>()) view->loadADCD = Engine::Time::UnixSeconds();
+  view->loadADCD = Engine::Time::UnixSeconds();
 }
 
 void UIMainModel::PlayMenuMusic() {

@@ -42,7 +42,8 @@ class UIMainModel final : public Velmora::Core::UI::UIModel {
   // Hides the content and introduces the view to its model.
   void OnShow(const Velmora::Core::UI::GeneralShowEvent& e) override;
   // After every accepted login: shows the content, plays the menu music, shows the tutorial button
-  // and the vigor, and starts the advertising component (its first start requests an ad).
+  // and the vigor, and starts the advertising component (its first start requests an ad). Before
+  // the layout has arrived it waits for it.
   void Init();
   // After Init: sends a reward still waiting, and arms the one reload of an ad that never came.
   void InitADScript();
@@ -88,6 +89,10 @@ class UIMainModel final : public Velmora::Core::UI::UIModel {
   void SoloMode();
   void SendGuideRoom();
   bool HasVigor() const;
+
+  // Init and InitADScript that came before the view did, to run once it is shown.
+  bool _initWaiting = false;
+  bool _adScriptWaiting = false;
 };
 
 }  // namespace Brisko
