@@ -5,6 +5,8 @@
 #include <future>
 #include <mutex>
 #include <sstream>
+#include <streambuf>
+#include <thread>
 
 #include "support/server/ServerHarness.h"
 #include "support/server/WireValue.h"
@@ -64,6 +66,40 @@ class TypedLines final : public BriskoTools::LineSource {
   int _emptyAsks = 0;
 };
 
+// What the player prints, readable by the test while the player's threads still write.
+class LockedText final : public std::streambuf {
+ public:
+  std::string Text() const {
+    std::lock_guard lock(_mutex);
+    return _text;
+  }
+  // Waits, with a generous bound, until the text holds the words.
+  bool WaitFor(const std::string& words) const {
+    for (int i = 0; i < 4000; ++i) {
+      if (Text().find(words) != std::string::npos) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    std::lock_guard lock(_mutex);
+    _text.push_back(static_cast<char>(c));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard lock(_mutex);
+    _text.append(s, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::string _text;
+};
+
 // One run of the terminal player against the harness's server, on a thread of its own.
 struct PlayRun {
   PlayRun(ServerHarness& harness, PlayOptions options, BriskoTools::LineSource* input = nullptr)
@@ -85,7 +121,7 @@ struct PlayRun {
     for (int second = 0; second < 3600; ++second) {
       if (result.wait_for(0ms) == std::future_status::ready) return result.get();
       harness.Advance(1000, 1000);
-      result.wait_for(5ms);
+      result.wait_for(20ms);  // the automatic player moves meanwhile
     }
     return std::nullopt;
   }
@@ -98,7 +134,8 @@ struct PlayRun {
   }
 
   sheet::Table table = ShippedTable();
-  std::ostringstream out, err;
+  LockedText outText, errText;
+  std::ostream out{&outText}, err{&errText};
   TerminalPlay play;
   std::future<PlayExit> result;
 };
@@ -108,13 +145,17 @@ TEST(TerminalPlayTest, AnAutomaticSoloMatchIsToldInNamesAndEndsWithTheStandings)
   PlayOptions options;
   options.mode = "solo";
   PlayRun run(harness, options);
-  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.out.str() << run.err.str();
-  const std::string out = run.out.str();
+  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.outText.Text() << run.errText.Text();
+  const std::string out = run.outText.Text();
   EXPECT_NE(out.find("profile: terminal (uid "), std::string::npos) << out;
   EXPECT_NE(out.find("match starts: "), std::string::npos) << out;
-  EXPECT_NE(out.find("you: score 0, hand 1/7: Pet_"), std::string::npos) << out;
+  // The first card taken, named from the tables (the limit may have dropped already on a slow machine).
+  const size_t firstPick = out.find("you: score 0, hand 1/");
+  ASSERT_NE(firstPick, std::string::npos) << out;
+  const std::string line = out.substr(firstPick, out.find('\n', firstPick) - firstPick);
+  EXPECT_NE(line.find(": Pet_"), std::string::npos) << line;
   EXPECT_NE(out.find("match over (match). standings:\n  1. terminal  "), std::string::npos) << out;
-  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(run.errText.Text(), "");
 }
 
 // The manual player's commands answer in words, and the end of the match ends the run although the
@@ -126,15 +167,17 @@ TEST(TerminalPlayTest, TheManualModeAnswersCommandsAndEndsWithTheMatch) {
   options.mode = "solo";
   options.manual = true;
   PlayRun run(harness, options, &typed);
-  ASSERT_TRUE(run.WaitForMatch(harness)) << run.out.str() << run.err.str();
+  // The player has the pile and its own hand before it is asked about them.
+  ASSERT_TRUE(run.outText.WaitFor("you: score 0, hand 0/7: empty"))
+      << run.outText.Text() << run.errText.Text();
   harness.Advance(4000, 1000);  // past the start countdown
   for (const char* line : {"free", "pick 99999", "hand", "dance"}) typed.Push(line);
   ASSERT_TRUE(typed.WaitHandled());
-  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.out.str() << run.err.str();
-  const std::string out = run.out.str();
+  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.outText.Text() << run.errText.Text();
+  const std::string out = run.outText.Text();
   EXPECT_NE(out.find(" free cards:\n  card "), std::string::npos) << out;
   EXPECT_NE(out.find("card 99999 is not free; \"free\" lists the free cards"), std::string::npos) << out;
-  EXPECT_NE(out.find("hand 0/7: empty"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nhand 0/7: empty"), std::string::npos) << out;  // the answer to "hand"
   EXPECT_NE(out.find("commands: free, hand, pick INDEX"), std::string::npos) << out;
   EXPECT_NE(out.find("match over (match). standings:\n  1. terminal  0"), std::string::npos) << out;
 }
@@ -170,9 +213,9 @@ TEST(TerminalPlayTest, ARefusedModeIsExplainedAndEndsTheRunWithAFailure) {
     ASSERT_EQ(run.result.wait_for(60s), std::future_status::ready) << c.mode;
     EXPECT_EQ(run.result.get(), PlayExit::kFailed) << c.mode;
     const std::string text = BriskoTools::PlayText(run.table).Refusal(BriskoServer::ToWire(c.code));
-    EXPECT_NE(run.out.str().find("refused: "), std::string::npos) << run.out.str();
-    EXPECT_NE(run.out.str().find(text), std::string::npos) << c.mode << "\n" << run.out.str();
-    EXPECT_NE(run.err.str().find(text), std::string::npos) << run.err.str();
+    EXPECT_NE(run.outText.Text().find("refused: "), std::string::npos) << run.outText.Text();
+    EXPECT_NE(run.outText.Text().find(text), std::string::npos) << c.mode << "\n" << run.outText.Text();
+    EXPECT_NE(run.errText.Text().find(text), std::string::npos) << run.errText.Text();
   }
 }
 
@@ -192,8 +235,9 @@ TEST(TerminalPlayTest, ADroppedConnectionIsReportedAndEndsTheRunWithAFailure) {
     harness.Advance(31000, 31000);
   ASSERT_EQ(run.result.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(run.result.get(), PlayExit::kFailed);
-  EXPECT_NE(run.err.str().find("the connection to the server was lost"), std::string::npos) << run.err.str();
-  EXPECT_EQ(run.out.str().find("match over"), std::string::npos);
+  EXPECT_NE(run.errText.Text().find("the connection to the server was lost"), std::string::npos)
+      << run.errText.Text();
+  EXPECT_EQ(run.outText.Text().find("match over"), std::string::npos);
 }
 
 // A private room with a password: the terminal player joins, says it is ready, and plays the round.
@@ -225,8 +269,8 @@ TEST(TerminalPlayTest, APrivateRoomWithAPasswordIsJoinedAndPlayed) {
   ready.set_room_id(created->room_id());
   ready.set_state(BriskoServer::Wire(BriskoServer::PlayerState::kReady));
   owner.Send(ready);
-  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.out.str() << run.err.str();
-  const std::string out = run.out.str();
+  EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.outText.Text() << run.errText.Text();
+  const std::string out = run.outText.Text();
   EXPECT_NE(out.find("joined room " + std::to_string(created->room_id())), std::string::npos) << out;
   EXPECT_NE(out.find("match over (private). standings:"), std::string::npos) << out;
   EXPECT_NE(out.find(". owner  "), std::string::npos) << out;
