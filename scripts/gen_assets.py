@@ -455,7 +455,7 @@ def draw_battle():
         "TipBack": translucent(look_panel((62, 39, 20), (62, 39, 20), size=96, radius=40, rim_width=2), 215),
         "Banner": banner(),
         "StartBack": round_badge(300, PALETTE["Orange"], (255, 255, 255)),
-        "Finger": emoji("\U0001F446", 110),
+        "Finger": emoji("\U0001F447", 110),  # points down at what a hint is about
         "RankFirst": round_badge(110, (255, 202, 40), (255, 143, 0)),
         "Rank": round_badge(110, PALETTE["Pebble"], (255, 255, 255)),
         "FirstIcon": emoji("\U0001F451", 96),

@@ -1,14 +1,117 @@
-// The in-battle tutorial's hooks. Until the tutorial is built every offer is refused and every
-// close does nothing, which is what a player outside a tutorial room sees.
+// The in-battle tutorial: one hint at a time in the battle screen's hint panel, sometimes with a
+// finger on the widget it is about, each hint at most once per tutorial match; and the closing
+// screen when the tutorial match is won.
+//
+// Sections: offering and showing a hint; closing it; fingers; the hints an own state or an
+// item-use message brings; the end of a tutorial match.
+#include <algorithm>
+
+#include "battle/BattleWidgets.h"
+#include "client/account/AccountSystem.h"
 #include "client/battle/BattleSystem.h"
+#include "client/battle/GuideTipParams.h"
+#include "client/battle/UIBattleView.h"
+#include "client/battle/UITipPanelModel.h"
+#include "client/common/Constant.h"
+#include "client/framework/GameContext.h"
+#include "client/ui/framework/UISystem.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace Brisko {
 
-bool BattleSystem::isShowGuide(int32_t, const std::string&) {
-  return false;
+using Velmora::Core::GameContext;
+namespace W = BattleWidgets;
+
+namespace {
+
+constexpr int32_t kGuideRoom = static_cast<int32_t>(Constant::RoomType::GuideRoom);
+constexpr int32_t kItemUseStep = 2;
+constexpr int32_t kCountdownStep = 3;
+constexpr int32_t kClosingStep = 4;
+// Steps above this one are the item hints, whose finger follows its item from redraw to redraw.
+constexpr int32_t kLastPlainStep = 4;
+
+bool Holds(const std::optional<std::vector<int32_t>>& guides, int32_t step) {
+  return guides && std::find(guides->begin(), guides->end(), step) != guides->end();
 }
 
-void BattleSystem::Guide(int32_t, const std::string&) {}
+bool HasNegativeEffect(const quarn::PBPlayerInfo& player) {
+  return std::any_of(player.buffs().begin(), player.buffs().end(),
+                     [](const quarn::PBBuffInfo& b) { return b.id() == 1 || b.id() == 5 || b.id() == 6; });
+}
+
+bool HandNotEmpty(const quarn::PBPlayerInfo& player) {
+  return std::any_of(player.cards().begin(), player.cards().end(),
+                     [](const quarn::PBCardInfo& c) { return c.count() > 0; });
+}
+
+// The item hint an item brings for this player, or -1. An item meets at most one hint's condition.
+int32_t ItemStep(int32_t itemId, const quarn::PBPlayerInfo& player) {
+  if (itemId == 16) return HasNegativeEffect(player) ? 5 : -1;
+  if (itemId >= 1 && itemId <= 3) return HandNotEmpty(player) ? 6 : -1;
+  if (itemId >= 13 && itemId <= 15) return 7;
+  if (itemId >= 10 && itemId <= 12) return 8;
+  if (itemId >= 4 && itemId <= 6) return 9;
+  if (itemId >= 7 && itemId <= 9) return 10;
+  if (itemId >= 17 && itemId <= 19) return 11;
+  return -1;
+}
+
+// The hint text of a step: the message given, else the step's row of the tutorial texts.
+std::string HintText(int32_t index, const std::string& message) {
+  if (!message.empty()) return message;
+  if (index >= 0 && static_cast<size_t>(index) < Constant::GuideMessage.size())
+    return Constant::GuideMessage[static_cast<size_t>(index)];
+  GameContext::LogWarningFormat("[Guide] no hint text for step {0}", index);
+  return {};
+}
+
+bool HintOnScreen(const UIBattleView* view) {
+  return view && W::IsShown(view->GuidePanel);
+}
+
+bool FingerShown(const UIBattleView* view) {
+  const Engine::Widget* finger = view ? view->tempGuideFinger.Get() : nullptr;
+  return finger && !finger->PendingDestroy();
+}
+
+}  // namespace
+
+// --- offering and showing a hint ---
+
+bool BattleSystem::isShowGuide(int32_t index, const std::string& message) {
+  UIBattleView* view = View.Get();
+  if (!account || !account->IsGuide() || MyCurrentRoomType != kGuideRoom || !view || HintOnScreen(view))
+    return false;
+  if (index == 0) guides.emplace();
+  // Without the list of this match (its board was never built) there is nothing to offer in.
+  if (!guides || Holds(guides, index)) return false;
+  Guide(index, message);
+  guides->push_back(index);
+  return true;
+}
+
+void BattleSystem::Guide(int32_t index, const std::string& message) {
+  UIBattleView* view = View.Get();
+  if (!view || !view->GuidePanel) return;
+  Engine::Widget* panel = view->GuidePanel;
+  W::SetText(panel, "TipMsg", HintText(index, message));
+  // Heights above zero are measured up from the bottom edge of the screen, the others down from
+  // the top edge; the engine measures y downwards from the anchor.
+  const int32_t y = GetY(index);
+  const float anchorY = y > 0 ? 1.0f : 0.0f;
+  panel->Rect.AnchorMin = {0.5f, anchorY};
+  panel->Rect.AnchorMax = {0.5f, anchorY};
+  panel->Rect.AnchoredPosition = {panel->Rect.AnchoredPosition.X, static_cast<float>(-y)};
+  W::SetShown(panel, true);
+  // Drawn above everything else of the battle screen, the finger's template included.
+  panel->SetAsLastSibling();
+  view->currentGuideIndex = index;
+}
 
 int32_t BattleSystem::GetY(int32_t index) const {
   switch (index) {
@@ -25,11 +128,53 @@ int32_t BattleSystem::GetY(int32_t index) const {
   }
 }
 
-void BattleSystem::CloseGuidePanel(int32_t) {}
+// --- closing it ---
 
-void BattleSystem::ShowFingerGuide(Engine::Widget*) {}
+void BattleSystem::CloseGuidePanel(int32_t index) {
+  UIBattleView* view = View.Get();
+  if (!account || !account->IsGuide() || !view || index != view->currentGuideIndex ||
+      MyCurrentRoomType != kGuideRoom)
+    return;
+  W::SetShown(view->GuidePanel, false);
+  Engine::Scene::Destroy(view->tempGuideFinger.Get());
+  view->tempGuideFinger = {};
+  if (index != 0) return;
+  isShowGuide(1, "");
+  view->Guide1ShowTime = Engine::Time::UnixSeconds();
+}
 
-void BattleSystem::ClearItemGuideFinger() {}
+// --- fingers ---
+
+void BattleSystem::ShowFingerGuide(Engine::Widget* target) {
+  UIBattleView* view = View.Get();
+  if (!view) return;
+  Engine::Scene::Destroy(view->tempGuideFinger.Get());
+  view->tempGuideFinger = {};
+  if (!target || !view->GuideFinger) return;
+  // An anchor is an empty marker that the layout keeps hidden until a finger needs it.
+  W::SetShown(target, true);
+  Engine::Widget* finger = W::CloneUnder(view->GuideFinger, target);
+  if (!finger) return;
+  // At the anchor's own origin: the finger's pivot (its tip) on the anchor's pivot.
+  finger->Rect.AnchorMin = finger->Rect.AnchorMax = target->Rect.Pivot;
+  finger->Rect.AnchoredPosition = {0, 0};
+  // It keeps tapping at the anchor while the hint is on screen.
+  if (auto* animator = finger->GetComponent<Engine::UI::Animator>()) {
+    animator->OnFinished.Add(Engine::Delegate<void(const std::string&)>::FromCallable(
+        [animator](const std::string& state) { animator->Play(state); }));
+    animator->Play("tap");
+  }
+  view->tempGuideFinger = Engine::WeakWidget(finger);
+}
+
+void BattleSystem::ClearItemGuideFinger() {
+  UIBattleView* view = View.Get();
+  if (!account || !account->IsGuide() || MyCurrentRoomType != kGuideRoom || !view ||
+      view->currentGuideIndex <= kLastPlainStep || !HintOnScreen(view) || !FingerShown(view))
+    return;
+  Engine::Scene::Destroy(view->tempGuideFinger.Get());
+  view->tempGuideFinger = {};
+}
 
 int32_t BattleSystem::GetGuideIndexByItemId(int32_t itemId) const {
   if (itemId == 16) return 5;
@@ -42,16 +187,56 @@ int32_t BattleSystem::GetGuideIndexByItemId(int32_t itemId) const {
   return 0;
 }
 
+// --- the hints an own state or an item-use message brings ---
+
+void BattleSystem::OfferItemUseGuide() {
+  UIBattleView* view = View.Get();
+  if (!guides || Holds(guides, kItemUseStep) || !view || !isShowGuide(kItemUseStep, "")) return;
+  ShowFingerGuide(view->Tips ? view->Tips->Find("GuidePanel") : nullptr);
+}
+
+void BattleSystem::OfferCountdownGuide() {
+  UIBattleView* view = View.Get();
+  if (!guides || Holds(guides, kCountdownStep) || !view || !isShowGuide(kCountdownStep, "")) return;
+  ShowFingerGuide(view->Countdown ? view->Countdown->Owner()->Find("GuidePanel") : nullptr);
+  view->GuidePanelShowTime = Engine::Time::UnixSeconds();
+}
+
+void BattleSystem::OfferItemGuide(Engine::UI::Button* button, int32_t itemId,
+                                  const quarn::PBPlayerInfo& player) {
+  UIBattleView* view = View.Get();
+  if (!button || !view || !account || !account->IsGuide() || !guides || MyCurrentRoomType != kGuideRoom)
+    return;
+  const int32_t step = ItemStep(itemId, player);
+  if (step < 0) return;
+  // A hint shown before is not shown again, but while it is still on screen its finger goes back
+  // to the button that now holds the item.
+  const bool shown =
+      Holds(guides, step) ? step == view->currentGuideIndex && HintOnScreen(view) : isShowGuide(step, "");
+  if (shown) ShowFingerGuide(button->Owner()->Find("GuidePanel"));
+}
+
+// --- the end of a tutorial match ---
+
 void BattleSystem::GuideEnd() {
+  if (!account || !account->IsGuide()) return;
+  if (Myrank == 1 && MyScore != 0 && guides && !Holds(guides, kClosingStep)) {
+    if (!account->User.FinishGuide) {
+      OpenGuidePanelUI(kClosingStep, "");
+      account->SetUserFinishGuide(true);
+    }
+    account->forceGuideMode = false;
+  }
   if (guides) guides->clear();
 }
 
-void BattleSystem::OpenGuidePanelUI(int32_t, const std::string&) {}
-
-void BattleSystem::OfferItemUseGuide() {}
-
-void BattleSystem::OfferCountdownGuide() {}
-
-void BattleSystem::OfferItemGuide(Engine::UI::Button*, int32_t, const quarn::PBPlayerInfo&) {}
+void BattleSystem::OpenGuidePanelUI(int32_t index, const std::string& message) {
+  auto* ui = Velmora::Core::UI::UISystem::Instance();
+  if (!ui) return;
+  GuideTipParams params;
+  params.messageText = HintText(index, message);
+  params.index = index;
+  ui->Show<UITipPanelModel>(params);
+}
 
 }  // namespace Brisko

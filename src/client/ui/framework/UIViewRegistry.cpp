@@ -2,6 +2,11 @@
 
 #include "client/battle/UIBattleResultView.h"
 #include "client/battle/UIBattleView.h"
+#include "client/battle/UITipPanelView.h"
+#include "client/battle/guide/GuideController.h"
+#include "client/battle/guide/GuideMask.h"
+#include "client/battle/guide/GuidePanel.h"
+#include "client/battle/guide/RectGuide.h"
 #include "client/rooms/UICreateRoomView.h"
 #include "client/rooms/UIJoinRoomView.h"
 #include "client/rooms/UILoadingView.h"
@@ -37,9 +42,15 @@ void UIViewRegistry::RegisterAll() {
   Add<Brisko::UITipsView>("UITipsView");
   Add<Brisko::UILoginView>("UILoginView");
   Add<Brisko::UIMainView>("UIMainView");
+  Add<Brisko::UITipPanelView>("UITipPanelView");
   // Widget behaviours that layouts place.
   Engine::ComponentRegistry::Register<Brisko::MyButton>("MyButton");
   Engine::ComponentRegistry::Register<Brisko::ShowFPS>("ShowFPS");
+  // The highlight mask: its picture, the rectangle highlight, the controller and its demonstration.
+  Engine::ComponentRegistry::Register<Brisko::GuideMask>("GuideMask");
+  Engine::ComponentRegistry::Register<Brisko::RectGuide>("RectGuide");
+  Engine::ComponentRegistry::Register<Brisko::GuideController>("GuideController");
+  Engine::ComponentRegistry::Register<Brisko::GuidePanel>("GuidePanel");
 }
 
 }  // namespace Velmora::Core::UI

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/battle/BattleTestWorld.h"
+#include "engine/render/HeadlessBackend.h"
+
+namespace {
+
+using namespace BattleTest;
+namespace fs = std::filesystem;
+
+// Two layers of cards over the board: a full lower layer and a free upper one on odd origins.
+std::vector<quarn::PBPosInfo> Board() {
+  std::vector<quarn::PBPosInfo> entries;
+  int32_t index = 1;
+  for (int32_t h = 0; h < 2; ++h)
+    for (int32_t row = 0; row < 8; ++row)
+      for (int32_t col = 0; col < 7; ++col) {
+        const auto four = FourCorners(col * 2 + h, row * 2 + h, 1001 + (index * 5) % 12, index, h);
+        entries.insert(entries.end(), four.begin(), four.begin() + (h == 1 ? 4 : 2));
+        ++index;
+      }
+  return entries;
+}
+
+quarn::PBPlayerInfo Me(std::vector<int32_t> items, std::vector<int32_t> hand) {
+  quarn::PBPlayerInfo me = Player(kMyUid, "me", 2, 12);
+  for (int32_t id : items) me.add_items()->set_id(id);
+  for (int32_t kind : hand) {
+    auto* card = me.add_cards();
+    card->set_id(kind);
+    card->set_count(1);
+  }
+  return me;
+}
+
+bool Save(const std::string& name) {
+  Engine::HeadlessBackend backend(540, 960);
+  const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / name;
+  fs::create_directories(out.parent_path());
+  std::string error;
+  const bool ok = backend.SaveScreenshot(out.string(), &error);
+  EXPECT_TRUE(ok) << error;
+  return ok && fs::file_size(out) > 1000;
+}
+
+TEST(BattleExtrasScreenshotTest, TutorialHintWithItsFinger) {
+  BattleTestWorld world;
+  world.account->User.FinishGuide = false;
+  world.EnterRoom({Player(kMyUid, "me", 2, 12), Player(7, "教练", 2, 3)}, 4);
+  world.StartMatch(Board(), 1);
+  EXPECT_TRUE(Save("guide_first_hint.png"));
+
+  quarn::PBRemoveCardNotify clear;
+  clear.set_room_id(kRoom);
+  clear.set_card_id(1003);
+  world.Send(clear);
+  world.Advance(4.5);
+  world.MyState(Me({13, 4}, {1002, 1002, 1005}));
+  world.Advance(0.3);
+  ASSERT_EQ(world.View()->currentGuideIndex, 7);
+  EXPECT_TRUE(Save("guide_item_hint.png"));
+}
+
+}  // namespace

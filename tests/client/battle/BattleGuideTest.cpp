@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "client/battle/BattleTestWorld.h"
+#include "client/battle/UIBattleResultModel.h"
+#include "client/battle/UIBattleResultView.h"
+#include "client/battle/UITipPanelModel.h"
+#include "client/battle/UITipPanelView.h"
+#include "client/common/Constant.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using namespace BattleTest;
+
+constexpr int32_t kGuideRoom = 4;
+
+quarn::PBPlayerInfo Me(std::vector<int32_t> items = {}) {
+  quarn::PBPlayerInfo me = Player(kMyUid, "me", 2, 0);
+  for (int32_t id : items) me.add_items()->set_id(id);
+  return me;
+}
+
+void AddBuff(quarn::PBPlayerInfo& p, int32_t id, int32_t effect, int32_t value) {
+  auto* buff = p.add_buffs();
+  buff->set_id(id);
+  buff->set_effect(effect);
+  buff->set_value(value);
+}
+
+class BattleGuideTest : public ::testing::Test {
+ protected:
+  // A new player's tutorial match: the board is built, which brings hint 0.
+  void StartTutorial() {
+    world.account->User.FinishGuide = false;
+    world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "tutor", 2)}, kGuideRoom);
+    world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+  }
+  Engine::Widget* Panel() const { return world.View()->GuidePanel; }
+  bool HintShown() const { return Panel()->ActiveSelf(); }
+  std::string HintText() const { return Panel()->Find("TipMsg")->GetComponent<Engine::UI::Text>()->Value; }
+  int32_t Current() const { return world.View()->currentGuideIndex; }
+  // The finger on screen, or nullptr.
+  Engine::Widget* Finger() const {
+    Engine::Widget* f = world.View()->tempGuideFinger.Get();
+    return f && !f->PendingDestroy() ? f : nullptr;
+  }
+  // The widget the finger points at (its anchor), or nullptr.
+  Engine::Widget* FingerOn() const {
+    Engine::Widget* f = Finger();
+    return f ? f->Parent() : nullptr;
+  }
+  Engine::Widget* ItemAnchor(Engine::UI::Button* item) const { return item->Owner()->Find("GuidePanel"); }
+  size_t TimesShown(int32_t step) const {
+    const auto& g = world.battle->guides;
+    return g ? static_cast<size_t>(std::count(g->begin(), g->end(), step)) : 0;
+  }
+  void Clear(int32_t kind) {
+    quarn::PBRemoveCardNotify clear;
+    clear.set_room_id(kRoom);
+    clear.set_card_id(kind);
+    world.Send(clear);
+  }
+  // Hint 0 is closed by a clear and hint 1 runs its course, so the panel is free.
+  void PastTheFirstHints() {
+    Clear(1001);
+    world.Advance(4.5);
+    ASSERT_FALSE(HintShown());
+  }
+
+  BattleTestWorld world;
+};
+
+TEST_F(BattleGuideTest, FirstClearClosesHintZeroAndHintOneGoesAfterMoreThanThreeSeconds) {
+  world.AlignToSecond();
+  StartTutorial();
+  ASSERT_TRUE(HintShown());
+  EXPECT_EQ(Current(), 0);
+  EXPECT_EQ(HintText(), Brisko::Constant::GuideMessage[0]);
+  EXPECT_EQ(Finger(), nullptr) << "hint 0 has no finger";
+  // 542 above the bottom edge of the screen.
+  EXPECT_EQ(Panel()->Rect.AnchorMin.Y, 1.0f);
+  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, -542.0f);
+
+  const int64_t shownAt = world.Now();
+  Clear(1001);
+  ASSERT_TRUE(HintShown());
+  EXPECT_EQ(Current(), 1);
+  EXPECT_EQ(HintText(), Brisko::Constant::GuideMessage[1]);
+  // 602 below the top edge.
+  EXPECT_EQ(Panel()->Rect.AnchorMin.Y, 0.0f);
+  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, 602.0f);
+  EXPECT_EQ(world.View()->Guide1ShowTime, shownAt);
+
+  while (world.Now() < shownAt + 3) world.Advance(1.0 / 60);
+  world.Advance(0.5);
+  EXPECT_TRUE(HintShown()) << "three seconds are not more than three";
+  while (world.Now() < shownAt + 4) world.Advance(1.0 / 60);
+  world.Frames(1);
+  EXPECT_FALSE(HintShown());
+
+  // Later clears close nothing and bring no hint.
+  Clear(1001);
+  EXPECT_FALSE(HintShown());
+  EXPECT_EQ(TimesShown(1), 1u);
+}
+
+TEST_F(BattleGuideTest, NoHintOutsideATutorialRoomOrOnceTheTutorialIsDone) {
+  struct Case {
+    const char* what;
+    int32_t roomType;
+    bool finished;
+    bool forced;
+    bool hint;
+  };
+  const Case cases[] = {
+      {"a new player in a queue room", 1, false, false, false},
+      {"a finished player in the tutorial room", kGuideRoom, true, false, false},
+      {"a finished player replaying the tutorial", kGuideRoom, true, true, true},
+  };
+  uint32_t room = kRoom;
+  for (const Case& c : cases) {
+    world.account->User.FinishGuide = c.finished;
+    world.account->forceGuideMode = c.forced;
+    world.account->User.RoomId = 1;
+    quarn::PBRoomStateNotify enter;
+    enter.set_room_id(room);
+    enter.set_room_type(c.roomType);
+    *enter.add_players() = Player(kMyUid, "me", 2);
+    world.Send(enter);
+    world.Pump([&] { return world.View() && world.View()->Started(); });
+    quarn::PBRoomStartNotify start;
+    start.set_room_id(room);
+    for (const auto& e : FourCorners(0, 0, 1001, 1, 0)) *start.add_pos() = e;
+    world.Send(start);
+    world.Pump([&] { return world.battle->loadCardSuccess; });
+    EXPECT_EQ(HintShown(), c.hint) << c.what;
+    world.battle->ClearAllData();
+    world.ui->Close<Brisko::UIBattleModel>();
+    world.Frames(2);
+    ++room;
+  }
+}
+
+TEST_F(BattleGuideTest, ItemHintShowsOnceAndItsFingerFollowsTheItemWhileOnScreen) {
+  StartTutorial();
+  PastTheFirstHints();
+  Brisko::UIBattleView* view = world.View();
+
+  world.MyState(Me({13}));  // paralysis
+  ASSERT_TRUE(HintShown());
+  EXPECT_EQ(Current(), 7);
+  EXPECT_EQ(HintText(), Brisko::Constant::GuideMessage[7]);
+  EXPECT_EQ(FingerOn(), ItemAnchor(view->Item1));
+
+  // A cow item sorts first: the paralysis moves to the second button and the finger with it; the
+  // cows' hint waits, the panel being busy.
+  world.MyState(Me({13, 17}));
+  EXPECT_EQ(Current(), 7);
+  EXPECT_EQ(TimesShown(7), 1u);
+  EXPECT_EQ(TimesShown(11), 0u);
+  EXPECT_EQ(FingerOn(), ItemAnchor(view->Item2));
+  world.Frames(1);
+  EXPECT_EQ(view->Item2->Owner()->FindDeep("GuideFinger"), Finger()) << "one finger, not one per redraw";
+  EXPECT_EQ(view->Item1->Owner()->FindDeep("GuideFinger"), nullptr);
+
+  // Using the paralysis closes its hint; the next own state brings the cows' hint.
+  world.Tap(view->Item2->Owner());
+  ASSERT_TRUE(world.WaitForRequests<quarn::PBUseItemREQ>(1));
+  EXPECT_EQ(world.Requests<quarn::PBUseItemREQ>()[0].item_id(), 13);
+  EXPECT_FALSE(HintShown());
+  EXPECT_EQ(Finger(), nullptr);
+  world.MyState(Me({13, 17}));
+  EXPECT_EQ(Current(), 11);
+  EXPECT_EQ(FingerOn(), ItemAnchor(view->Item1));
+
+  // Once another hint is current, the paralysis brings neither its hint nor its finger again.
+  world.MyState(Me({13}));
+  EXPECT_EQ(Current(), 11);
+  EXPECT_EQ(TimesShown(7), 1u);
+  EXPECT_EQ(Finger(), nullptr) << "the cows' item is gone, and the paralysis' hint is not on screen";
+}
+
+TEST_F(BattleGuideTest, ItemHintsWaitForTheirConditions) {
+  StartTutorial();
+  PastTheFirstHints();
+  // Sunshine without a negative effect, warmth with an empty hand: nothing to teach yet.
+  world.MyState(Me({16, 2}));
+  EXPECT_FALSE(HintShown());
+  quarn::PBPlayerInfo hurt = Me({16});
+  AddBuff(hurt, 6, 2, static_cast<int32_t>(world.Now() + 30));
+  world.MyState(hurt);
+  EXPECT_EQ(Current(), 5);
+  EXPECT_EQ(HintText(), Brisko::Constant::GuideMessage[5]);
+}
+
+TEST_F(BattleGuideTest, CountdownHintHoldsItemHintsBackForMoreThanFiveSeconds) {
+  world.AlignToSecond();
+  StartTutorial();
+  PastTheFirstHints();
+  Brisko::UIBattleView* view = world.View();
+  quarn::PBPlayerInfo me = Me({4});  // fog
+  AddBuff(me, 3, 1, 0);
+  const int64_t shownAt = world.Now();
+  world.MyState(me);
+  ASSERT_EQ(Current(), 3);
+  EXPECT_EQ(view->GuidePanelShowTime, shownAt);
+  EXPECT_EQ(FingerOn(), view->Countdown->Owner()->Find("GuidePanel"));
+  EXPECT_EQ(TimesShown(9), 0u) << "the fog's hint cannot show while the countdown's is on screen";
+
+  world.MyState(me);
+  EXPECT_EQ(Current(), 3) << "a second state leaves the countdown's hint and finger alone";
+  EXPECT_NE(Finger(), nullptr);
+  while (world.Now() <= shownAt + 5) world.Advance(1.0 / 60);
+  world.Frames(1);
+  EXPECT_FALSE(HintShown());
+  EXPECT_EQ(Finger(), nullptr);
+
+  world.MyState(me);
+  EXPECT_EQ(Current(), 9) << "offered again with the next own state";
+  EXPECT_EQ(TimesShown(3), 1u);
+}
+
+TEST_F(BattleGuideTest, OwnItemUseBringsItsHintWithTheFingerOnTheMessage) {
+  world.AlignToSecond();
+  StartTutorial();
+  PastTheFirstHints();
+  Brisko::UIBattleView* view = world.View();
+  quarn::PBUserUseItemNotify used;
+  used.set_room_id(kRoom);
+  used.set_uid(7);
+  used.set_target(kMyUid);
+  used.set_uidname("tutor");
+  used.set_targetname("me");
+  used.set_item_id(4);
+  world.Send(used);
+  EXPECT_FALSE(HintShown()) << "another player's use is no lesson";
+
+  world.Advance(4.2);
+  used.set_uid(kMyUid);
+  used.set_target(7);
+  used.set_uidname("me");
+  world.Send(used);
+  const int64_t shownAt = world.Now();
+  ASSERT_EQ(Current(), 2);
+  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, 700.0f);
+  Engine::Widget* anchor = view->Tips->Find("GuidePanel");
+  EXPECT_EQ(FingerOn(), anchor);
+  EXPECT_TRUE(anchor->ActiveInHierarchy());
+  while (world.Now() <= shownAt + 3) world.Advance(1.0 / 60);
+  world.Frames(1);
+  EXPECT_FALSE(view->Tips->ActiveSelf());
+  EXPECT_FALSE(HintShown());
+  EXPECT_EQ(Finger(), nullptr);
+  EXPECT_FALSE(anchor->ActiveSelf());
+}
+
+TEST_F(BattleGuideTest, AnItemBeyondTheKnownKindsClosesHintZeroAndHintOneFollows) {
+  StartTutorial();
+  ASSERT_EQ(Current(), 0);
+  world.MyState(Me({20}));
+  // No such item has a picture to tap; its button's action is what a tap would run.
+  world.View()->Item1->OnClick.Raise();
+  ASSERT_TRUE(world.WaitForRequests<quarn::PBUseItemREQ>(1));
+  EXPECT_EQ(Current(), 1);
+  EXPECT_TRUE(HintShown());
+}
+
+// The end of a tutorial match, through the result screen's close button.
+class GuideEndTest : public BattleGuideTest {
+ protected:
+  void WinWith(int32_t myScore, int32_t tutorScore) {
+    quarn::PBRoomEndNotify end;
+    end.set_room_id(kRoom);
+    end.set_room_type(kGuideRoom);
+    auto* mine = end.add_info();
+    mine->set_uid(kMyUid);
+    mine->set_name("me");
+    mine->set_score(myScore);
+    auto* tutor = end.add_info();
+    tutor->set_uid(7);
+    tutor->set_name("tutor");
+    tutor->set_score(tutorScore);
+    world.Send(end);
+    world.Advance(2.1);
+    auto resultView = [&]() -> Brisko::UIBattleResultView* {
+      auto* model = world.ui->GetTop<Brisko::UIBattleResultModel>();
+      return model ? model->GetView<Brisko::UIBattleResultView>() : nullptr;
+    };
+    ASSERT_TRUE(world.Pump([&] { return resultView() && resultView()->Started(); }));
+    world.Tap(resultView()->BtnClose->Owner());
+    world.Pump([&] { return !world.ui->GetTop<Brisko::UIBattleResultModel>(); });
+  }
+  Brisko::UITipPanelView* Closing() {
+    world.Pump([&] {
+      auto* model = world.ui->GetTop<Brisko::UITipPanelModel>();
+      auto* view = model ? model->GetView<Brisko::UITipPanelView>() : nullptr;
+      return view && view->Started();
+    });
+    auto* model = world.ui->GetTop<Brisko::UITipPanelModel>();
+    return model ? model->GetView<Brisko::UITipPanelView>() : nullptr;
+  }
+};
+
+TEST_F(GuideEndTest, WinningTheTutorialShowsTheClosingScreenAndFinishesIt) {
+  StartTutorial();
+  WinWith(30, 3);
+  Brisko::UITipPanelView* closing = Closing();
+  ASSERT_NE(closing, nullptr);
+  EXPECT_EQ(closing->TipMessage->Value, Brisko::Constant::GuideMessage[4]);
+  EXPECT_EQ(closing->Panel->Rect.AnchorMin.Y, 1.0f);
+  EXPECT_EQ(closing->Panel->Rect.AnchoredPosition.Y, -1080.0f) << "1080 above the bottom edge";
+  EXPECT_TRUE(world.account->User.FinishGuide);
+  EXPECT_FALSE(world.account->forceGuideMode);
+  EXPECT_EQ(world.account->User.RoomId, 1u);
+  EXPECT_TRUE(world.battle->guides && world.battle->guides->empty());
+
+  world.Tap(closing->BtnClose->Owner());
+  EXPECT_TRUE(world.Pump([&] { return !world.ui->GetTop<Brisko::UITipPanelModel>(); }));
+}
+
+TEST_F(GuideEndTest, AWinWithoutPointsOrAReplayEndsWithoutTheClosingScreen) {
+  struct Case {
+    const char* what;
+    bool finished;
+    bool forced;
+    int32_t myScore;
+    int32_t tutorScore;
+    bool finishedAfter;
+    bool forcedAfter;
+  };
+  const Case cases[] = {
+      {"a win with score 0", false, false, 0, 0, false, false},
+      {"second place", false, false, 6, 9, false, false},
+      {"a replay won", true, true, 30, 3, true, false},
+      {"a replay lost", true, true, 3, 30, true, true},
+  };
+  for (const Case& c : cases) {
+    world.account->User.FinishGuide = c.finished;
+    world.account->forceGuideMode = c.forced;
+    world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "tutor", 2)}, kGuideRoom);
+    world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+    WinWith(c.myScore, c.tutorScore);
+    world.Frames(3);
+    EXPECT_EQ(world.ui->GetTop<Brisko::UITipPanelModel>(), nullptr) << c.what;
+    EXPECT_EQ(world.account->User.FinishGuide, c.finishedAfter) << c.what;
+    EXPECT_EQ(world.account->forceGuideMode, c.forcedAfter) << c.what;
+  }
+}
+
+}  // namespace
