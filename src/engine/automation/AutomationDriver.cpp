@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/DisplayBackend.h"
+#include "engine/scene/Orientation.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
@@ -230,7 +231,8 @@ json AutomationDriver::Click(const std::string& path) {
   Widget* w = path.empty() ? nullptr : AutomationPaths::Resolve(root, path);
   if (!w || w->PendingDestroy()) return Error("no widget at " + path);
   if (!Visible(*w)) return Error(path + " is not visible");
-  const Vec2 point = w->WorldRect().Center();
+  // Where the widget shows: a widget turned about a pivot off its middle is drawn away from its rect.
+  const Vec2 point = DrawnCenter(*w);
   const InputSystem::Hit hit = input->Raycast(point);
   auto named = [&](const Widget* x) {
     return x ? AutomationPaths::PathOf(*x, root) : std::string("nothing");

@@ -13,6 +13,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
+#include "engine/scene/Orientation.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace BattleTest {
@@ -162,7 +163,7 @@ int64_t BattleTestWorld::Now() const {
 }
 
 void BattleTestWorld::Tap(const Engine::Widget* widget) {
-  if (widget) input->Tap(widget->WorldRect().Center());
+  if (widget) input->Tap(Engine::DrawnCenter(*widget));
 }
 
 void BattleTestWorld::SendFrame(const std::string& name, const std::string& payload) {

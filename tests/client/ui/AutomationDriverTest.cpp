@@ -178,6 +178,29 @@ TEST_F(AutomationDriverTest, NamesakeSiblingsCarryTheirIndexInPaths) {
   EXPECT_EQ(Ask({{"op", "click"}, {"path", "CommonLayer/Dialog/Panel/Card[3]"}})["ok"], false);
 }
 
+// A card of a fanned hand turns about its bottom edge, so its middle is drawn (and hit) far from
+// the middle of its laid-out rect: the driver's click and the test world's tap aim where it shows.
+TEST_F(AutomationDriverTest, ClickAndTapAimWhereATurnedWidgetIsDrawn) {
+  Engine::Widget* panel = world.Find("CommonLayer/Dialog/Panel");
+  ASSERT_NE(panel, nullptr);
+  int clicks = 0;
+  Engine::Widget* card = panel->CreateChild("Fanned");
+  card->Rect.SizeDelta = {120, 200};
+  card->Rect.Pivot = {0.5f, 1.0f};
+  card->Rect.Rotation = 90;
+  card->AddComponent<Engine::UI::Image>();
+  card->AddComponent<Engine::UI::Button>()->OnClick.Add(
+      Engine::Delegate<void()>::FromCallable([&clicks] { ++clicks; }));
+  world.Frames(1);
+  ASSERT_NE(world.input->Raycast(card->WorldRect().Center()).HitWidget, card)
+      << "the laid-out middle must lie off the drawn card for this to show anything";
+
+  EXPECT_EQ(Ask({{"op", "click"}, {"path", "CommonLayer/Dialog/Panel/Fanned"}}), (json{{"ok", true}}));
+  EXPECT_EQ(clicks, 1);
+  world.Tap("CommonLayer/Dialog/Panel/Fanned");
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(AutomationDriverTest, ScreenshotWritesAPng) {
   TempDir dir;
   const fs::path file = dir.Path() / "frame.png";

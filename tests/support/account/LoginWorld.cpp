@@ -11,6 +11,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/LayoutReader.h"
+#include "engine/scene/Orientation.h"
 #include "engine/sdk/AntiAddictionKit.h"
 #include "engine/sdk/PlatformAccount.h"
 
@@ -169,7 +170,7 @@ Engine::Widget* LoginWorld::Find(const std::string& path) const {
 bool LoginWorld::Tap(const std::string& path) {
   Engine::Widget* w = Find(path);
   if (!w || !w->ActiveInHierarchy()) return false;
-  input->Tap(w->WorldRect().Center());
+  input->Tap(Engine::DrawnCenter(*w));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/LayoutReader.h"
+#include "engine/scene/Orientation.h"
 #include "engine/sdk/AdSdk.h"
 
 namespace BriskoTestSupport {
@@ -184,7 +185,7 @@ Engine::Widget* MenuWorld::Find(const std::string& path) const {
 
 bool MenuWorld::Tap(Engine::Widget* widget) {
   if (!widget) return false;
-  input->Tap(widget->WorldRect().Center());
+  input->Tap(Engine::DrawnCenter(*widget));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/Orientation.h"
 #include "support/ui/TestScreens.h"
 
 namespace BriskoTestSupport {
@@ -51,7 +52,7 @@ void UiTestWorld::Tap(const std::string& path) {
     ADD_FAILURE() << "Tap: the widget at " << path << " is hidden";
     return;
   }
-  input->Tap(w->WorldRect().Center());
+  input->Tap(Engine::DrawnCenter(*w));
 }
 
 }  // namespace BriskoTestSupport

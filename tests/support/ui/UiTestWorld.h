@@ -23,8 +23,8 @@ class UiTestWorld {
   UiTestWorld& operator=(const UiTestWorld&) = delete;
 
   void Frames(int n) { app->RunFrames(n); }
-  // Taps the centre of the widget at a path below the UI root, through the pointer path. A path that
-  // names no widget, or a hidden one, fails the test.
+  // Taps the widget at a path below the UI root where its middle is drawn, through the pointer path. A path
+  // that names no widget, or a hidden one, fails the test.
   void Tap(const std::string& path);
   Engine::Widget* Find(const std::string& path) const;
 
