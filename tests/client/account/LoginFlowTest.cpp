@@ -107,6 +107,29 @@ TEST(LoginFlowTest, AServerThatCannotBeReachedIsUnderMaintenance) {
   EXPECT_EQ(Brisko::Constant::ServerStopMessage, "服务器维护中，稍后重试。");
 }
 
+// The first connection fails; OK on the notice logs in again at once on the re-login path, and the
+// answer that comes there, with no player logged in yet, is the first login: it releases the boot.
+TEST(LoginFlowTest, AFirstLoginAcceptedOnTheReloginPathReleasesTheBoot) {
+  LoginWorld world(LoginWorld::Options{"小明", true, "ws://127.0.0.1:1/"});
+  ASSERT_TRUE(world.LoginScreenReady());
+  ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
+  auto* box = world.WaitForConfirmBox();
+  ASSERT_NE(box, nullptr);
+  Brisko::LaunchOptions back = Brisko::LaunchOptions::Current();
+  back.Server = world.peer.Url();  // the server is back
+  Brisko::LaunchOptions::SetCurrent(back);
+  TapButton(world, box->GetView<Brisko::UIConfirmBoxView>()->BtnOK);
+  const auto sent = world.WaitForSent("PBLoginREQ");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].As<quarn::PBLoginREQ>().user_name(), "小明");
+  EXPECT_EQ(world.account->LoginPos, Brisko::LoginPos::kPostLogin);
+  world.AnswerLogin(LoginWorld::Accepted(31, "小明"));
+  EXPECT_EQ(world.account->User.Uid, 31u);
+  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), 7);
+  EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UIMainModel"}));
+  EXPECT_FALSE(world.account->loginFlag);
+}
+
 // Without a cached account the SDK's own prompt asks for a nickname; its cancel is the SDK's
 // cancel, which the game reports as a failed platform login.
 TEST(LoginFlowTest, TheSignInPromptCachesTheAccountAndItsCancelIsReported) {
