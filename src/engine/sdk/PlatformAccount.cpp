@@ -66,6 +66,13 @@ std::optional<PlatformAccount> Parse(const std::string& text) {
   if (auto it = doc.find("signedIn"); it != doc.end() && it->is_boolean()) account.SignedIn = it->get<bool>();
   return account;
 }
+// The cached account when its nickname matches, else a new one with the cached (valid) secret.
+PlatformAccount AccountFor(const std::optional<PlatformAccount>& cached, const std::string& nickname) {
+  if (cached && cached->Nickname == nickname) return *cached;
+  PlatformAccount account = PlatformAccountStore::Create(nickname);
+  if (cached) account.Secret = cached->Secret;
+  return account;
+}
 }  // namespace
 
 fs::path PlatformAccountStore::File() {
@@ -117,14 +124,16 @@ bool PlatformAccountStore::Save(const PlatformAccount& account, std::string* err
                         error);
 }
 
+PlatformAccount PlatformAccountStore::ForNickname(const std::string& nickname) {
+  return AccountFor(Load(), nickname);
+}
+
 bool PlatformAccountStore::Precache(const std::string& nickname, std::string* error) {
-  std::optional<PlatformAccount> account = Load();
-  if (account && account->Nickname == nickname) {
-    if (account->SignedIn) return true;
-    account->SignedIn = true;
-    return Save(*account, error);
-  }
-  return Save(Create(nickname), error);
+  std::optional<PlatformAccount> cached = Load();
+  if (cached && cached->Nickname == nickname && cached->SignedIn) return true;
+  PlatformAccount account = AccountFor(cached, nickname);
+  account.SignedIn = true;
+  return Save(account, error);
 }
 
 }  // namespace Engine::Sdk

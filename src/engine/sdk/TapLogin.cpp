@@ -73,10 +73,9 @@ class SignInPrompt final : public ClonableComponent<SignInPrompt> {
       if (Hint) Hint->Value = "昵称不能为空";
       return;
     }
-    // Signing in again with the nickname of the cached account keeps its id and secret.
-    std::optional<PlatformAccount> cached = PlatformAccountStore::Load();
-    PlatformAccount account =
-        cached && cached->Nickname == nickname ? *cached : PlatformAccountStore::Create(nickname);
+    // Signing in again with the nickname of the cached account keeps its id; any nickname keeps the
+    // device's secret.
+    PlatformAccount account = PlatformAccountStore::ForNickname(nickname);
     account.SignedIn = true;
     std::string error;
     if (!PlatformAccountStore::Save(account, &error)) {

@@ -41,9 +41,24 @@ TEST_F(PlatformAccountTest, PrecachingKeepsTheAccountOfTheSameNickname) {
   ASSERT_TRUE(PlatformAccountStore::Precache("阿花"));
   const auto other = PlatformAccountStore::Load();
   EXPECT_NE(other->Id, first->Id);
-  EXPECT_NE(other->Secret, first->Secret);
+  EXPECT_EQ(other->Nickname, "阿花");
   EXPECT_EQ(fs::status(PlatformAccountStore::File()).permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The game server binds each account to the credential of its first login. The credential is the
+// device's: an account taken up again after another one on this device still logs in.
+TEST_F(PlatformAccountTest, AnotherNicknameKeepsTheDevicesCredential) {
+  ASSERT_TRUE(PlatformAccountStore::Precache("小明"));
+  const std::string device = PlatformAccountStore::Load()->Secret;
+  ASSERT_TRUE(PlatformAccountStore::Precache("阿花"));
+  EXPECT_EQ(PlatformAccountStore::Load()->Secret, device);
+  ASSERT_TRUE(PlatformAccountStore::Precache("小明"));
+  EXPECT_EQ(PlatformAccountStore::Load()->Secret, device) << "小明's server account is bound to it";
+  EXPECT_EQ(PlatformAccountStore::ForNickname("新人").Secret, device);
+  fs::remove(PlatformAccountStore::File());
+  EXPECT_TRUE(PlatformAccountStore::IsSecret(PlatformAccountStore::ForNickname("新人").Secret))
+      << "a device without one gets a fresh credential";
 }
 
 TEST_F(PlatformAccountTest, BadFilesAreKeptAsideAndAMissingSecretIsMinted) {

@@ -30,6 +30,11 @@ class PlatformAccountStore {
   static bool Save(const PlatformAccount& account, std::string* error = nullptr);
   // A new account with a fresh id and secret (not saved).
   static PlatformAccount Create(const std::string& nickname);
+  // The account to sign in with this nickname (not saved): the cached one when its nickname
+  // matches, else a new one that keeps the device's secret. The game server binds each account to
+  // the secret of its first login, so a fresh secret would lock this device out of the accounts it
+  // used before.
+  static PlatformAccount ForNickname(const std::string& nickname);
   // Makes sure an account with this nickname is cached and signed in: the cached one when its
   // nickname matches, else a new one. False with the reason when it cannot be written.
   static bool Precache(const std::string& nickname, std::string* error = nullptr);
