@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the game's pictures: the card atlas, the item icons, the cow and the medal sheet.
+"""Draws the game's pictures: the card atlas, the item icons, the running cow and the medal sheet.
 
 Run with Debian's python3 (it has PIL): /usr/bin/python3 scripts/gen_assets.py
 Needs fonts-noto-color-emoji and fonts-noto-cjk. The output is committed; the build does not run this.
@@ -465,6 +465,43 @@ def draw_battle():
         picture.save(os.path.join(BATTLE_DIR, name + ".png"), optimize=True)
 
 
+COW_FRAME = 256
+# One stride in four frames: how far the hooves swing (a shear of the legs, + forward), how high the
+# body rides, and how far it rocks (degrees, + head down). The cow faces left.
+COW_STRIDE = [(0.45, 0, 3), (0.0, -10, 0), (-0.45, 0, -3), (0.0, -5, 0)]
+
+
+def cow_frame(glyph, swing, lift, rock):
+    """One running frame: fore and hind legs swung apart by shears about the hips, the body lifted
+    and rocked."""
+    legs_top = int(glyph.height * 0.74)
+    half = glyph.width // 2
+    cow = Image.new("RGBA", glyph.size, (0, 0, 0, 0))
+    for x0, x1, k in ((0, half, swing), (half, glyph.width, -swing)):
+        legs = glyph.crop((x0, legs_top, x1, glyph.height))
+        # x_src = x + k * y: the hips stay, the hooves swing.
+        legs = legs.transform(legs.size, Image.AFFINE, (1, k, 0, 0, 1, 0), Image.BICUBIC)
+        cow.alpha_composite(legs, (x0, legs_top))
+    cow.alpha_composite(glyph.crop((0, 0, glyph.width, legs_top)), (0, 0))
+    cow = cow.rotate(rock, resample=Image.BICUBIC, center=(glyph.width // 2, glyph.height // 2))
+    frame = Image.new("RGBA", (COW_FRAME, COW_FRAME), (0, 0, 0, 0))
+    frame.alpha_composite(cow, ((COW_FRAME - glyph.width) // 2, (COW_FRAME - glyph.height) // 2 + 6 + lift))
+    if swing != 0:
+        # A puff of dust kicked up behind the hind hooves.
+        d = ImageDraw.Draw(frame)
+        x, y = COW_FRAME - 40, COW_FRAME - 34
+        for dx, dy, r in ((0, 0, 13), (16, -8, 9), (26, 4, 7)):
+            d.ellipse([x + dx - r, y + dy - r, x + dx + r, y + dy + r], fill=(196, 178, 150, 150))
+    return shadowed(frame, offset=(0, 8), blur=6, alpha=70)
+
+
+def draw_cows(folder):
+    """The cow that runs over a board: a strip of four running frames, run_0 .. run_3."""
+    glyph = emoji("\U0001F404", 224)
+    frames = [("run_%d" % i, cow_frame(glyph, *step)) for i, step in enumerate(COW_STRIDE)]
+    write_sheet("cow", folder, frames, len(frames), (COW_FRAME, COW_FRAME))
+
+
 def main():
     cards = [("Pet_%d" % (1001 + i), card_tile(char, colour)) for i, (char, colour) in enumerate(CARDS)]
     write_sheet("UIPets", os.path.join(ASSETS, "Pets"), cards, ATLAS_COLUMNS, (CARD_W, CARD_H))
@@ -478,9 +515,7 @@ def main():
 
     sprite_dir = os.path.join(ASSETS, "Sprite")
     os.makedirs(sprite_dir, exist_ok=True)
-    cow = Image.new("RGBA", (256, 256), (0, 0, 0, 0))
-    cow.alpha_composite(emoji("\U0001F404", 236), (10, 10))
-    shadowed(cow, offset=(0, 8), blur=6, alpha=70).save(os.path.join(sprite_dir, "cow.png"), optimize=True)
+    draw_cows(sprite_dir)
 
     medals = [("GUI_4", medal("\U0001F947")), ("GUI_5", medal("\U0001F948")), ("GUI_6", medal("\U0001F949")),
               ("GUI_46", no_medal())]

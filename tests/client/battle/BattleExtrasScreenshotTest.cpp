@@ -4,6 +4,7 @@
 
 #include "client/battle/BattleTestWorld.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/ui/Image.h"
 
 namespace {
 
@@ -61,6 +62,24 @@ TEST(BattleExtrasScreenshotTest, TutorialHintWithItsFinger) {
   world.Advance(0.3);
   ASSERT_EQ(world.View()->currentGuideIndex, 7);
   EXPECT_TRUE(Save("guide_item_hint.png"));
+}
+
+TEST(BattleExtrasScreenshotTest, CowsOverTheBoard) {
+  BattleTestWorld world;
+  world.EnterRoom({Player(kMyUid, "me", 2, 12), Player(7, "小红", 2, 30)});
+  world.StartMatch(Board(), 1);
+  quarn::PBPlayerInfo me = Me({16}, {1002, 1005});
+  auto* cows = me.add_buffs();
+  cows->set_id(6);
+  cows->set_effect(4);
+  cows->set_value(static_cast<int32_t>(world.Now() + 12));
+  world.MyState(me);
+  world.Pump([&] {
+    return world.View()->LayoutScrollView->FindDeep("cow") &&
+           world.View()->LayoutScrollView->FindDeep("cow")->GetComponent<Engine::UI::Image>()->Enabled;
+  });
+  world.Advance(1.3);
+  EXPECT_TRUE(Save("cows_over_board.png"));
 }
 
 }  // namespace
