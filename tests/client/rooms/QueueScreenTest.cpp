@@ -6,6 +6,7 @@
 #include "client/battle/UIBattleView.h"
 #include "client/rooms/UILoadingModel.h"
 #include "client/rooms/UILoadingView.h"
+#include "client/ui/framework/CatalogueLayouts.h"
 #include "support/menu/MenuWorld.h"
 #include "support/ui/ShippedScreens.h"
 
@@ -14,6 +15,32 @@ namespace {
 using Brisko::UILoadingModel;
 using Brisko::UILoadingView;
 using BriskoTestSupport::MenuWorld;
+
+// Layouts from the catalogue that arrive only once the test lets them, so a test decides what
+// happens before a screen's view exists rather than racing the catalogue's workers.
+class HeldLayouts {
+ public:
+  Velmora::Core::UI::LayoutLoader Loader() {
+    return [open = _open, load = Velmora::Core::UI::CatalogueLayouts::Loader()](const std::string& key) {
+      return std::make_shared<Request>(load(key), open);
+    };
+  }
+  void Release() { *_open = true; }
+
+ private:
+  struct Request final : Velmora::Core::UI::LayoutRequest {
+    Request(std::shared_ptr<LayoutRequest> inner, std::shared_ptr<const bool> open)
+        : inner(std::move(inner)), open(std::move(open)) {}
+    bool IsDone() const override { return *open && inner->IsDone(); }
+    bool Succeeded() const override { return inner->Succeeded(); }
+    std::string Error() const override { return inner->Error(); }
+    std::shared_ptr<const Engine::LayoutAsset> Result() const override { return inner->Result(); }
+    void Release() override { inner->Release(); }
+    std::shared_ptr<LayoutRequest> inner;
+    std::shared_ptr<const bool> open;
+  };
+  std::shared_ptr<bool> _open = std::make_shared<bool>(false);
+};
 
 class QueueScreenTest : public ::testing::Test {
  protected:
@@ -56,10 +83,14 @@ TEST_F(QueueScreenTest, AnyQueueAnswerOpensOneQueueScreen) {
 
 // Counts that arrive while the layout is still loading are shown once the view is there.
 TEST_F(QueueScreenTest, CountsBeforeTheViewExistsAppearOnceItIsThere) {
+  HeldLayouts layouts;
+  world.ui->SetLayoutLoader(layouts.Loader());
   auto* model = Queue();
   ASSERT_NE(model, nullptr);
-  ASSERT_EQ(model->View(), nullptr) << "the layout arrives in a later frame";
   Counts(10, 3);
+  ASSERT_EQ(model->View(), nullptr) << "the layout is held";
+  EXPECT_EQ(model->nowCount, 3);
+  layouts.Release();
   auto* view = View(model);
   ASSERT_NE(view, nullptr);
   world.Frames(1);
