@@ -388,6 +388,40 @@ TEST_F(MainMenuAdTest, TheVideoCycleGrantsOneRewardPerShow) {
   }
 }
 
+// A reload that falls due while a video is on screen waits for it to close: the player keeps the
+// video and its reward.
+TEST_F(MainMenuAdTest, AVideoOnScreenIsNotSweptAwayByADueReload) {
+  UseAdSetting(false);
+  UIMainView* view = Open();
+  ASSERT_NE(view, nullptr);
+  Brisko::CsjADMain* ad = Ad(view);
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    return UIMainView::Shown(view->BtnAD);
+  }));
+  world.Advance(40);  // the login's reload is due, held back only by the waiting button
+  const int64_t requested = view->tick_time;
+  Tap(view->BtnAD);
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(1);
+    for (const auto& request : world.Sent())
+      if (request.Name == "PBGetVigorREQ") return true;
+    return false;
+  }));
+  world.Advance(3);
+  EXPECT_EQ(view->tick_time, requested) << "no new ad while the video is on screen";
+  ASSERT_NE(world.Find("AdOverlay/BtnClose"), nullptr);
+  ASSERT_TRUE(world.Tap("AdOverlay/BtnClose"));
+  world.Frames(2);
+  EXPECT_GT(view->tick_time, requested) << "asked for once the video closed";
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    return UIMainView::Shown(view->BtnAD);
+  }));
+  EXPECT_EQ(VigorRequests(), 1u);
+  EXPECT_NE(ad->rewardAd, nullptr);
+}
+
 // A failed load is tried again each time more than ten seconds have passed since the last try.
 TEST_F(MainMenuAdTest, AFailedLoadIsRetriedAfterMoreThanTenSeconds) {
   UseAdSetting(false, "not-a-slot");

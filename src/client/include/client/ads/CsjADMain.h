@@ -49,6 +49,8 @@ class CsjADMain final : public Engine::ClonableComponent<CsjADMain> {
   void LoadExpressRewardAd();
   // Shows the held video (result becomes 0), or reports that none is loaded.
   void ShowExpressRewardAd();
+  // True while the held video is on screen (its reward may already have come).
+  bool ShowingVideo() const { return rewardAd && rewardAd->IsShowing(); }
 
   Engine::ComponentRef<Engine::UI::Text> information;
   std::shared_ptr<Engine::AdNative> adNative;

@@ -76,10 +76,12 @@ void UIMainView::Update() {
 }
 
 // An ad is asked for anew once its reload is due (or no video cycle runs) and the last request is
-// more than 30 seconds old, as long as no video waits on its button.
+// more than 30 seconds old, as long as no video waits on its button. A video on screen is not
+// swept away by the new request: the reload waits until it has closed.
 void UIMainView::ReloadTimer(int64_t now) {
   if (!(loadADCD > 0 || !load)) return;
   if (now - tick_time <= kReloadSeconds || Shown(BtnAD)) return;
+  if (CsjADMain* ad = Ad(); ad && ad->ShowingVideo()) return;
   tick_time = now;
   loadADCD = 0;
   // Only while this view still belongs to the model that introduced itself.
