@@ -388,6 +388,38 @@ TEST_F(MainMenuAdTest, TheVideoCycleGrantsOneRewardPerShow) {
   }
 }
 
+// A video skipped before its reward leaves no ad behind; the reload brings a new one once the last
+// request is more than 30 seconds old, on the first cycle (armed by the login) and on every later
+// one.
+TEST_F(MainMenuAdTest, AVideoClosedWithoutItsRewardBringsANewAd) {
+  UseAdSetting(false);
+  UIMainView* view = Open();
+  ASSERT_NE(view, nullptr);
+  Brisko::CsjADMain* ad = Ad(view);
+  ASSERT_NE(ad, nullptr);
+  for (int show = 1; show <= 3; ++show) {
+    ASSERT_TRUE(world.Pump([&] {
+      world.Advance(0.5);
+      return UIMainView::Shown(view->BtnAD);
+    })) << "show "
+        << show;
+    const int64_t requested = view->tick_time;
+    Tap(view->BtnAD);
+    ASSERT_NE(world.Find("AdOverlay/BtnSkip"), nullptr);
+    ASSERT_TRUE(world.Tap("AdOverlay/BtnSkip"));
+    world.Frames(1);
+    EXPECT_EQ(world.Find("AdOverlay"), nullptr);
+    ASSERT_TRUE(world.Pump([&] {
+      world.Advance(1);
+      return view->tick_time != requested;
+    })) << "show "
+        << show;
+    EXPECT_GT(view->tick_time, requested + 30);
+    EXPECT_TRUE(view->load);
+  }
+  EXPECT_EQ(VigorRequests(), 0u) << "nothing was earned";
+}
+
 // A reload that falls due while a video is on screen waits for it to close: the player keeps the
 // video and its reward.
 TEST_F(MainMenuAdTest, AVideoOnScreenIsNotSweptAwayByADueReload) {

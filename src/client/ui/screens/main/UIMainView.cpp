@@ -105,6 +105,9 @@ void UIMainView::VideoCycle(int64_t now) {
     if (mainModel && Model() == static_cast<Velmora::Core::UI::UIModel*>(mainModel))
       mainModel->IsSendADReward();
   }
+  // The ready video was taken from its button and is gone without a reward (closed early, or the
+  // press found none): arm the reload, or the button would stay hidden until the next login.
+  if (load && loadADCD == 0 && ad->isLoad == -1 && !ad->rewardAd && !Shown(BtnAD)) loadADCD = now;
 }
 
 void UIMainView::PcCycle(int64_t now) {
