@@ -82,4 +82,22 @@ TEST(BattleExtrasScreenshotTest, CowsOverTheBoard) {
   EXPECT_TRUE(Save("cows_over_board.png"));
 }
 
+TEST(BattleExtrasScreenshotTest, BarrageLinesInFlight) {
+  BattleTestWorld world;
+  world.EnterRoom({Player(kMyUid, "me", 2, 12), Player(7, "小红", 2, 30), Player(8, "阿明", 2, 18)});
+  world.StartMatch(Board(), 1);
+  world.MyState(Me({7}, {1002, 1005, 1005}));
+  const char* lines[] = {"大家好！", "这局我要赢",       "牛来啦~~~", "手速太快了吧",
+                         "666",      "谁给我送的温暖？", "再来一局",  "加油加油"};
+  for (const char* text : lines) {
+    quarn::PBUserMsgNotify line;
+    line.set_name("小红");
+    line.set_msg(text);
+    world.Send(line);
+    world.Advance(0.4);
+  }
+  world.Advance(0.6);
+  EXPECT_TRUE(Save("barrage_in_flight.png"));
+}
+
 }  // namespace

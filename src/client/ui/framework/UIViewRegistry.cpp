@@ -3,6 +3,8 @@
 #include "client/battle/UIBattleResultView.h"
 #include "client/battle/UIBattleView.h"
 #include "client/battle/UITipPanelView.h"
+#include "client/battle/chat/BarrageClone.h"
+#include "client/battle/chat/WidgetPool.h"
 #include "client/battle/guide/GuideController.h"
 #include "client/battle/guide/GuideMask.h"
 #include "client/battle/guide/GuidePanel.h"
@@ -46,6 +48,9 @@ void UIViewRegistry::RegisterAll() {
   // Widget behaviours that layouts place.
   Engine::ComponentRegistry::Register<Brisko::MyButton>("MyButton");
   Engine::ComponentRegistry::Register<Brisko::ShowFPS>("ShowFPS");
+  // The chat lines over the battle screen and the pool that keeps them.
+  Engine::ComponentRegistry::Register<Brisko::BarrageClone>("BarrageClone");
+  Engine::ComponentRegistry::Register<Brisko::WidgetPool>("WidgetPool");
   // The highlight mask: its picture, the rectangle highlight, the controller and its demonstration.
   Engine::ComponentRegistry::Register<Brisko::GuideMask>("GuideMask");
   Engine::ComponentRegistry::Register<Brisko::RectGuide>("RectGuide");

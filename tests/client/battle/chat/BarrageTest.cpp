@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "client/battle/BattleTestWorld.h"
+#include "client/battle/chat/BarrageClone.h"
+#include "client/battle/chat/WidgetPool.h"
+#include "client/ui/dialogs/UIConfirmBoxModel.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/HorizontalTween.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using namespace BattleTest;
+using Brisko::BarrageClone;
+using Brisko::WidgetPool;
+
+class BarrageTest : public ::testing::Test {
+ protected:
+  BarrageTest() { world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "小红", 2)}); }
+
+  void Relay(const std::string& line) {
+    quarn::PBUserMsgNotify notify;
+    notify.set_name("小红");
+    notify.set_msg(line);
+    world.Send(notify);
+  }
+  BarrageClone* Barrage() const { return world.View()->Layout->GetComponent<BarrageClone>(); }
+  Engine::Widget* Frame() const { return Barrage()->frame; }
+  // The lines in flight, in the order they were laid out.
+  std::vector<Engine::Widget*> Lines() const {
+    std::vector<Engine::Widget*> out;
+    for (const auto& child : Frame()->Children())
+      if (child->Name() == "BarrageText" && child->ActiveSelf()) out.push_back(child.get());
+    return out;
+  }
+  static std::string TextOf(const Engine::Widget* line) {
+    return line->GetComponent<Engine::UI::Text>()->Value;
+  }
+  // The lane a line flies in, from its height.
+  int Lane(const Engine::Widget* line) const {
+    const BarrageClone* b = Barrage();
+    return static_cast<int>(
+        std::lround((line->Rect.AnchoredPosition.Y + b->screenHeight * 0.5f) / b->fixheight));
+  }
+
+  BattleTestWorld world;
+};
+
+TEST_F(BarrageTest, ARelayedLineFliesFromTheRightAndIsKeptAfterFiveSeconds) {
+  Relay("你好啊");
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  Engine::Widget* line = lines[0];
+  const BarrageClone* b = Barrage();
+  // The frame's width spaces the lanes, its height sets the start.
+  EXPECT_FLOAT_EQ(b->screenHeight, Frame()->LocalRect().W);
+  EXPECT_FLOAT_EQ(b->scrrenWeight, Frame()->LocalRect().H);
+  EXPECT_FLOAT_EQ(line->Rect.AnchoredPosition.X, b->scrrenWeight / 2);
+  EXPECT_GT(line->WorldRect().X,
+            world.View()->LayoutScrollView->WorldRect().X + world.View()->LayoutScrollView->WorldRect().W - 1)
+      << "it starts beyond the right edge of the board";
+  EXPECT_EQ(TextOf(line), "你好啊");
+
+  world.Advance(2.5);
+  EXPECT_LT(line->Rect.AnchoredPosition.X, b->scrrenWeight / 2 - 100) << "on its way left";
+  world.Advance(2.6);
+  EXPECT_FALSE(line->ActiveSelf()) << "hidden after five seconds";
+  ASSERT_NE(WidgetPool::Instance(), nullptr);
+  ASSERT_EQ(WidgetPool::Instance()->barrageList.size(), 1u);
+  EXPECT_EQ(WidgetPool::Instance()->barrageList.back().Get(), line);
+
+  // An empty line shows nothing.
+  Relay("");
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(BarrageTest, TwentyLinesTakeTwentyLanesAndTheNextStartsANewCycle) {
+  std::vector<quarn::PBUserMsgNotify> burst;
+  for (int i = 0; i < 20; ++i) {
+    quarn::PBUserMsgNotify n;
+    n.set_msg("第" + std::to_string(i) + "条");
+    burst.push_back(n);
+  }
+  world.SendAll(burst);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 20u);
+  std::set<int> lanes;
+  for (const Engine::Widget* line : lines) lanes.insert(Lane(line));
+  EXPECT_EQ(lanes.size(), 20u);
+  EXPECT_EQ(*lanes.begin(), 0);
+  EXPECT_EQ(*lanes.rbegin(), 19);
+  EXPECT_TRUE(Barrage()->numList.empty());
+
+  Relay("再来");
+  EXPECT_EQ(Barrage()->numList.size(), 19u) << "a new cycle of twenty, one lane taken";
+}
+
+TEST_F(BarrageTest, APooledLineStartsAgainFromTheRightWithItsNewTextColourAndLane) {
+  Relay("第一条");
+  Engine::Widget* line = Lines().at(0);
+  world.Advance(5.1);
+  ASSERT_FALSE(line->ActiveSelf());
+  const int oldLane = Lane(line);
+
+  // Force the colour and the lane to differ from the first line's.
+  Barrage()->numList = {oldLane == 3 ? 4 : 3};
+  Engine::Color colour;
+  do {
+    colour = Barrage()->GetColor();
+  } while (colour == line->GetComponent<Engine::UI::Text>()->Tint);
+  Relay("第二条，换个颜色");
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(Lines()[0], line) << "the kept widget, not a new one";
+  EXPECT_TRUE(WidgetPool::Instance()->barrageList.empty());
+  EXPECT_FLOAT_EQ(line->Rect.AnchoredPosition.X, Barrage()->initX);
+  EXPECT_EQ(Lane(line), oldLane == 3 ? 4 : 3);
+  EXPECT_EQ(TextOf(line), "第二条，换个颜色");
+  EXPECT_TRUE(line->GetComponent<Engine::UI::HorizontalTween>()->Running());
+}
+
+TEST_F(BarrageTest, ATenCharacterLineInAFrameSixHundredHighFliesFrom300To480Left) {
+  // A frame of its own on the battle screen, 800 wide and 600 high.
+  Engine::Widget* frame = world.View()->Owner()->CreateChild("TestFrame");
+  frame->Rect.SizeDelta = {800, 600};
+  Engine::Widget* text = frame->CreateChild("Line");
+  text->AddComponent<Engine::UI::Text>();
+  text->SetActive(false);
+  auto* barrage = frame->AddComponent<BarrageClone>();
+  barrage->frame = frame;
+  barrage->textGo = text;
+  world.Frames(1);
+  barrage->SendMsg("一二三四五六七八九十");
+  Engine::Widget* line = frame->Child(1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_FLOAT_EQ(line->Rect.AnchoredPosition.X, 300);
+  EXPECT_FLOAT_EQ(barrage->fixheight, 40) << "lanes are the width over twenty apart";
+  world.Advance(2.5);
+  EXPECT_NEAR(line->Rect.AnchoredPosition.X, (300 - 480) / 2.0f, 1.0f);
+  world.Advance(2.0);
+  EXPECT_NEAR(line->Rect.AnchoredPosition.X, 300 - 780 * 4.5f / 5, 1.0f) << "at a steady pace towards -480";
+}
+
+TEST_F(BarrageTest, ThePoolKeepsOnlyBarrageLinesAndThereIsOnlyOnePool) {
+  WidgetPool* pool = WidgetPool::Shared();
+  ASSERT_NE(pool, nullptr);
+  Engine::Widget* w = world.View()->Owner()->CreateChild("line");
+  pool->StoreObject(w, "card");
+  EXPECT_TRUE(w->ActiveSelf());
+  EXPECT_EQ(pool->GetObject("card"), nullptr);
+  pool->StoreObject(w, "barrage");
+  EXPECT_FALSE(w->ActiveSelf());
+  EXPECT_EQ(pool->GetObject("Barrage"), nullptr) << "names are exact";
+  EXPECT_EQ(pool->GetObject("barrage"), w);
+  EXPECT_EQ(pool->GetObject("barrage"), nullptr) << "empty again";
+
+  // A widget kept and then destroyed with its screen is not handed out.
+  pool->StoreObject(w, "barrage");
+  Engine::Scene::Destroy(w);
+  world.Frames(1);
+  EXPECT_EQ(pool->GetObject("barrage"), nullptr);
+
+  Engine::Widget* second = world.scene->CreateRoot("AnotherPool");
+  second->AddComponent<WidgetPool>();
+  world.Frames(1);
+  EXPECT_EQ(WidgetPool::Instance(), pool);
+  EXPECT_EQ(world.scene->FindRoot("AnotherPool"), nullptr) << "a second pool destroys itself";
+}
+
+TEST_F(BarrageTest, ColoursAreWhiteGreenOrRed) {
+  std::set<std::tuple<int, int, int, int>> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const Engine::Color c = Barrage()->GetColor();
+    seen.insert({c.R, c.G, c.B, c.A});
+  }
+  EXPECT_EQ(seen, (std::set<std::tuple<int, int, int, int>>{
+                      {255, 255, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}}));
+}
+
+TEST_F(BarrageTest, ChineseTypedThroughTheImeIsSentAndTheFieldEmptied) {
+  Brisko::UIBattleView* view = world.View();
+  std::vector<Engine::RectF> imeAt;
+  world.input->SetTextInputHost([&](bool active, const Engine::RectF& rect) {
+    if (active) imeAt.push_back(rect);
+  });
+  Engine::Widget* field = view->InputMsg->Owner();
+  world.Tap(field);
+  ASSERT_EQ(world.input->Focused(), view->InputMsg);
+  ASSERT_EQ(imeAt.size(), 1u);
+  EXPECT_EQ(imeAt[0], field->WorldRect()) << "the candidate window goes to the chat field";
+
+  world.input->TextEditing("ni hao");
+  EXPECT_EQ(TextOf(field->Find("Text")), "ni hao") << "the composition shows in the field";
+  EXPECT_FALSE(field->Find("Placeholder")->ActiveSelf());
+  EXPECT_EQ(view->InputMsg->Value(), "");
+  world.input->TextInput("你好");
+  world.input->TextInput("，一起玩");
+  EXPECT_EQ(view->InputMsg->Value(), "你好，一起玩");
+  EXPECT_EQ(TextOf(field->Find("Text")), "你好，一起玩");
+
+  world.Tap(view->BtnSendMsg->Owner());
+  ASSERT_TRUE(world.WaitForRequests<quarn::PBSendMsgREQ>(1));
+  EXPECT_EQ(world.Requests<quarn::PBSendMsgREQ>()[0].msg(), "你好，一起玩");
+  EXPECT_EQ(view->InputMsg->Value(), "");
+  EXPECT_TRUE(Lines().empty()) << "one's own line shows only when the server relays it";
+
+  // An empty field sends nothing.
+  world.Tap(view->BtnSendMsg->Owner());
+  world.Frames(3);
+  EXPECT_EQ(world.Requests<quarn::PBSendMsgREQ>().size(), 1u);
+}
+
+TEST_F(BarrageTest, ARefusedLineShowsTheErrorBox) {
+  quarn::PBSendMsgACK ack;
+  ack.set_ret(0);
+  world.Send(ack);
+  world.Frames(2);
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIConfirmBoxModel>(), nullptr);
+  ack.set_ret(1013);
+  world.Send(ack);
+  EXPECT_TRUE(world.Pump([&] { return world.ui->GetTop<Brisko::UIConfirmBoxModel>() != nullptr; }));
+}
+
+}  // namespace
