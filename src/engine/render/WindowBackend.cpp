@@ -141,6 +141,10 @@ void WindowBackend::PollInput() {
     }
   }
   if (input && m.textInput && input->Focused()) m.PlaceTextInput(input->FocusedRect());
+  // A focused field that went away with its screen tells nobody: the IME must not stay open over the
+  // next screen.
+  else if (m.textInput)
+    m.OnTextInputHost(false, {});
 }
 
 void WindowBackend::Render() {
