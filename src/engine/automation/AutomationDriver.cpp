@@ -139,6 +139,8 @@ bool AutomationDriver::Step(Pending& p) {
       const int64_t step = std::min(p.MicrosLeft, kStepMicros);
       _hooks.Clock->AdvanceMicros(step);
       p.MicrosLeft -= step;
+      // Game time moves only here, so the frames that carry it need not wait for the wall clock.
+      if (_app) _app->HurryNextFrame();
       return false;  // the next frame runs with this step
     }
   } else if (--p.FramesLeft > 0) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -191,7 +192,9 @@ int Application::Run() {
   auto next = steady_clock::now();
   while (!_quitRaised) {
     RunFrame();
-    if (_targetFrameRate > 0) {
+    if (std::exchange(_hurry, false)) {
+      next = steady_clock::now();
+    } else if (_targetFrameRate > 0) {
       next += microseconds(1'000'000 / _targetFrameRate);
       const auto now = steady_clock::now();
       if (next < now - milliseconds(100)) next = now;  // fell far behind: do not try to catch up

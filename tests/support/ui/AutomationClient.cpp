@@ -42,6 +42,8 @@ void AutomationClient::SendLine(const std::string& line) {
 }
 
 bool AutomationClient::TryReadLine(std::string* line, int timeoutMs) {
+  // A long answer (a whole tree) arrives in pieces: the time limit is for the whole line.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (true) {
     const size_t nl = _buffer.find('\n');
     if (nl != std::string::npos) {
@@ -49,13 +51,15 @@ bool AutomationClient::TryReadLine(std::string* line, int timeoutMs) {
       _buffer.erase(0, nl + 1);
       return true;
     }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
     pollfd p{_fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    if (left < 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
     char buf[65536];
     const ssize_t n = recv(_fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
     _buffer.append(buf, static_cast<size_t>(n));
-    timeoutMs = 0;
   }
 }
 

@@ -104,6 +104,9 @@ class Application {
   // Runs until Quit, paced to the target frame rate by the machine's steady clock; returns the exit code.
   int Run();
   void SetTargetFrameRate(int framesPerSecond) { _targetFrameRate = framesPerSecond; }
+  // Lets the next frame of Run follow at once instead of waiting for the target rate: a frame whose
+  // time was moved by hand (a manual clock stepped by a tool) has no reason to wait for the wall clock.
+  void HurryNextFrame() { _hurry = true; }
   int TargetFrameRate() const { return _targetFrameRate; }
   void SetRunInBackground(bool run) { _runInBackground = run; }
   bool RunInBackground() const { return _runInBackground; }
@@ -136,6 +139,7 @@ class Application {
   float _deltaTime = 0;
   uint64_t _frameCount = 0;
   int _targetFrameRate = 60;
+  bool _hurry = false;
   bool _runInBackground = true;
   bool _inFrame = false;
   bool _quitRequested = false;
