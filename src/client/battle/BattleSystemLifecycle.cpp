@@ -143,6 +143,7 @@ void BattleSystem::ClearAllData() {
   MyCurrentRoomType = 0;
   loadCardSuccess = false;
   ++_boardGeneration;
+  _pendingMine.reset();
   _heads.clear();
   _failedHeads.clear();
   _headWanted.clear();

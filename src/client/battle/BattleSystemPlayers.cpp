@@ -1,6 +1,7 @@
 // The ten player slots, the local player's countdown, effects and items, the item-use message and
 // the picture loaders.
 #include <algorithm>
+#include <utility>
 
 #include "battle/BattleWidgets.h"
 #include "client/account/AccountSystem.h"
@@ -67,6 +68,10 @@ void BattleSystem::InitPlayerInfo() {
       ResetSlot(slot, "0");
     playerItems.emplace_back(slot);
   }
+  if (_pendingMine) {
+    const quarn::PBPlayerInfo mine = *std::exchange(_pendingMine, std::nullopt);
+    if (Engine::Widget* slot = SlotOf(mine.uid())) ReloadOnePlayer(slot, mine);
+  }
 }
 
 void BattleSystem::ReloadPlayerInfos() {
@@ -132,14 +137,23 @@ void BattleSystem::OnUserState(int, const quarn::PBUserStateNotify* ack) {
     known->set_state(info.state());
     known->set_score(info.score());
   }
-  const std::string uid = std::to_string(info.uid());
-  for (auto& ref : playerItems) {
-    Engine::Widget* slot = ref.Get();
-    if (slot && W::GetText(slot, "Uid") == uid) {
-      ReloadOnePlayer(slot, info);
-      return;
-    }
+  if (Engine::Widget* slot = SlotOf(info.uid())) {
+    ReloadOnePlayer(slot, info);
+    return;
   }
+  // The room's notices can outrun the battle screen's layout: the own full record (hand, effects,
+  // countdown) is kept and drawn when the slots are made, instead of being lost.
+  if (account && info.uid() == account->User.Uid) {
+    GameContext::LogWarning("[Battle] own state before the battle screen's slots; drawn once they exist");
+    _pendingMine = info;
+  }
+}
+
+Engine::Widget* BattleSystem::SlotOf(uint32_t uid) const {
+  const std::string text = std::to_string(uid);
+  for (const auto& ref : playerItems)
+    if (Engine::Widget* slot = ref.Get(); slot && W::GetText(slot, "Uid") == text) return slot;
+  return nullptr;
 }
 
 void BattleSystem::DealMyData(const quarn::PBPlayerInfo& player) {

@@ -5,6 +5,8 @@
 #include "client/battle/UIBattleResultView.h"
 #include "client/common/Functions.h"
 #include "client/framework/GameContext.h"
+#include "client/ui/framework/UISystem.h"
+#include "client/ui/screens/main/UIMainModel.h"
 #include "engine/ui/Button.h"
 
 namespace Brisko {
@@ -19,14 +21,21 @@ UIBattleResultModel::UIBattleResultModel() {
 
 void UIBattleResultModel::OnShow(const BattleResultParams& params) {
   if (battle) battle->BattleResult(GetView<UIBattleResultView>(), params.infos);
-  mainModel = nullptr;
+  auto* ui = GetUISystem();
+  mainModel = ui ? ui->GetTop<UIMainModel>() : nullptr;
   ShowBtnShare();
+}
+
+UIMainModel* UIBattleResultModel::OpenMainModel() const {
+  auto* ui = GetUISystem();
+  return mainModel && ui && ui->GetTop<UIMainModel>() == mainModel ? mainModel : nullptr;
 }
 
 void UIBattleResultModel::ShowBtnShare() {
   auto* view = GetView<UIBattleResultView>();
   if (!view || !view->BtnShare) return;
-  BattleWidgets::SetShown(view->BtnShare->Owner(), mainModel != nullptr);
+  UIMainModel* main = OpenMainModel();
+  BattleWidgets::SetShown(view->BtnShare->Owner(), main && main->IsAdLoadSuccess());
 }
 
 void UIBattleResultModel::OnBtnClick(Engine::UI::Button* button) {
@@ -36,7 +45,10 @@ void UIBattleResultModel::OnBtnClick(Engine::UI::Button* button) {
     if (battle) battle->DealGameEnd();
   } else if (button == view->BtnShare) {
     if (battle) battle->DealGameEnd();
-    if (!mainModel) Functions::ShowConfirmBox(" 广告加载失败");
+    if (UIMainModel* main = OpenMainModel())
+      main->CSJADReward();
+    else
+      Functions::ShowConfirmBox(" 广告加载失败");
   }
 }
 

@@ -184,6 +184,34 @@ TEST_F(BattlePlayersTest, OutStateShowsTheOutPanelAfterHandAndItemsAreDrawn) {
   EXPECT_TRUE(Shown(world.battle->playerItems[0].Get(), "PlayerState"));
 }
 
+TEST_F(BattlePlayersTest, OwnStateThatOutrunsTheBattleScreenIsDrawnOnceItsSlotsExist) {
+  // The queue room fills and starts at once: room, start and own state arrive before the layout.
+  world.HoldLayouts(true);
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom);
+  *room.add_players() = Me(3);
+  *room.add_players() = Player(7, "rival", 3);
+  world.Send(room);
+  quarn::PBRoomStartNotify start;
+  start.set_room_id(kRoom);
+  for (const auto& e : FourCorners(0, 0, 1001, 1, 0)) *start.add_pos() = e;
+  world.Send(start);
+  quarn::PBPlayerInfo me = Me(3);
+  me.set_nextpicktime(static_cast<int32_t>(world.Now() + 15));
+  AddBuff(me, 7, 0, static_cast<int32_t>(world.Now() + 3));
+  world.MyState(me);
+  world.Frames(3);
+  ASSERT_EQ(world.View(), nullptr);
+
+  world.HoldLayouts(false);
+  ASSERT_TRUE(world.Pump([&] { return world.battle->loadCardSuccess; }));
+  world.Frames(1);
+  EXPECT_TRUE(world.View()->StartCountDownPanel->ActiveSelf());
+  EXPECT_EQ(world.View()->StartCountDownTimeText->Value, "3");
+  EXPECT_EQ(world.View()->DieCountdownTime, world.Now() + 15);
+  EXPECT_EQ(world.View()->Countdown->Value, "00:15");
+}
+
 TEST_F(BattlePlayersTest, OwnStateOutsideAMatchUpdatesOnlyTheSlot) {
   world.EnterRoom({Me()});
   quarn::PBPlayerInfo me = Me();

@@ -222,6 +222,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   // Puts the held items on the item buttons, highest id first.
   void ShowItems(const quarn::PBPlayerInfo& player);
   void UseItem(int32_t itemId);
+  // The first slot that shows this uid, or nullptr.
+  Engine::Widget* SlotOf(uint32_t uid) const;
   // The end banner: victory or "You Died" when this player has the best score.
   void ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos);
   // The menu music and the main menu's content.
@@ -237,6 +239,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   template <typename T>
   void Listen(void (BattleSystem::*handler)(int, const T*));
 
+  // The own full record that came while the battle screen had no slots yet; drawn when they exist.
+  std::optional<quarn::PBPlayerInfo> _pendingMine;
   // Head pictures by address: the downloaded ones, and the addresses that failed (not asked again).
   std::map<std::string, std::shared_ptr<const Engine::Sprite>> _heads;
   std::set<std::string> _failedHeads;

@@ -8,6 +8,7 @@
 namespace Brisko {
 
 class BattleSystem;
+class UIMainModel;
 
 // The ranking of an ended match, with the way back (close) and the rewarded video (share).
 class UIBattleResultModel final : public Velmora::Core::UI::UIModel {
@@ -22,8 +23,12 @@ class UIBattleResultModel final : public Velmora::Core::UI::UIModel {
   void ShowBtnShare();
 
   BattleSystem* battle = nullptr;
-  // The open main menu's model, or nullptr; kept untyped until the menu screen exists.
-  Velmora::Core::UI::UIModel* mainModel = nullptr;
+  // The open main menu's model when the result was shown, or nullptr.
+  UIMainModel* mainModel = nullptr;
+
+ private:
+  // mainModel while it is still the open main menu.
+  UIMainModel* OpenMainModel() const;
 };
 
 }  // namespace Brisko

@@ -1,0 +1,105 @@
+#include "support/ui/GameProcess.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace BriskoTestSupport {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path GameProcess::Program() {
+  return fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
+}
+
+GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, const std::string& window) {
+  std::vector<std::string> args = {Program().string(), "--headless", "--automation", "0",
+                                   "--window",         window,       "--data-dir",   data.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  int out[2];
+  if (pipe(out) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  _pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  _out = fdopen(out[0], "r");
+  // The game's first line names the driver's port: "... 127.0.0.1:PORT".
+  char line[256] = {};
+  if (_pid <= 0 || !_out || !fgets(line, sizeof line, _out)) return;
+  const std::string text = line;
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos)
+    client = std::make_unique<AutomationClient>(static_cast<uint16_t>(std::stoi(text.substr(colon + 1))));
+}
+
+GameProcess::~GameProcess() {
+  client.reset();
+  if (_pid > 0) {
+    kill(_pid, SIGKILL);
+    waitpid(_pid, nullptr, 0);
+  }
+  if (_out) fclose(_out);
+}
+
+json GameProcess::Ask(const json& request, int timeoutMs) {
+  return client ? client->RequestBlocking(request, timeoutMs) : json();
+}
+
+std::vector<std::string> GameProcess::Find(const std::string& name) {
+  const json found = Ask({{"op", "find"}, {"name", name}});
+  std::vector<std::string> paths;
+  if (found.contains("paths"))
+    for (const auto& p : found["paths"]) paths.push_back(p.get<std::string>());
+  return paths;
+}
+
+std::string GameProcess::WaitFor(const std::string& name, int tries) {
+  for (int i = 0; i < tries; ++i) {
+    const json found = Ask({{"op", "find"}, {"name", name}});
+    if (found.is_null()) return "";
+    if (found.contains("paths") && !found["paths"].empty()) return found["paths"][0];
+    Ask({{"op", "frames"}, {"n", 5}});
+  }
+  return "";
+}
+
+json GameProcess::LogIn() {
+  const std::string button = WaitFor("LoginButton");
+  if (button.empty()) return json();
+  for (const char* close : {"BtnAgree", "BtnClose"}) {
+    const std::vector<std::string> found = Find(close);
+    if (!found.empty()) Ask({{"op", "click"}, {"path", found.front()}});
+  }
+  Ask({{"op", "frames"}, {"n", 2}});
+  if (Ask({{"op", "click"}, {"path", button}}).value("ok", false) != true) return json();
+  for (int i = 0; i < 600; ++i) {
+    const json state = Ask({{"op", "state"}});
+    if (!state.is_object() || state.value("logged_in", false)) return state;
+    Ask({{"op", "frames"}, {"n", 5}});
+  }
+  return json();
+}
+
+int GameProcess::Quit() {
+  Ask({{"op", "quit"}});
+  client.reset();
+  int status = -1;
+  if (_pid > 0 && waitpid(_pid, &status, 0) == _pid) _pid = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace BriskoTestSupport
