@@ -31,7 +31,13 @@ void BattleSystem::JoinGameQueue() {
   SendInRoom(quarn::PBAddQueueREQ(), account);
 }
 
-void BattleSystem::OnJoinGameQueue(int, const quarn::PBAddQueueACK*) {
+void BattleSystem::OnJoinGameQueue(int, const quarn::PBAddQueueACK* message) {
+  // A refusal (no vigor, say, after the tutorial was skipped without a vigor test) is told to the
+  // player; a waiting screen would claim a place in the queue that the server did not give.
+  if (const int32_t ret = OrEmpty(message).ret(); ret != 0) {
+    ShowConfirm(ret);
+    return;
+  }
   auto* ui = UISystem::Instance();
   // One queue screen at most: a second answer (a re-login joins again) keeps the one on screen.
   if (ui && !ui->GetTop<UILoadingModel>()) ui->Show<UILoadingModel>();

@@ -71,14 +71,29 @@ TEST_F(QueueScreenTest, JoiningTheQueueSendsTheRequestInTheCurrentRoom) {
   EXPECT_EQ(sent[0].RoomId, 1u);
 }
 
-// The answer opens the screen whatever its result; a second answer keeps the one screen.
-TEST_F(QueueScreenTest, AnyQueueAnswerOpensOneQueueScreen) {
-  quarn::PBAddQueueACK refused;
-  refused.set_ret(1017);
-  world.Receive(refused);
-  ASSERT_NE(world.ui->GetTop<UILoadingModel>(), nullptr);
+// An accepted answer opens the queue screen, and a second one keeps the one screen.
+TEST_F(QueueScreenTest, AnAcceptedQueueAnswerOpensOneQueueScreen) {
+  ASSERT_NE(Queue(), nullptr);
   Queue();
   EXPECT_EQ(world.Screens(), std::vector<std::string>{"UILoadingModel"});
+}
+
+// The server refused to queue the player (no vigor after skipping the tutorial, say): the refusal
+// is shown and no waiting screen pretends otherwise; a screen already open for an earlier,
+// accepted answer stays.
+TEST_F(QueueScreenTest, ARefusedQueueAnswerShowsWhyAndOpensNoQueueScreen) {
+  quarn::PBAddQueueACK refused;
+  refused.set_ret(1005);
+  world.Receive(refused);
+  EXPECT_EQ(world.ConfirmText(), "体力不足");
+  EXPECT_EQ(world.Screens(), std::vector<std::string>{"UIConfirmBoxModel"});
+  world.ui->Close<Brisko::UIConfirmBoxModel>();
+
+  ASSERT_NE(Queue(), nullptr);
+  refused.set_ret(1017);
+  world.Receive(refused);
+  EXPECT_EQ(world.ConfirmText(), "已在匹配队列中");
+  EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UILoadingModel", "UIConfirmBoxModel"}));
 }
 
 // Counts that arrive while the layout is still loading are shown once the view is there.

@@ -94,6 +94,7 @@ class BattleSystem : public Velmora::Core::BaseSystem {
 
   // --- rooms and queue ---
   void JoinGameQueue();
+  // Opens the queue screen (one at most) when the server queued the player; shows a refusal.
   void OnJoinGameQueue(int code, const quarn::PBAddQueueACK* ack);
   void OnQueueState(int code, const quarn::PBQueueStateNotify* ack);
   // Leaves the queue at once, whatever the server answers.
