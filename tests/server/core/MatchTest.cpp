@@ -141,6 +141,23 @@ TEST_F(MatchTest, StateNoticesReachTheRoomOnlyWhenWhatItSeesChanged) {
   }
 }
 
+// The client gives every entry of the record a button of its own and does not read an entry's count,
+// so two items of one id must be two entries, or the second one cannot be seen or used.
+TEST_F(MatchTest, EveryHeldItemIsAnEntryOfItsOwn) {
+  MatchRules rules;
+  rules.scriptedItems = {16, 3, 16};
+  Make(3, rules);
+  for (int32_t k = 0; k < 3; ++k) {
+    for (int32_t n = 0; n < 3; ++n) ASSERT_EQ(Pick(1, CardOf(k, n)), ResultCode::kOk);
+  }
+  quarn::PBPlayerInfo own = LastOwnState(1);
+  ASSERT_EQ(own.items_size(), 3);
+  EXPECT_EQ(own.items(0).id(), 16);
+  EXPECT_EQ(own.items(1).id(), 3);
+  EXPECT_EQ(own.items(2).id(), 16);
+  for (const quarn::PBItemInfo& item : own.items()) EXPECT_EQ(item.count(), 1);
+}
+
 TEST_F(MatchTest, PicksAreRefusedBeforeTheStartAndForCardsThatAreNotFree) {
   Make(2);
   EXPECT_EQ(Pick(1, CardOf(0, 0), kT0 + 2), ResultCode::kCannotPickNow);
