@@ -100,19 +100,12 @@ void Match::FillInfo(const MatchPlayer& p, int64_t now, bool full, quarn::PBPlay
     card->set_id(kind);
     card->set_count(count);
   }
-  std::vector<std::pair<int32_t, int32_t>> items;
+  // One entry per item held, in the order they came: the client gives every entry a button of its own
+  // and does not read the count, so two of one id grouped into one entry would show one button.
   for (int32_t id : p.items) {
-    auto it = std::find_if(items.begin(), items.end(), [id](const auto& e) { return e.first == id; });
-    if (it == items.end()) {
-      items.emplace_back(id, 1);
-    } else {
-      ++it->second;
-    }
-  }
-  for (const auto& [id, count] : items) {
     quarn::PBItemInfo* item = info.add_items();
     item->set_id(id);
-    item->set_count(count);
+    item->set_count(1);
   }
   auto buff = [&info](Buff id, int32_t effect, int64_t value) {
     quarn::PBBuffInfo* b = info.add_buffs();
