@@ -64,6 +64,27 @@ TEST_F(TutorTest, AfterTwoClearsTheLearnerIsParalysedAndTheirCountdownRunsOutMea
   EXPECT_EQ(P(kTutor).state, PlayerState::kPlaying);
 }
 
+// The lesson costs the learner a place in the hand: given to a full hand it would put them out, and
+// the tutorial would end there.
+TEST_F(TutorTest, TheCountdownsLessonWaitsForAFreePlaceInTheHand) {
+  LearnerClears(0, kRunning);
+  LearnerClears(1, kRunning);
+  for (int32_t index : {7, 8, 10, 11, 13, 14, 16})
+    ASSERT_EQ(Pick(kLearner, index, kRunning), ResultCode::kOk);
+  ASSERT_EQ(P(kLearner).HandSize(), P(kLearner).Limit());
+  Tutor::Turn(*match, kTutor, kRunning + 1, out);
+  match->Tick(kRunning + 1 + Tutor::kCountdownCutSec, out);
+  EXPECT_EQ(P(kLearner).state, PlayerState::kPlaying);
+  EXPECT_EQ(P(kLearner).paralysedUntil, 0) << "no lesson while the hand is full";
+  // A clear makes room, and the lesson follows.
+  ASSERT_EQ(Pick(kLearner, 9, kRunning + 6), ResultCode::kOk);
+  Tutor::Turn(*match, kTutor, kRunning + 7, out);
+  EXPECT_EQ(P(kLearner).paralysedUntil, kRunning + 7 + 8);
+  match->Tick(kRunning + 7 + Tutor::kCountdownCutSec, out);
+  EXPECT_EQ(P(kLearner).Limit(), 6);
+  EXPECT_EQ(P(kLearner).state, PlayerState::kPlaying);
+}
+
 TEST_F(TutorTest, TheSunshineBringsCowsButAnImmuneLearnerIsLeftAloneUntilItEnds) {
   // Two clears (warmth and fog, both used) and the countdown's lesson.
   LearnerClears(0, kRunning);
