@@ -49,8 +49,10 @@ void Tutor::Turn(Match& match, uint32_t tutorUid, int64_t now, Outbox& out) {
   const MatchPlayer* learner = Learner(match);
   if (learner != nullptr && now >= learner->immuneUntil && !Hurt(*learner, now)) {
     uint32_t learnerUid = learner->seat.uid;
+    // The countdown running out takes a place from the hand, so the lesson waits for a free one: given
+    // to a full hand it would put the learner out and end the tutorial.
     if (Holds(*me, kParalysis) && learner->clears >= kCountdownLessonAfterClears &&
-        !Holds(*learner, kSunshine)) {
+        !Holds(*learner, kSunshine) && learner->HandSize() < learner->Limit()) {
       // Brought forward first, so that the state the paralysis sends already shows the short countdown.
       match.BringCountdownForward(learnerUid, now + kCountdownCutSec);
       match.UseItem(tutorUid, kParalysis, now, out);

@@ -10,9 +10,9 @@ namespace BriskoServer {
 // learner collects: it finishes the kinds it holds (a warmth gives it some) and collects at most one
 // triple of its own, of a kind lying wholly free that the learner does not hold. And it gives two
 // lessons the learner's own play cannot bring about:
-// - the countdown: once the learner has cleared twice, it paralyses them (item 15, 8 s) with their
-//   countdown brought forward to run out halfway through, so the hand limit drops by one while the
-//   learner watches, unable to pick;
+// - the countdown: once the learner has cleared twice and has a free place in the hand, it paralyses
+//   them (item 15, 8 s) with their countdown brought forward to run out halfway through, so the hand
+//   limit drops by one while the learner watches, unable to pick;
 // - the sunshine: once the learner holds a sunshine, it sends cows at them (item 19, 12 s), which the
 //   sunshine sends away; once more if the cows ran their course and the sunshine is still unused.
 // It waits out the learner's immunity, which would swallow either lesson.
