@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -205,7 +206,11 @@ struct TutorialRun {
   }
   // Plays until the end notice, for at most the match's ten minutes.
   void Play() {
-    while (!learner.ended && clock.MonotonicMs() < 11 * 60 * 1000) {
+    PlayUntil([] { return false; });
+  }
+  // Plays until done() holds or the match is over.
+  void PlayUntil(const std::function<bool()>& done) {
+    while (!learner.ended && !done() && clock.MonotonicMs() < 11 * 60 * 1000) {
       clock.Advance(50);
       game->Tick();
       Drain();
@@ -246,6 +251,32 @@ TEST(Tutorial, EveryHintOfTheClientsTutorialFindsItsTrigger) {
     EXPECT_EQ(l.profile.all_win_times(), 0) << c.seed;
     EXPECT_EQ(l.profile.clear_times(), 0) << c.seed;
     EXPECT_EQ(l.profile.all_clear_times(), 0) << c.seed;
+  }
+}
+
+// Only a win played to the end finishes the tutorial: a learner ahead after the first clear who leaves,
+// or whose connection drops, ends the match in first place but has not finished it.
+TEST(Tutorial, LeavingAheadDoesNotFinishIt) {
+  const struct {
+    const char* what;
+    bool closeConnection;
+  } cases[] = {{"leave request", false}, {"lost connection", true}};
+  for (const auto& c : cases) {
+    TutorialRun run(1, 1500, 1000);
+    run.PlayUntil([&] { return run.learner.seen[1]; });
+    ASSERT_TRUE(run.learner.seen[1]) << c.what;
+    if (c.closeConnection) {
+      run.game->OnClose(kSession);
+    } else {
+      quarn::PBLeaveRoomREQ leave;
+      leave.set_room_id(run.learner.roomId);
+      run.Send(leave);
+    }
+    ASSERT_EQ(run.game->Stats().rooms, 0u) << c.what;
+    std::optional<UserRecord> record = run.store->LoadOrCreate("newcomer", run.clock.UnixSeconds());
+    ASSERT_TRUE(record) << c.what;
+    EXPECT_EQ(record->finishGuide, 0) << c.what;
+    EXPECT_EQ(run.learner.profile.finish_guide(), 0) << c.what;
   }
 }
 
