@@ -215,7 +215,11 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
     }
     if (record == nullptr) continue;
     RecordMatch(*record, now, room.book, st.score, st.clears, won);
-    if (room.type == RoomType::kGuide && st.rank == 1 && st.score > 0) record->finishGuide = 1;
+    // A learner who left ends the tutorial in first place as soon as the first clear is made; only one
+    // who plays it to the end has finished it, as the client sees it.
+    bool stayed = std::any_of(room.members.begin(), room.members.end(),
+                              [&st](const Member& m) { return m.uid == st.uid; });
+    if (room.type == RoomType::kGuide && won && stayed) record->finishGuide = 1;
     SaveUser(*record);
   }
   rankingAtMs = -1;
