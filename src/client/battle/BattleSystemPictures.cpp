@@ -1,9 +1,9 @@
 // Head pictures from the addresses in other players' profiles, and pictures from the catalogue.
 //
 // An address another player sends is outside input: only http and https are fetched, with short
-// time-outs and a cap on the body, the picture is decoded on the engine's worker, and the default
-// head stays on any failure. A downloaded head is kept by address for the rest of the room, and an
-// address that failed is not asked again.
+// time-outs, a cap on the body and on the size its header declares; the picture is decoded on the
+// engine's worker, and the default head stays on any failure. A downloaded head is kept by address
+// for the rest of the room, and an address that failed is not asked again.
 #include "battle/BattleWidgets.h"
 #include "client/battle/BattleSystem.h"
 #include "client/common/Constant.h"
@@ -23,6 +23,8 @@ namespace {
 constexpr long kHeadConnectSeconds = 5;
 constexpr long kHeadSeconds = 10;
 constexpr size_t kHeadMaxBytes = 1u << 20;
+// Heads are drawn at about 100 units; a picture of more than 1024 x 1024 is not worth its memory.
+constexpr int64_t kHeadMaxPixels = 1024 * 1024;
 
 bool IsWebAddress(const std::string& url) {
   return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -74,6 +76,7 @@ Engine::Routine BattleSystem::DownloadHead(std::string url) {
   options.TimeoutSeconds = kHeadSeconds;
   options.MaxBodyBytes = kHeadMaxBytes;
   options.DecodeImage = true;
+  options.MaxImagePixels = kHeadMaxPixels;
   auto request = Engine::HttpClient::Shared().Send(url, options);
   co_await request;
   if (!request->Succeeded() || !request->Picture()) {

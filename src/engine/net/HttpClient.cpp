@@ -165,9 +165,9 @@ void HttpClient::Complete(Transfer& transfer, int result) {
     return;
   }
   ++_decoding;
-  _pool->Post([request, stamp, state = _decodeState, this] {
+  _pool->Post([request, stamp, state = _decodeState, maxPixels = transfer.options.MaxImagePixels, this] {
     std::string reason;
-    auto picture = Image::Decode(request->_body, &reason);
+    auto picture = Image::Decode(request->_body, &reason, maxPixels);
     std::lock_guard lock(state->mutex);
     state->done.push_back([this, request, picture, reason, stamp] {
       --_decoding;

@@ -270,6 +270,12 @@ TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
   TinyHttpServer server([&](const std::string&, const std::string& path, const std::string&) {
     if (path == "/slow.png")
       while (!slowGo) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (path == "/huge.png") {
+      // A real PNG whose header claims 20000 x 20000: it is refused before it is decoded.
+      std::string huge = png.str();
+      for (int i = 0; i < 8; ++i) huge[static_cast<size_t>(16 + i)] = "\x00\x00\x4E\x20\x00\x00\x4E\x20"[i];
+      return TinyHttpServer::Response{200, huge, "Content-Type: image/png\r\n"};
+    }
     return TinyHttpServer::Response{200, png.str(), "Content-Type: image/png\r\n"};
   });
   quarn::PBPlayerInfo rival = Player(7, "rival");
@@ -293,6 +299,15 @@ TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
   world.Frames(3);
   EXPECT_EQ(Head(2), world.battle->configSystem->petsImageSprites.at(1001));
   EXPECT_EQ(Head(1)->W, 160) << "a downloaded head is kept for its address";
+
+  BriskoTestSupport::LogLines log;
+  quarn::PBPlayerInfo huge = Player(10, "huge");
+  huge.set_wx_headurl(server.Url("/huge.png"));
+  *room.mutable_players(2) = huge;
+  world.Send(room);
+  ASSERT_TRUE(world.Pump([&] { return log.Contains("picture too large: 20000 x 20000"); }));
+  world.Frames(2);
+  EXPECT_EQ(Head(2), world.battle->configSystem->petsImageSprites.at(1001));
 }
 
 }  // namespace

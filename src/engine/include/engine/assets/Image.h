@@ -15,8 +15,14 @@ struct Image {
 
   bool Empty() const { return Width <= 0 || Height <= 0; }
 
-  // Decodes PNG/JPEG/BMP bytes; nullptr with the reason in *error when they are not a picture.
-  static std::shared_ptr<Image> Decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+  // Decodes PNG/JPEG/BMP bytes; nullptr with the reason in *error when they are not a picture. With
+  // maxPixels above 0 only a PNG, JPEG, GIF or BMP whose header declares at most that many pixels is
+  // decoded: a small file from outside cannot make the decoder allocate without bound.
+  static std::shared_ptr<Image> Decode(const std::vector<uint8_t>& bytes, std::string* error = nullptr,
+                                       int64_t maxPixels = 0);
+  // The size a PNG, JPEG, GIF or BMP file declares in its header, read without decoding; false for
+  // anything else or a header cut short.
+  static bool PeekSize(const std::vector<uint8_t>& bytes, int* width, int* height);
   // Frees what decoding left in the calling thread (call before a decoding thread ends).
   static void ReleaseThreadState();
 };

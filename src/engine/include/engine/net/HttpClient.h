@@ -26,6 +26,9 @@ struct HttpOptions {
   long TimeoutSeconds = 30;
   size_t MaxBodyBytes = 32u << 20;
   bool DecodeImage = false;
+  // With DecodeImage: a picture whose header declares more pixels than this is refused undecoded
+  // (0: no limit). For pictures from outside, where a small file could declare an enormous size.
+  int64_t MaxImagePixels = 0;
   std::string Method = "GET";  // or "POST"
   std::string PostBody;
   std::string ContentType;
