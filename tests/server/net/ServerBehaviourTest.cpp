@@ -93,8 +93,8 @@ TEST(Login, RefusesBadNamesWithATextAndKeepsOneAccountPerName) {
   ProtocolClient client(harness.Loop());
   std::string error;
   ASSERT_TRUE(client.Connect("127.0.0.1", harness.Port(), error));
-  for (const std::string& bad :
-       {std::string(), std::string(200, 'a'), std::string("a\nb"), std::string("\xff\xfe")}) {
+  for (const std::string& bad : {std::string(), std::string(200, 'a'), std::string("a\nb"),
+                                 std::string("\xff\xfe"), std::string("next\xc2\x85line")}) {
     quarn::PBLoginREQ login;
     login.set_user_name(bad);
     client.Send(login, 1);
@@ -266,7 +266,9 @@ TEST(Chat, ReachesTheWholeRoomAndRefusesBadText) {
     EXPECT_EQ(line->name(), "talker");
     EXPECT_EQ(line->msg(), "你好 Brisko");
   }
-  for (const std::string& bad : {std::string(), std::string(61, 'x'), std::string("bell\a")}) {
+  for (const std::string& bad : {std::string(), std::string(61, 'x'), std::string("bell\a"),
+                                 std::string("c1 \xc2\x9b"
+                                             "31m")}) {
     chat.set_msg(bad);
     a.Send(chat);
     EXPECT_EQ(a.Client().Wait<quarn::PBSendMsgACK>()->ret(), Wire(ResultCode::kBadChatText));
