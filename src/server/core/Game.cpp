@@ -27,7 +27,7 @@ bool IsCleanText(const std::string& text, size_t& codePoints) {
     }
     static constexpr uint32_t kMinByLen[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMinByLen[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp < 0x20 || cp == 0x7F) return false;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;  // C0, DEL and C1 controls
     ++codePoints;
     i += len;
   }
