@@ -185,6 +185,17 @@ TEST_F(MatchTest, ThreeOfAKindClearForPointsAndTheCountdownRestarts) {
   const auto* update = Find<quarn::PBRoomCardUpdateNotify>();
   ASSERT_NE(update, nullptr);
   EXPECT_EQ(update->remove_index(), CardOf(0, 1));
+  // The client empties the hand on the clear notice and redraws it from the record, so the record
+  // must follow the notice.
+  out.clear();
+  for (int32_t n = 0; n < 3; ++n) Pick(1, CardOf(2, n), kT0 + 7);
+  std::vector<std::string> order;
+  for (const Outgoing& o : out) {
+    if (o.toUid == 1) order.push_back(o.message->GetDescriptor()->name());
+  }
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[order.size() - 2], "PBRemoveCardNotify");
+  EXPECT_EQ(order.back(), "PBUserStateNotify");
 }
 
 TEST_F(MatchTest, TheCountdownLowersTheLimitAndAFullHandGoesOut) {
