@@ -80,6 +80,31 @@ TEST(Store, AFileFromANewerServerIsRefusedWithTheReason) {
   EXPECT_NE(error.find("schema version 99"), std::string::npos) << error;
 }
 
+// A newer server may have moved its tables: the refusal writes nothing into its file, not even an
+// empty table of this server's schema.
+TEST(Store, ARefusedNewerFileIsLeftAsItWas) {
+  SetLogLevel(LogLevel::kSilent);
+  BriskoTestSupport::TempDir dir;
+  std::string path = (dir.Path() / "newer.db").string();
+  WriteRawDatabase(path, "CREATE TABLE accounts (id INTEGER PRIMARY KEY); PRAGMA user_version = 2;");
+  std::string error;
+  ASSERT_FALSE(Store::Open(path, error));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* tables = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(name) FROM sqlite_master", -1, &tables, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(tables), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)), "accounts");
+  sqlite3_finalize(tables);
+  sqlite3_stmt* mode = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "delete");
+  sqlite3_finalize(mode);
+  sqlite3_close(db);
+}
+
 // A stored secret of the wrong size (a damaged row) fails closed: the lookup reports failure rather
 // than "no secret", which would let the account be opened by name.
 TEST(Store, ADamagedSecretRowIsAFailureNotAnAbsence) {
