@@ -131,24 +131,33 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
   return false;
 }
 
-// Runs the steps the file has not had yet, each in its own transaction with its version number.
-bool Migrate(sqlite3* db, std::string& error) {
+constexpr int64_t kKnownVersion = static_cast<int64_t>(std::size(kMigrations));
+
+// The file's schema version, or -1 with the reason when this server cannot use it (a newer file among
+// them). Only reads, so a refused file is left exactly as it was.
+int64_t UsableVersion(sqlite3* db, std::string& error) {
   int64_t version = -1;
   {
     Statement s(db, "PRAGMA user_version");
     if (s.Ok() && s.Step() == SQLITE_ROW) version = s.Int(0);
   }
-  constexpr int64_t kKnown = static_cast<int64_t>(std::size(kMigrations));
   if (version < 0) {
-    error = "cannot read the schema version";
-    return false;
+    error = std::string("cannot read the schema version: ") + sqlite3_errmsg(db);
+    return -1;
   }
-  if (version > kKnown) {
+  if (version > kKnownVersion) {
     error = "the database has schema version " + std::to_string(version) + ", newer than this server's " +
-            std::to_string(kKnown);
-    return false;
+            std::to_string(kKnownVersion);
+    return -1;
   }
-  for (int64_t v = version; v < kKnown; ++v) {
+  return version;
+}
+
+// Runs the steps the file has not had yet, each in its own transaction with its version number.
+bool Migrate(sqlite3* db, std::string& error) {
+  int64_t version = UsableVersion(db, error);
+  if (version < 0) return false;
+  for (int64_t v = version; v < kKnownVersion; ++v) {
     std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[v] +
                        "PRAGMA user_version = " + std::to_string(v + 1) + "; COMMIT;";
     if (!Exec(db, step.c_str(), error)) {
@@ -204,7 +213,9 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
     return nullptr;
   }
   const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=2000;";
-  if (!Exec(db, setup, error) || !Exec(db, kSchema, error) || !Migrate(db, error)) {
+  // The version is checked before anything is written: a newer server's file may not hold our tables.
+  if (UsableVersion(db, error) < 0 || !Exec(db, setup, error) || !Exec(db, kSchema, error) ||
+      !Migrate(db, error)) {
     error = "cannot set up the database " + path + ": " + error;
     sqlite3_close(db);
     return nullptr;
