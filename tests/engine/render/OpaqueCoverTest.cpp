@@ -4,10 +4,10 @@
 
 #include "engine/render/Drawable.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/render/RenderTestKit.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/render/RenderTestKit.h"
 
 namespace {
 
