@@ -41,15 +41,17 @@ void UIBattleResultModel::ShowBtnShare() {
 void UIBattleResultModel::OnBtnClick(Engine::UI::Button* button) {
   auto* view = GetView<UIBattleResultView>();
   if (!view || !button) return;
-  if (button == view->BtnClose) {
-    if (battle) battle->DealGameEnd();
-  } else if (button == view->BtnShare) {
-    if (battle) battle->DealGameEnd();
-    if (UIMainModel* main = OpenMainModel())
-      main->CSJADReward();
-    else
-      Functions::ShowConfirmBox(" 广告加载失败");
-  }
+  const bool share = button == view->BtnShare;
+  if (!share && button != view->BtnClose) return;
+  // Read before the clean-up: it closes this screen, which may be the end of this model.
+  BattleSystem* system = battle;
+  UIMainModel* main = OpenMainModel();
+  if (system) system->DealGameEnd();
+  if (!share) return;
+  if (main)
+    main->CSJADReward();
+  else
+    Functions::ShowConfirmBox(" 广告加载失败");
 }
 
 }  // namespace Brisko
