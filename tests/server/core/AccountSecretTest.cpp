@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "protocol.pb.h"
 #include "server/core/AccountSecret.h"
+#include "server/core/Game.h"
+#include "server/core/Log.h"
+#include "server/core/Store.h"
+#include "server/core/Wire.h"
+#include "support/LogCapture.h"
 
 namespace BriskoServer {
 namespace {
@@ -39,6 +45,60 @@ TEST(AccountSecret, TheKeptDigestMatchesOnlyItsSecretAndIsSaltedAfresh) {
   EXPECT_FALSE(Matches(*a, other));
   EXPECT_NE(a->salt, b->salt);
   EXPECT_NE(a->digest, b->digest);
+}
+
+class SilentTransport final : public GameTransport {
+ public:
+  void Send(SessionId, std::string) override {}
+  void Close(SessionId) override {}
+};
+
+std::string Hex(const unsigned char* bytes, size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 0xF];
+  }
+  return out;
+}
+
+// Binding, a refused takeover and a malformed secret are all logged, and none of the lines shows the
+// secret a login brought, nor the salt or digest kept of it, in any part that could be matched.
+TEST(AccountSecret, LoginsNeverLogTheSecretTheSaltOrTheDigest) {
+  BriskoTestSupport::LogCapture capture;
+  SetLogLevel(LogLevel::kInfo);
+  ManualClock clock;
+  std::string error;
+  auto store = Store::Open(":memory:", error);
+  ASSERT_TRUE(store) << error;
+  SilentTransport transport;
+  Game game(GameOptions{}, clock, *store, transport);
+  const std::string secret = "0123456789abcdef" + std::string(48, '9');
+  const std::string wrong = "fedcba9876543210" + std::string(48, '8');
+  const std::string malformed = "FEDCBA9876543210" + std::string(48, '7');
+  SessionId session = 0;
+  for (const std::string& js : {secret, wrong, malformed}) {
+    game.OnOpen(++session);
+    quarn::PBLoginREQ login;
+    login.set_user_name("owner");
+    login.set_js_code(js);
+    game.OnFrame(session, EncodeClientFrame(login, 1));
+  }
+  SetLogLevel(LogLevel::kWarning);
+  std::optional<AccountSecret> kept;
+  ASSERT_TRUE(store->LoadSecret(1, kept));
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(capture.Contains("bound to the secret"));
+  ASSERT_TRUE(capture.Contains("refused: another secret"));
+  ASSERT_TRUE(capture.Contains("not 64 hex digits"));
+  const std::string keptSalt = Hex(kept->salt.data(), kept->salt.size());
+  const std::string keptDigest = Hex(kept->digest.data(), kept->digest.size());
+  for (const auto& line : capture.Lines()) {
+    for (const std::string& hidden : {secret, wrong, malformed, keptSalt, keptDigest}) {
+      EXPECT_EQ(line.text.find(hidden.substr(0, 12)), std::string::npos) << line.text;
+    }
+  }
 }
 
 }  // namespace
