@@ -38,7 +38,7 @@ std::string RandomBytes(Rng& rng, int32_t maxLen) {
 
 // A request of a random type with random field values.
 std::string RandomRequest(Rng& rng, uint32_t room) {
-  switch (rng.Range(0, 13)) {
+  switch (rng.Range(0, 16)) {
     case 0: {
       quarn::PBLoginREQ m;
       m.set_user_name(rng.Chance(80) ? "u" + std::to_string(rng.Range(0, 6)) : RandomBytes(rng, 40));
@@ -90,6 +90,16 @@ std::string RandomRequest(Rng& rng, uint32_t room) {
       return EncodeClientFrame(quarn::PBSoloRoomREQ(), room);
     case 12:
       return EncodeClientFrame(quarn::PBGetVigorREQ(), 1);
+    case 13:
+      return EncodeClientFrame(quarn::PBTryHellModeREQ(), room);
+    case 14: {
+      quarn::PBSetUserWxInfoREQ m;
+      m.set_wx_province(RandomBytes(rng, 60));
+      m.set_wx_head_url(rng.Chance(50) ? "https://x/" + RandomBytes(rng, 20) : RandomBytes(rng, 40));
+      return EncodeClientFrame(m, 1);
+    }
+    case 15:
+      return EncodeClientFrame(quarn::PBGetUserInfoREQ(), 1);
     default: {
       // A well-formed envelope whose payload is noise, or noise altogether.
       quarn::PBMessage e;
@@ -140,6 +150,14 @@ TEST(GameRobustness, RandomInputFromManyConnectionsNeverBreaksTheGame) {
   EXPECT_GT(transport.starts, 0u);  // the noise reached real matches
   GameStats stats = game.Stats();
   EXPECT_LE(stats.players, kSessions);
+  // Once everyone has gone, nothing is left behind: no player, no queue place, no room.
+  for (SessionId s = 1; s <= kSessions; ++s) game.OnClose(s);
+  game.Tick();
+  stats = game.Stats();
+  EXPECT_EQ(stats.sessions, 0u);
+  EXPECT_EQ(stats.players, 0u);
+  EXPECT_EQ(stats.queued, 0u);
+  EXPECT_EQ(stats.rooms, 0u);
 }
 
 // Bad frames of either kind, a broken envelope or an envelope whose payload does not parse, are
