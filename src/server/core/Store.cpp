@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "core/ProvinceTotals.h"
 #include "core/StoreWriter.h"
 #include "server/core/Log.h"
 
@@ -237,7 +238,12 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
   return std::unique_ptr<Store>(new Store(db, std::move(writer)));
 }
 
-Store::Store(sqlite3* db, std::unique_ptr<StoreWriter> writer) : _db(db), _writer(std::move(writer)) {}
+Store::Store(sqlite3* db, std::unique_ptr<StoreWriter> writer)
+    : _db(db), _writer(std::move(writer)), _totals(std::make_unique<ProvinceTotals>()) {
+  Statement s(_db, "SELECT uid, province, all_score, all_hell_score FROM users");
+  while (s.Ok() && s.Step() == SQLITE_ROW)
+    _totals->Set(static_cast<uint32_t>(s.Int(0)), s.Text(1), s.Int(2), s.Int(3));
+}
 
 Store::~Store() {
   _writer.reset();  // commits what is still queued
@@ -272,6 +278,7 @@ std::optional<UserRecord> Store::LoadOrCreate(const std::string& name, int64_t n
 }
 
 bool Store::Save(const UserRecord& u) {
+  _totals->Set(u.uid, u.province, u.allScore, u.allHellScore);
   if (_writer) {
     _writer->Queue(u);
     return true;
@@ -284,53 +291,7 @@ void Store::Flush() {
 }
 
 std::vector<ProvinceScore> Store::ProvinceRanking(bool hell, int32_t limit) {
-  return _writer ? RankingWithUnsaved(hell, limit) : CommittedRanking(hell, limit);
-}
-
-std::vector<ProvinceScore> Store::CommittedRanking(bool hell, int32_t limit) {
-  const char* sql =
-      hell ? "SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, SUM(all_hell_score) "
-             "AS s FROM users GROUP BY p HAVING s > 0 ORDER BY s DESC, p ASC LIMIT ?1"
-           : "SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, SUM(all_score) "
-             "AS s FROM users GROUP BY p HAVING s > 0 ORDER BY s DESC, p ASC LIMIT ?1";
-  std::vector<ProvinceScore> rows;
-  Statement s(_db, sql);
-  if (!s.Ok()) return rows;
-  s.Bind(1, limit);
-  while (s.Step() == SQLITE_ROW) rows.push_back({s.Text(0), s.Int(1)});
-  return rows;
-}
-
-// The committed rows of every account not being saved, summed by province, plus the records being
-// saved: the same totals as once everything is committed. The records are taken first, so a batch
-// committed meanwhile is left out of the rows and counted once.
-std::vector<ProvinceScore> Store::RankingWithUnsaved(bool hell, int32_t limit) {
-  std::vector<UserRecord> unsaved = _writer->Unsaved();
-  if (unsaved.size() > 10'000) _writer->Flush();  // more than one statement binds; rare enough to wait
-  if (unsaved.empty() || unsaved.size() > 10'000) return CommittedRanking(hell, limit);
-  std::string sql = std::string("SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, SUM(") +
-                    (hell ? "all_hell_score" : "all_score") + ") FROM users WHERE uid NOT IN (";
-  for (size_t i = 0; i < unsaved.size(); ++i) sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
-  sql += ") GROUP BY p";
-  std::map<std::string, int64_t> totals;
-  {
-    Statement s(_db, sql.c_str());
-    if (!s.Ok()) return {};
-    for (size_t i = 0; i < unsaved.size(); ++i) s.Bind(static_cast<int>(i + 1), unsaved[i].uid);
-    while (s.Step() == SQLITE_ROW) totals[s.Text(0)] += s.Int(1);
-  }
-  for (const UserRecord& u : unsaved)
-    totals[u.province.empty() ? "其他" : u.province] += hell ? u.allHellScore : u.allScore;
-  std::vector<ProvinceScore> rows;
-  for (const auto& [province, score] : totals) {
-    if (score > 0) rows.push_back({province, score});
-  }
-  // Best first, ties by name (byte order, as the database sorts them).
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const ProvinceScore& a, const ProvinceScore& b) { return a.score > b.score; });
-  if (rows.size() > static_cast<size_t>(std::max(0, limit)))
-    rows.resize(static_cast<size_t>(std::max(0, limit)));
-  return rows;
+  return _totals->Ranking(hell, limit);
 }
 
 bool Store::LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret) {

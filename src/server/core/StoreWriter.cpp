@@ -48,16 +48,6 @@ std::optional<UserRecord> StoreWriter::UnsavedByName(const std::string& name) co
   return std::nullopt;
 }
 
-std::vector<UserRecord> StoreWriter::Unsaved() const {
-  std::lock_guard<std::mutex> lock(_mutex);
-  std::vector<UserRecord> all;
-  for (const auto& [uid, record] : _queued) all.push_back(record);
-  for (const auto& [uid, record] : _inFlight) {
-    if (_queued.count(uid) == 0) all.push_back(record);
-  }
-  return all;
-}
-
 void StoreWriter::Flush() {
   std::unique_lock<std::mutex> lock(_mutex);
   _idle.wait(lock, [&] { return _queued.empty() && _inFlight.empty(); });

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "server/core/RepeatedLog.h"
 #include "server/core/UserRecord.h"
@@ -37,8 +36,6 @@ class StoreWriter {
   void Queue(const UserRecord& record);
   // The newest record of this name not yet committed, if any.
   std::optional<UserRecord> UnsavedByName(const std::string& name) const;
-  // Every record not yet committed, newest of each account.
-  std::vector<UserRecord> Unsaved() const;
   // Returns once everything queued before the call is committed (or has failed for good).
   void Flush();
 

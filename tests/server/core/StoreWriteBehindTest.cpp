@@ -76,6 +76,41 @@ TEST_F(StoreWriteBehindTest, ASavedRecordIsReadBackAtOnceAndCommittedSoon) {
   EXPECT_EQ(Committed("乙").allScore, 20);
 }
 
+// The rankings are kept as accounts are saved; they follow an account that changes province, and a
+// store opened later starts from what the file holds.
+TEST_F(StoreWriteBehindTest, TheRankingFollowsSavesAndStartsFromTheFile) {
+  for (const std::string& where : {std::string(":memory:"), path}) {
+    std::string error;
+    std::unique_ptr<Store> store = Store::Open(where, error);
+    ASSERT_TRUE(store) << error;
+    UserRecord a = *store->LoadOrCreate("己", kNow);
+    UserRecord b = *store->LoadOrCreate("庚", kNow);
+    a.province = "广东省";
+    a.allScore = 30;
+    a.allHellScore = 15;
+    b.province = "广东省";
+    b.allScore = 20;
+    store->Save(a);
+    store->Save(b);
+    a.province = "浙江省";  // a moves; its points go with it
+    store->Save(a);
+    std::vector<ProvinceScore> normal = store->ProvinceRanking(false, 10);
+    ASSERT_EQ(normal.size(), 2u) << where;
+    EXPECT_EQ(normal[0].province, "浙江省");
+    EXPECT_EQ(normal[0].score, 30);
+    EXPECT_EQ(normal[1].province, "广东省");
+    EXPECT_EQ(normal[1].score, 20);
+    std::vector<ProvinceScore> hell = store->ProvinceRanking(true, 10);
+    ASSERT_EQ(hell.size(), 1u) << where;
+    EXPECT_EQ(hell[0].province, "浙江省");
+    EXPECT_EQ(store->ProvinceRanking(false, 1).size(), 1u);
+  }
+  std::vector<ProvinceScore> reopened = Open()->ProvinceRanking(false, 10);
+  ASSERT_EQ(reopened.size(), 2u);
+  EXPECT_EQ(reopened[0].province, "浙江省");
+  EXPECT_EQ(reopened[0].score, 30);
+}
+
 TEST_F(StoreWriteBehindTest, ClosingTheStoreCommitsWhatIsQueued) {
   {
     std::unique_ptr<Store> store = Open();

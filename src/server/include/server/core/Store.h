@@ -13,6 +13,7 @@ struct sqlite3;
 
 namespace BriskoServer {
 
+class ProvinceTotals;
 class StoreWriter;
 
 // One province's line of a ranking.
@@ -24,7 +25,7 @@ struct ProvinceScore {
 // Accounts, vigor, scores and province rankings in one SQLite file (WAL journal). Every statement binds
 // its values; nothing a client sends becomes SQL text. A file database saves records behind the
 // caller's back (Save returns at once, a thread of its own commits them in batches); every read sees
-// them all the same.
+// them all the same. The province totals are kept in memory, brought up to date by every save.
 class Store {
  public:
   // Opens or creates the database and brings an older file's schema up to date; ":memory:" keeps it in
@@ -49,11 +50,9 @@ class Store {
 
  private:
   Store(sqlite3* db, std::unique_ptr<StoreWriter> writer);
-  std::vector<ProvinceScore> CommittedRanking(bool hell, int32_t limit);
-  // The committed totals with the records still being saved put in.
-  std::vector<ProvinceScore> RankingWithUnsaved(bool hell, int32_t limit);
   sqlite3* _db;
   std::unique_ptr<StoreWriter> _writer;  // none for a database in memory
+  std::unique_ptr<ProvinceTotals> _totals;
 };
 
 }  // namespace BriskoServer
