@@ -186,10 +186,11 @@ void WireBot::Start(WireBotMode mode) {
     case WireBotMode::kIdle:
       break;
   }
-  _impl->loop.After(0, [impl] {
-    impl->ScheduleThink();
-    impl->Heartbeat();
-  });
+  // The first heartbeat comes at a point of its own within the period, as with players who came at
+  // different times: bots started together would otherwise beat together, all at once.
+  int32_t firstBeat = _impl->rng.Range(0, kHeartbeatMs - 1);
+  _impl->loop.After(0, [impl] { impl->ScheduleThink(); });
+  _impl->loop.After(firstBeat, [impl] { impl->Heartbeat(); });
 }
 
 bool WireBot::WaitFinished(std::chrono::milliseconds timeout) {
