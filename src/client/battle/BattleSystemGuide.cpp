@@ -5,6 +5,7 @@
 // Sections: offering and showing a hint; closing it; fingers; the hints an own state or an
 // item-use message brings; the end of a tutorial match.
 #include <algorithm>
+#include <utility>
 
 #include "battle/BattleWidgets.h"
 #include "client/account/AccountSystem.h"
@@ -87,7 +88,10 @@ bool BattleSystem::isShowGuide(int32_t index, const std::string& message) {
   UIBattleView* view = View.Get();
   if (!account || !account->IsGuide() || MyCurrentRoomType != kGuideRoom || !view || HintOnScreen(view))
     return false;
-  if (index == 0) guides.emplace();
+  if (index == 0) {
+    guides.emplace();
+    _guideUnfinishedAtStart = !account->User.FinishGuide;
+  }
   // Without the list of this match (its board was never built) there is nothing to offer in.
   if (!guides || Holds(guides, index)) return false;
   Guide(index, message);
@@ -219,9 +223,12 @@ void BattleSystem::OfferItemGuide(Engine::UI::Button* button, int32_t itemId,
 // --- the end of a tutorial match ---
 
 void BattleSystem::GuideEnd() {
-  if (!account || !account->IsGuide()) return;
+  // The profile the server sends with the end of a won tutorial already says it is finished; the
+  // tutorial is judged as it stood when this match began.
+  const bool unfinished = std::exchange(_guideUnfinishedAtStart, false) && guides;
+  if (!account || !(account->IsGuide() || unfinished)) return;
   if (Myrank == 1 && MyScore != 0 && guides && !Holds(guides, kClosingStep)) {
-    if (!account->User.FinishGuide) {
+    if (unfinished || !account->User.FinishGuide) {
       OpenGuidePanelUI(kClosingStep, "");
       account->SetUserFinishGuide(true);
     }

@@ -10,6 +10,7 @@
 #include "engine/render/DisplayBackend.h"
 #include "engine/scene/Orientation.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
@@ -46,6 +47,9 @@ json Node(const Widget& w, const std::string& path) {
     if (auto* slider = dynamic_cast<const UI::Slider*>(c.get())) node["value"] = slider->Value();
     if (auto* field = dynamic_cast<const UI::InputField*>(c.get())) node["value"] = field->Value();
     if (auto* sel = dynamic_cast<const UI::Selectable*>(c.get())) node["interactable"] = sel->Interactable;
+    // The picture a player sees there (a card's kind, an item): the sprite's name, else its key.
+    if (auto* image = dynamic_cast<const UI::Image*>(c.get()); image && image->Enabled && image->SpriteRef)
+      node["sprite"] = image->SpriteRef->Name.empty() ? image->SpriteKey : image->SpriteRef->Name;
   }
   for (const auto& child : w.Children()) {
     if (child->PendingDestroy()) continue;

@@ -107,6 +107,17 @@ TEST_F(BattleGuideTest, FirstClearClosesHintZeroAndHintOneGoesAfterMoreThanThree
   EXPECT_EQ(TimesShown(1), 1u);
 }
 
+TEST_F(BattleGuideTest, ACardBeneathTheHintCanStillBeTaken) {
+  world.account->User.FinishGuide = false;
+  world.EnterRoom({Player(kMyUid, "me", 2)}, kGuideRoom);
+  world.StartMatch(FourCorners(4, 15, 1001, 1, 0), 0);
+  ASSERT_TRUE(HintShown());
+  Engine::Widget* card = world.Card(1);
+  ASSERT_TRUE(Panel()->WorldRect().Contains(card->WorldRect().Center())) << "the card lies under the hint";
+  world.Tap(card);
+  EXPECT_TRUE(world.WaitForRequests<quarn::PBPickCardREQ>(1));
+}
+
 TEST_F(BattleGuideTest, NoHintOutsideATutorialRoomOrOnceTheTutorialIsDone) {
   struct Case {
     const char* what;
@@ -271,7 +282,7 @@ TEST_F(BattleGuideTest, AnItemBeyondTheKnownKindsClosesHintZeroAndHintOneFollows
 // The end of a tutorial match, through the result screen's close button.
 class GuideEndTest : public BattleGuideTest {
  protected:
-  void WinWith(int32_t myScore, int32_t tutorScore) {
+  void WinWith(int32_t myScore, int32_t tutorScore, bool serverSaysFinished = false) {
     quarn::PBRoomEndNotify end;
     end.set_room_id(kRoom);
     end.set_room_type(kGuideRoom);
@@ -284,6 +295,9 @@ class GuideEndTest : public BattleGuideTest {
     tutor->set_name("tutor");
     tutor->set_score(tutorScore);
     world.Send(end);
+    // The reference server's profile with the end of a won tutorial says it is finished (the test
+    // world's account takes no profile messages: the flag is set as that profile would set it).
+    if (serverSaysFinished) world.account->User.FinishGuide = true;
     world.Advance(2.1);
     auto resultView = [&]() -> Brisko::UIBattleResultView* {
       auto* model = world.ui->GetTop<Brisko::UIBattleResultModel>();
@@ -319,6 +333,23 @@ TEST_F(GuideEndTest, WinningTheTutorialShowsTheClosingScreenAndFinishesIt) {
 
   world.Tap(closing->BtnClose->Owner());
   EXPECT_TRUE(world.Pump([&] { return !world.ui->GetTop<Brisko::UITipPanelModel>(); }));
+}
+
+TEST_F(GuideEndTest, TheProfileThatComesWithTheWinDoesNotHideTheClosingScreen) {
+  StartTutorial();
+  WinWith(30, 3, true);
+  Brisko::UITipPanelView* closing = Closing();
+  ASSERT_NE(closing, nullptr);
+  EXPECT_EQ(closing->TipMessage->Value, Brisko::Constant::GuideMessage[4]);
+  EXPECT_TRUE(world.account->User.FinishGuide);
+
+  // The next match, a queue match won, is no tutorial.
+  world.ui->Close<Brisko::UITipPanelModel>();
+  world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "bot", 2)}, 1);
+  world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+  WinWith(40, 10);
+  world.Frames(3);
+  EXPECT_EQ(world.ui->GetTop<Brisko::UITipPanelModel>(), nullptr);
 }
 
 TEST_F(GuideEndTest, AWinWithoutPointsOrAReplayEndsWithoutTheClosingScreen) {
