@@ -3,7 +3,10 @@
 #include <filesystem>
 
 #include "client/battle/BattleTestWorld.h"
+#include "client/battle/UITipPanelModel.h"
+#include "client/battle/UITipPanelView.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
 namespace {
@@ -62,6 +65,27 @@ TEST(BattleExtrasScreenshotTest, TutorialHintWithItsFinger) {
   world.Advance(0.3);
   ASSERT_EQ(world.View()->currentGuideIndex, 7);
   EXPECT_TRUE(Save("guide_item_hint.png"));
+
+  // The countdown's lesson, its finger on the countdown; then the closing screen over the menu.
+  world.Advance(0.5);
+  world.View()->Item1->OnClick.Raise();
+  quarn::PBPlayerInfo lesson = Me({}, {1002});
+  lesson.set_nextpicktime(static_cast<int32_t>(world.Now() + 14));
+  auto* limit = lesson.add_buffs();
+  limit->set_id(3);
+  limit->set_effect(1);
+  world.MyState(lesson);
+  world.Advance(0.3);
+  ASSERT_EQ(world.View()->currentGuideIndex, 3);
+  EXPECT_TRUE(Save("guide_countdown_hint.png"));
+  world.battle->OpenGuidePanelUI(4, "");
+  world.Pump([&] {
+    auto* model = world.ui->GetTop<Brisko::UITipPanelModel>();
+    return model && model->GetView<Brisko::UITipPanelView>() &&
+           model->GetView<Brisko::UITipPanelView>()->Started();
+  });
+  world.Frames(2);
+  EXPECT_TRUE(Save("guide_closing_screen.png"));
 }
 
 TEST(BattleExtrasScreenshotTest, CowsOverTheBoard) {

@@ -73,6 +73,17 @@ class BattleGuideTest : public ::testing::Test {
   BattleTestWorld world;
 };
 
+// The tests are made in a fixed order, so the sunshine comes before the ranges and anything from 20
+// on is hint 0.
+TEST(GuideIndexByItemTest, ItemIdsMapToTheirHintsInOrder) {
+  const std::pair<int32_t, int32_t> cases[] = {{16, 5},  {1, 6},   {3, 6},  {0, 6},  {4, 9},  {6, 9},
+                                               {7, 10},  {9, 10},  {10, 8}, {12, 8}, {13, 7}, {15, 7},
+                                               {17, 11}, {19, 11}, {20, 0}, {99, 0}};
+  Brisko::BattleSystem battle;
+  for (const auto& [item, hint] : cases)
+    EXPECT_EQ(battle.GetGuideIndexByItemId(item), hint) << "item " << item;
+}
+
 TEST_F(BattleGuideTest, FirstClearClosesHintZeroAndHintOneGoesAfterMoreThanThreeSeconds) {
   world.AlignToSecond();
   StartTutorial();
