@@ -20,12 +20,6 @@ namespace W = BattleWidgets;
 
 namespace {
 
-constexpr long kHeadConnectSeconds = 5;
-constexpr long kHeadSeconds = 10;
-constexpr size_t kHeadMaxBytes = 1u << 20;
-// Heads are drawn at about 100 units; a picture of more than 1024 x 1024 is not worth its memory.
-constexpr int64_t kHeadMaxPixels = 1024 * 1024;
-
 bool IsWebAddress(const std::string& url) {
   return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
@@ -70,14 +64,7 @@ void BattleSystem::DownLoadImgUserHead(const std::string& url, ImageRef image) {
 }
 
 Engine::Routine BattleSystem::DownloadHead(std::string url) {
-  Engine::HttpOptions options;
-  options.Protocols = "http,https";
-  options.ConnectTimeoutSeconds = kHeadConnectSeconds;
-  options.TimeoutSeconds = kHeadSeconds;
-  options.MaxBodyBytes = kHeadMaxBytes;
-  options.DecodeImage = true;
-  options.MaxImagePixels = kHeadMaxPixels;
-  auto request = Engine::HttpClient::Shared().Send(url, options);
+  auto request = Engine::HttpClient::Shared().Send(url, LoadConfigSystem::HeadPictureOptions());
   co_await request;
   if (!request->Succeeded() || !request->Picture()) {
     GameContext::LogWarningFormat("[Battle] head picture download failed ({0}); keeping the default head",

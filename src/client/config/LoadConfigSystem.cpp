@@ -126,8 +126,19 @@ void LoadConfigSystem::GetMyHeadIcon(const std::string& path, ImageRef image) {
   }));
 }
 
+Engine::HttpOptions LoadConfigSystem::HeadPictureOptions() {
+  Engine::HttpOptions options;
+  options.Protocols = "http,https";
+  options.ConnectTimeoutSeconds = 5;
+  options.TimeoutSeconds = 10;
+  options.MaxBodyBytes = 1u << 20;
+  options.DecodeImage = true;
+  options.MaxImagePixels = 1024 * 1024;
+  return options;
+}
+
 Engine::Routine LoadConfigSystem::DownLoadImgUserHead(std::string path, std::function<void()> OnFinish) {
-  auto request = Engine::HttpClient::Shared().GetImage(path);
+  auto request = Engine::HttpClient::Shared().Send(path, HeadPictureOptions());
   co_await request;
   if (!request->Succeeded()) {
     GameContext::LogWarningFormat("[Config] avatar download failed: {0}", request->Error());

@@ -313,6 +313,30 @@ TEST_F(LoadConfigSystemTest, HeadIconDownloadsTwiceWhenAskedTwiceAndTheSecondWin
   EXPECT_EQ(third->SpriteRef, config->MyHeadIconSprite) << "once present, any address uses it";
 }
 
+// The avatar's address comes from outside, as other players' heads do: a small file whose header
+// declares an enormous picture is refused before it is decoded.
+TEST_F(LoadConfigSystemTest, HeadIconDeclaringTooManyPixelsIsRefusedUndecoded) {
+  WriteTables(SheetBytes::File(Body(0, 1)));
+  WritePictures(0, 1);
+  TinyHttpServer server([](const std::string&, const std::string&, const std::string&) {
+    auto bytes = AssetTestFiles::Bmp(2, 1, [](int, int) { return Rgb{9, 9, 9}; });
+    for (size_t at : {18u, 22u}) {  // width and height: 20000 each
+      bytes[at] = 0x20;
+      bytes[at + 1] = 0x4E;
+    }
+    return TinyHttpServer::Response{200, std::string(bytes.begin(), bytes.end()), ""};
+  });
+  LoadConfigSystem* config = Boot();
+  ASSERT_TRUE(RunUntil([&] { return config->ResourceLoadSuccess; }));
+  Engine::Widget widget("Head");
+  auto* image = widget.AddComponent<Engine::UI::Image>();
+  config->GetMyHeadIcon(server.Url("/head.bmp"), image);
+  ASSERT_TRUE(RunUntil([] { return Engine::HttpClient::Shared().ActiveCount() == 0; }, 3000));
+  EXPECT_EQ(config->MyHeadIconSprite, nullptr);
+  EXPECT_EQ(image->SpriteRef, nullptr);
+  EXPECT_EQ(log.Count(Engine::LogLevel::kWarning, "picture too large: 20000 x 20000"), 1u);
+}
+
 TEST_F(LoadConfigSystemTest, FailedHeadIconDownloadLeavesItAbsent) {
   WriteTables(SheetBytes::File(Body(0, 1)));
   WritePictures(0, 1);

@@ -19,6 +19,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/WidgetHandle.h"
 #include "engine/ui/Image.h"
 
@@ -55,6 +56,10 @@ class LoadConfigSystem : public Velmora::Core::BaseSystem {
   // Puts the picture with this asset key on the image, loading and caching it on first use.
   void GetImageSprite(const std::string& path, ImageRef image);
   Engine::Routine LoadImageSprite(std::string path, std::function<void()> OnFinish);
+  // How a head picture is fetched from an address that came from outside: http or https only, short
+  // time-outs, a cap on the body, and refused undecoded when its header declares more than
+  // 1024 x 1024 pixels (heads are drawn at about 100 units).
+  static Engine::HttpOptions HeadPictureOptions();
   // Puts the player's avatar on the image, downloading it from the address on first use.
   void GetMyHeadIcon(const std::string& path, ImageRef image);
   Engine::Routine DownLoadImgUserHead(std::string path, std::function<void()> OnFinish);
