@@ -52,20 +52,18 @@ void BattleSystem::DownLoadImgUserHead(const std::string& url, ImageRef image) {
     return;
   }
   if (_failedHeads.contains(url)) return;
-  const Engine::WidgetHandle handle = target->Owner()->Handle();
-  const bool pending = [&] {
-    for (const auto& [h, wanted] : _headWanted)
-      if (wanted == url) return true;
-    return false;
-  }();
-  _headWanted[handle] = url;
+  _headWanted[target->Owner()->Handle()] = url;
   // One download per address: images waiting for the same one take it when it lands.
-  if (!pending && _context) _context->StartRoutine(DownloadHead(url));
+  if (!_headsLoading.contains(url) && _context) {
+    _headsLoading.insert(url);
+    _context->StartRoutine(DownloadHead(url));
+  }
 }
 
 Engine::Routine BattleSystem::DownloadHead(std::string url) {
   auto request = Engine::HttpClient::Shared().Send(url, LoadConfigSystem::HeadPictureOptions());
   co_await request;
+  _headsLoading.erase(url);
   if (!request->Succeeded() || !request->Picture()) {
     GameContext::LogWarningFormat("[Battle] head picture download failed ({0}); keeping the default head",
                                   request->Error());

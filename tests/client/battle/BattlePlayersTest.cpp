@@ -310,4 +310,32 @@ TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
   EXPECT_EQ(Head(2), world.battle->configSystem->petsImageSprites.at(1001));
 }
 
+TEST_F(BattlePlayersTest, SlotRedrawnWhileItsHeadIsOnItsWayAsksForThePictureOnce) {
+  std::ifstream file(std::string(BRISKO_SOURCE_DIR) + "/assets/GameRes/UI/Items/Item_1.png",
+                     std::ios::binary);
+  std::stringstream png;
+  png << file.rdbuf();
+  std::atomic<bool> go{false};
+  std::atomic<int> asked{0};
+  TinyHttpServer server([&](const std::string&, const std::string&, const std::string&) {
+    ++asked;
+    while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return TinyHttpServer::Response{200, png.str(), "Content-Type: image/png\r\n"};
+  });
+  quarn::PBPlayerInfo rival = Player(7, "rival");
+  rival.set_wx_headurl(server.Url("/head.png"));
+  world.EnterRoom({Me(), rival});
+  // Every room notice redraws the slot while the picture is still on its way.
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom);
+  *room.add_players() = Me();
+  *room.add_players() = rival;
+  world.Send(room);
+  world.Send(room);
+  go = true;
+  ASSERT_TRUE(world.Pump([&] { return Head(1) && Head(1)->W == 160; }));
+  ASSERT_TRUE(world.Pump([] { return Engine::HttpClient::Shared().ActiveCount() == 0; }));
+  EXPECT_EQ(asked, 1);
+}
+
 }  // namespace

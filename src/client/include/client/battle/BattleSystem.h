@@ -245,6 +245,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   // Head pictures by address: the downloaded ones, and the addresses that failed (not asked again).
   std::map<std::string, std::shared_ptr<const Engine::Sprite>> _heads;
   std::set<std::string> _failedHeads;
+  // The addresses being downloaded now: a slot redrawn meanwhile waits for that download.
+  std::set<std::string> _headsLoading;
   // The address each head image waits for; a download that lands after its slot moved on is dropped.
   std::map<Engine::WidgetHandle, std::string, HandleLess> _headWanted;
   // Counts board builds and clears, so a routine of an earlier board finds it stale and ends.
