@@ -5,6 +5,7 @@
 // offsets here: an origin (3, 2) lies 159 right of and 120 below its layer's top-left corner, and
 // the layers sit 30 right of and 10 below the board's top-left corner.
 #include <cmath>
+#include <utility>
 
 #include "battle/BattleWidgets.h"
 #include "client/battle/BattleSystem.h"
@@ -217,6 +218,7 @@ void BattleSystem::ClearCardData() {
   ClearBuffs();
   if (UIBattleView* view = View.Get()) {
     W::SetShown(view->DiePanel, false);
+    if (_outBannerText) W::SetText(view->DiePanel, "Text", *std::exchange(_outBannerText, std::nullopt));
     view->DieCountdownTime = 0;
     W::SetShown(view->PreparePanel, true);
     if (view->BtnExit) W::SetShown(view->BtnExit->Owner(), true);

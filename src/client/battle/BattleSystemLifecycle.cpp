@@ -85,6 +85,7 @@ void BattleSystem::ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos) {
   if (mine < best) return;
   UIBattleView* view = View.Get();
   if (!view) return;
+  if (!_outBannerText) _outBannerText = W::GetText(view->DiePanel, "Text");
   W::SetText(view->DiePanel, "Text", mine != 0 ? "对手出局 获胜" : "You Died");
   W::SetShown(view->DiePanel, true);
 }
@@ -144,6 +145,7 @@ void BattleSystem::ClearAllData() {
   loadCardSuccess = false;
   ++_boardGeneration;
   _pendingMine.reset();
+  _outBannerText.reset();
   _heads.clear();
   _failedHeads.clear();
   _headWanted.clear();

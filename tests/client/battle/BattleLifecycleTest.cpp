@@ -133,6 +133,25 @@ TEST_F(BattleLifecycleTest, PrivateRoomGoesBackToThePreparePanelWithItsPlayers) 
   EXPECT_EQ(world.battle->Myrank, 0);
 }
 
+// The end banner writes over the out banner's text; a player who is out in the next round of the
+// private room is told he is out, not that he won the last one.
+TEST_F(BattleLifecycleTest, NextRoundsOutBannerSaysOutAgain) {
+  Play(2);
+  world.Send(End(2, {{kMyUid, 20}, {7, 10}}));
+  ASSERT_EQ(TextOf(world.View()->DiePanel, "Text"), "对手出局 获胜");
+  world.Advance(2.1);
+  auto* model = WaitForResult();
+  ASSERT_NE(model, nullptr);
+  world.Frames(1);
+  world.Tap(model->GetView<Brisko::UIBattleResultView>()->BtnClose->Owner());
+  ASSERT_TRUE(world.Pump([&] { return world.ui->GetTop<Brisko::UIBattleResultModel>() == nullptr; }));
+
+  world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+  world.MyState(Player(kMyUid, "me", 4));
+  EXPECT_TRUE(world.View()->DiePanel->ActiveSelf());
+  EXPECT_EQ(TextOf(world.View()->DiePanel, "Text"), "出局");
+}
+
 TEST_F(BattleLifecycleTest, QueueRoomGoesBackToTheMenuOutOfTheRoom) {
   Play(1);
   world.Send(End(1, {{kMyUid, 20}, {7, 10}}));

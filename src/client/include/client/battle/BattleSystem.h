@@ -240,6 +240,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   template <typename T>
   void Listen(void (BattleSystem::*handler)(int, const T*));
 
+  // The out banner's own text while the end banner has written over it; put back between rounds.
+  std::optional<std::string> _outBannerText;
   // The own full record that came while the battle screen had no slots yet; drawn when they exist.
   std::optional<quarn::PBPlayerInfo> _pendingMine;
   // Head pictures by address: the downloaded ones, and the addresses that failed (not asked again).
