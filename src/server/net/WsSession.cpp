@@ -91,7 +91,12 @@ void WsSession::SendControl(Opcode opcode, std::string payload) {
   frame[0].header = WebSocket::ServerFrameHeader(opcode, payload.size());
   frame[0].payload = std::make_shared<const std::string>(std::move(payload));
   bool close = opcode == Opcode::kClose;
-  if (close) _closeAfterWrite = true;
+  if (close) {
+    _closeAfterWrite = true;
+  } else if (TooFarBehind(1)) {
+    // A peer that pings and never reads its pongs is as far behind as one that never reads a notice.
+    return;
+  }
   Push(std::move(frame), close);
 }
 
@@ -108,19 +113,19 @@ bool WsSession::Stage(SharedFrame frame) {
 void WsSession::Commit() {
   std::vector<Outgoing> frames;
   frames.swap(_staged);
-  bool overflow = false;
+  if (!TooFarBehind(frames.size())) Push(std::move(frames));
+}
+
+bool WsSession::TooFarBehind(size_t more) {
   {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_dropped) return;
-    overflow = _queued + frames.size() > _server.options.maxQueuedFrames;
-    if (overflow) _dropped = true;
-  }
-  if (!overflow) {
-    Push(std::move(frames));
-    return;
+    if (_dropped) return true;
+    if (_queued + more <= _server.options.maxQueuedFrames) return false;
+    _dropped = true;
   }
   LogWarning("session " + std::to_string(_id) + ": too far behind, closed");
   Close();
+  return true;
 }
 
 void WsSession::Push(std::vector<Outgoing> frames, bool last) {

@@ -46,6 +46,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   void Handle(std::vector<WebSocket::ClientEvent>& events);
   // A pong or a close of our own, from the connection's strand; a close ends the connection once sent.
   void SendControl(WebSocket::Opcode opcode, std::string payload);
+  // Any thread: whether more frames would put the connection too far behind; if so it is closed.
+  bool TooFarBehind(size_t more);
   // Any thread: frames into the outbox, and a write scheduled when none is; after the last, nothing
   // more is taken.
   void Push(std::vector<Outgoing> frames, bool last = false);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <thread>
 
 #include "server/core/Wire.h"
 #include "support/server/ServerHarness.h"
@@ -56,11 +57,16 @@ class RawWebSocket {
     _in.erase(0, end);
     return head;
   }
+  // Sends what the connection takes; false once the server has closed it.
+  bool TrySend(const std::string& bytes) {
+    return send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+  }
   void SendRaw(const std::string& bytes) {
     ASSERT_EQ(send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
   }
   // One masked frame.
-  void SendFrame(uint8_t first, const std::string& payload) {
+  void SendFrame(uint8_t first, const std::string& payload) { SendRaw(Frame(first, payload)); }
+  static std::string Frame(uint8_t first, const std::string& payload) {
     std::string f(1, static_cast<char>(first));
     if (payload.size() < 126) {
       f.push_back(static_cast<char>(0x80 | payload.size()));
@@ -72,7 +78,7 @@ class RawWebSocket {
     const char key[4] = {0x5a, 0x01, 0x7f, 0x33};
     f.append(key, 4);
     for (size_t i = 0; i < payload.size(); ++i) f.push_back(static_cast<char>(payload[i] ^ key[i % 4]));
-    SendRaw(f);
+    return f;
   }
   template <typename T>
   void Send(const T& message, uint32_t room = 1) {
@@ -193,6 +199,26 @@ TEST(WebSocketTransport, WhatOneTurnQueuesLeavesInOneWrite) {
   ConnectionStats after = harness.GetServer().Connections();
   EXPECT_EQ(after.writes - before.writes, 1u);
   EXPECT_GE(after.framesWritten - before.framesWritten, 4u);
+}
+
+// Pongs count like any other frame waiting for a reader: pinging without reading them gets nowhere.
+TEST(WebSocketTransport, APeerThatPingsAndNeverReadsIsDropped) {
+  ServerOptions options;
+  options.maxQueuedFrames = 32;
+  options.sendBufferBytes = 1;
+  ServerHarness harness(options);
+  RawWebSocket ws(harness.Port(), 2048);
+  ASSERT_EQ(ws.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  std::string pings;
+  for (int i = 0; i < 100; ++i) pings += RawWebSocket::Frame(0x89, std::string(125, 'p'));
+  bool refused = false;
+  for (int i = 0; i < 2000 && !refused; ++i) refused = !ws.TrySend(pings);
+  EXPECT_TRUE(ws.ReadUntilClosed());
+  // Its place is given back once the connection's last handler has let go of it.
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (harness.GetServer().Connections().open != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(harness.GetServer().Connections().open, 0u);
 }
 
 // The reader's kernel buffers are kept small so that its backlog builds up within one match.
