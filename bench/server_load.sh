@@ -125,6 +125,6 @@ if [ -n "$base" ]; then
   # Each run's new server against the base server measured just before it.
   awk '$1 == "base" { p99[$2 " " $3] = $4; sp[$2 " " $3] = $5 }
        $1 == "new" && ($2 " " $3) in p99 {
-         printf "ratio run %d, %d rooms: p99 new/base %.2f, sends per pick new/base %.2f\n",
-                $3, $2, $4 / p99[$2 " " $3], $5 / sp[$2 " " $3] }' "$work/rows"
+         printf "ratio run %d, %d rooms: p99 new/base %.3f (base %.1fx new), sends per pick new/base %.2f\n",
+                $3, $2, $4 / p99[$2 " " $3], p99[$2 " " $3] / $4, $5 / sp[$2 " " $3] }' "$work/rows"
 fi
