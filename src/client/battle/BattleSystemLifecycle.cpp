@@ -61,6 +61,7 @@ void BattleSystem::OnGameEnd(int, const quarn::PBRoomEndNotify* ack) {
   if (!ack || !account || ack->room_id() != account->User.RoomId) return;
   MyCurrentRoomType = ack->room_type();
   CurrentRoomState = static_cast<int32_t>(Constant::RoomState::None);
+  _endedBoard = _boardGeneration;
   std::vector<quarn::PBEndInfo> infos(ack->info().begin(), ack->info().end());
   if (infos.empty())
     GameContext::LogWarningFormat("[Battle] room {0} ended without standings", ack->room_id());
@@ -119,7 +120,11 @@ void BattleSystem::BattleResult(UIBattleResultView* view, const std::vector<quar
 
 void BattleSystem::DealGameEnd() {
   auto* ui = Velmora::Core::UI::UISystem::Instance();
-  if (MyCurrentRoomType == kCustomRoom) {
+  if (_endedBoard != _boardGeneration) {
+    // Since the end the player has left the room (or a new round has started): the clean-up is done,
+    // and doing it now would throw out the room he is in.
+    GameContext::LogWarning("[Battle] results closed after their room moved on; nothing to clean up");
+  } else if (MyCurrentRoomType == kCustomRoom) {
     ClearCardData();
   } else {
     ClearAllData();

@@ -184,6 +184,31 @@ TEST_F(BattleLifecycleTest, QueueRoomGoesBackToTheMenuOutOfTheRoom) {
   EXPECT_EQ(world.battle->playerItems.size(), 10u);
 }
 
+// The results come two seconds after the end, whatever the player did meanwhile. One who left at
+// once and is already seated in another room keeps that room when he closes them.
+TEST_F(BattleLifecycleTest, ResultOfARoomLeftMeanwhileClosesWithoutLeavingTheNextRoom) {
+  Play(1);
+  world.Send(End(1, {{kMyUid, 0}, {7, 10}}));
+  world.battle->LeaveRoom();
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom + 5);
+  room.set_room_type(1);
+  *room.add_players() = Player(kMyUid, "me", 1);
+  world.Send(room);
+  world.Advance(2.1);
+  auto* model = WaitForResult();
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(world.account->User.RoomId, kRoom + 5);
+  world.Frames(1);
+  world.Tap(model->GetView<Brisko::UIBattleResultView>()->BtnClose->Owner());
+  ASSERT_TRUE(world.Pump([&] { return world.ui->GetTop<Brisko::UIBattleResultModel>() == nullptr; }));
+  world.Frames(2);
+  EXPECT_EQ(world.account->User.RoomId, kRoom + 5);
+  ASSERT_NE(world.View(), nullptr) << "the next room's battle screen stays";
+  EXPECT_EQ(world.battle->players.size(), 1u);
+  EXPECT_EQ(world.battle->MyCurrentRoomType, 1);
+}
+
 TEST_F(BattleLifecycleTest, ShareWithoutTheMenuSaysTheVideoFailedToLoad) {
   Play(1);
   world.Send(End(1, {{kMyUid, 20}}));

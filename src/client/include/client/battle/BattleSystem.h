@@ -253,6 +253,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   std::map<Engine::WidgetHandle, std::string, HandleLess> _headWanted;
   // Counts board builds and clears, so a routine of an earlier board finds it stale and ends.
   uint64_t _boardGeneration = 0;
+  // The board generation a match ended on: the results' clean-up is for that board only.
+  uint64_t _endedBoard = UINT64_MAX;
   // Whether the tutorial match under way began before the player had finished the tutorial: the
   // server announces the win (finish_guide) before the result screen is closed.
   bool _guideUnfinishedAtStart = false;
