@@ -156,7 +156,9 @@ TEST_F(BattleBoardTest, UpdateThatWaitsForTheBoardIsAppliedAfterItWithNothingLos
   *start.add_pos() = Pos(4, 4, 1002, 1, 2, 0);
   *start.add_pos() = Pos(5, 4, 1002, 2, 2, 0);
   world.Send(start);
-  world.Send(Update(1, {Pos(4, 5, 1002, 3, 2, 0), Pos(5, 5, 1002, 4, 2, 0), Pos(8, 8, 1003, 1, 3, 0)}));
+  // Two updates wait; each keeps its own entries.
+  world.Send(Update(1, {Pos(4, 5, 1002, 3, 2, 0), Pos(5, 5, 1002, 4, 2, 0)}));
+  world.Send(Update(4, {Pos(8, 8, 1003, 1, 3, 0)}));
   world.Frames(5);
   EXPECT_FALSE(world.battle->loadCardSuccess) << "no view yet: the board waits";
   EXPECT_TRUE(world.BoardCards().empty());
