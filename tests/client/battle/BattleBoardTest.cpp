@@ -172,6 +172,23 @@ TEST_F(BattleBoardTest, UpdateThatWaitsForTheBoardIsAppliedAfterItWithNothingLos
   EXPECT_EQ(world.BoardCards().size(), 2u);
 }
 
+TEST_F(BattleBoardTest, StartWithNoBattleScreenOpensOneAndBuildsTheBoardOnIt) {
+  BriskoTestSupport::LogLines log;
+  world.ui->Close<Brisko::UIBattleModel>();
+  world.Frames(2);
+  ASSERT_EQ(world.BattleModel(), nullptr);
+  quarn::PBRoomStartNotify start;
+  start.set_room_id(kRoom);
+  for (const auto& e : FourCorners(0, 0, 1001, 1, 0)) *start.add_pos() = e;
+  world.Send(start);
+  ASSERT_TRUE(world.Pump([&] { return world.battle->loadCardSuccess; }));
+  EXPECT_TRUE(log.Contains("without a battle screen; opening it"));
+  ASSERT_NE(world.View(), nullptr);
+  EXPECT_EQ(world.BoardCards().size(), 1u);
+  EXPECT_FALSE(Covered(1));
+  EXPECT_EQ(world.battle->playerItems.size(), 10u) << "the new screen has its slots";
+}
+
 TEST_F(BattleBoardTest, UpdateForAnotherRoomOrAMissingCardChangesOnlyWhatItShould) {
   world.StartMatch({Pos(0, 0, 1001, 1, 1, 0)}, 0);
   auto other = Update(1, FourCorners(6, 6, 1001, 4, 0));
