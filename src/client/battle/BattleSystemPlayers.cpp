@@ -242,9 +242,16 @@ void BattleSystem::ShowItems(const quarn::PBPlayerInfo& player) {
       auto it = configSystem->itemImageSprites.find(item->ID);
       if (it != configSystem->itemImageSprites.end()) picture = it->second;
     }
+    // A picture that failed to load is kept as an empty one.
+    if (picture && picture->Empty()) picture = nullptr;
     if (item && !picture)
       GameContext::LogError("item image config is null!!!!!!!!!!!!!!!!!!!!!!!!!" + std::to_string(id));
     W::SetSprite(w, "", picture);
+    if (auto* image = w->GetComponent<Engine::UI::Image>()) {
+      // Without its picture the button draws nothing but still takes taps: the item is usable.
+      image->Enabled = true;
+      image->Tint.A = picture ? 255 : 0;
+    }
     if (MyCurrentRoomType == kGuideRoom) OfferItemGuide(button, id, player);
     button->OnClick.Add(Engine::Delegate<void()>::FromCallable([this, id] { UseItem(id); }));
   }

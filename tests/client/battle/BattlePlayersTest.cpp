@@ -135,6 +135,29 @@ TEST_F(BattlePlayersTest, ItemsGoHighestIdFirstWithTheirPicturesAndATapUsesThem)
   EXPECT_EQ(view->Item1->OnClick.Count(), 1u) << "one use action per redraw";
 }
 
+TEST_F(BattlePlayersTest, ItemWhosePictureFailedIsLoggedShowsNoPictureAndStillTakesATap) {
+  BriskoTestSupport::LogLines log;
+  world.EnterRoom({Me()});
+  Start();
+  // What the configuration keeps for an item picture that failed to load.
+  world.battle->configSystem->itemImageSprites[5] = std::make_shared<const Engine::Sprite>();
+  quarn::PBPlayerInfo me = Me();
+  me.add_items()->set_id(5);
+  world.MyState(me);
+  EXPECT_TRUE(log.Contains("item image config is null!!!!!!!!!!!!!!!!!!!!!!!!!5"));
+  auto* image = world.View()->Item1->Owner()->GetComponent<Engine::UI::Image>();
+  EXPECT_EQ(image->SpriteRef, nullptr);
+  world.Frames(1);
+  world.Tap(world.View()->Item1->Owner());
+  ASSERT_TRUE(world.WaitForRequests<quarn::PBUseItemREQ>(1));
+  EXPECT_EQ(world.Requests<quarn::PBUseItemREQ>()[0].item_id(), 5);
+
+  me.mutable_items(0)->set_id(4);
+  world.MyState(me);
+  EXPECT_EQ(image->SpriteRef, world.battle->configSystem->itemImageSprites.at(4));
+  EXPECT_EQ(image->Tint.A, 255) << "a later picture is seen";
+}
+
 TEST_F(BattlePlayersTest, EffectsShowTheirDisplays) {
   world.EnterRoom({Me()});
   Start();
