@@ -259,6 +259,11 @@ TEST(ConnectionFlood, PastThePerAddressCapARealPlayerStillPlaysAndTheFloodIsLogg
 }
 
 TEST(ConnectionFlood, RunningOutOfDescriptorsPausesAcceptingAndLogsOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens a pipe to check memory before it reports on it; in a process that has
+  // run out of descriptors it takes good memory for bad and stops the server.
+  GTEST_SKIP() << "needs a server without sanitizers: their runtime needs descriptors of its own";
+#endif
   ChildServer server(256, {"--max-connections-per-address", "0", "--login-timeout", "2", "--quiet"});
   ASSERT_NE(server.Port(), 0) << server.Log();
   // The descriptor limit falls under the cap while the server runs, as when its files take descriptors.
