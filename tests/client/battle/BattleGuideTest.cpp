@@ -229,11 +229,18 @@ TEST_F(BattleGuideTest, CountdownHintHoldsItemHintsBackForMoreThanFiveSeconds) {
   world.MyState(me);
   ASSERT_EQ(Current(), 3);
   EXPECT_EQ(view->GuidePanelShowTime, shownAt);
+  // 542 above the bottom edge.
+  EXPECT_EQ(Panel()->Rect.AnchorMin.Y, 1.0f);
+  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, -542.0f);
   EXPECT_EQ(FingerOn(), view->Countdown->Owner()->Find("GuidePanel"));
   EXPECT_EQ(TimesShown(9), 0u) << "the fog's hint cannot show while the countdown's is on screen";
 
   world.MyState(me);
   EXPECT_EQ(Current(), 3) << "a second state leaves the countdown's hint and finger alone";
+  EXPECT_NE(Finger(), nullptr);
+  while (world.Now() < shownAt + 5) world.Advance(1.0 / 60);
+  world.Advance(0.5);
+  EXPECT_TRUE(HintShown()) << "five seconds are not more than five";
   EXPECT_NE(Finger(), nullptr);
   while (world.Now() <= shownAt + 5) world.Advance(1.0 / 60);
   world.Frames(1);
