@@ -55,6 +55,22 @@ TEST_F(CowCrashTest, MatchesTheCountAndRefreshesEndTimes) {
   EXPECT_NEAR(cow.H, cow.W, 0.01f);
 }
 
+TEST_F(CowCrashTest, ACowRunsThroughItsEndSecondAndEndsInTheFirstFrameAfterIt) {
+  world.AlignToSecond();
+  const int64_t end = Later(2);
+  cows.UpdateStatus(board, 1, end, 0.2f, 1.0f);
+  const Engine::WeakWidget cow(cows.cows.at(0)->Owner());
+  while (world.Now() < end) world.Advance(1.0 / 60);
+  world.Advance(0.5);
+  ASSERT_TRUE(cow);
+  EXPECT_FALSE(cow->PendingDestroy()) << "its end second is not past yet";
+  EXPECT_EQ(cows.cows.size(), 1u);
+  while (world.Now() <= end) world.Advance(1.0 / 60);
+  world.Frames(1);
+  EXPECT_FALSE(cow);
+  EXPECT_TRUE(cows.cows.empty());
+}
+
 TEST_F(CowCrashTest, FewerCowsTakeTheFirstOutOfTheListAndTheyRunToTheirOwnEnd) {
   cows.UpdateStatus(board, 3, Later(3), 0.2f, 1.0f);
   const std::vector<CowCrash::Cow*> first = cows.cows;
