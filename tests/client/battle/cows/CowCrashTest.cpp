@@ -53,6 +53,13 @@ TEST_F(CowCrashTest, MatchesTheCountAndRefreshesEndTimes) {
   const Engine::RectF cow = first[0]->Owner()->WorldRect();
   EXPECT_NEAR(cow.W, std::min(frame.W, frame.H) * 0.2f, 0.5f);
   EXPECT_NEAR(cow.H, cow.W, 0.01f);
+
+  // Size and speed follow the latest call too.
+  cows.UpdateStatus(board, 3, Later(20), 0.3f, 2.0f);
+  for (const CowCrash::Cow* c : cows.cows) {
+    EXPECT_FLOAT_EQ(c->sizeRaito, 0.3f);
+    EXPECT_FLOAT_EQ(c->speedRaito, 2.0f);
+  }
 }
 
 TEST_F(CowCrashTest, ACowRunsThroughItsEndSecondAndEndsInTheFirstFrameAfterIt) {
@@ -138,6 +145,36 @@ TEST_F(CowCrashTest, TouchingTheRightEdgeReversesOnlyTheHorizontalDirection) {
   EXPECT_FALSE(w->Rect.FlipX) << "running left again, it faces left";
   world.Advance(1.0 / 60);
   EXPECT_LT(w->Rect.AnchoredPosition.X, room - 1);
+}
+
+// At a corner both edges are crossed at once: the first of left, bottom, right, top decides alone.
+TEST_F(CowCrashTest, AtACornerTheFirstEdgeOfLeftBottomRightTopDecides) {
+  struct Case {
+    const char* corner;
+    float x, y;  // -1 or 1: which side of the board, y downwards
+    Engine::Vec2 dir, after;
+  };
+  const Case cases[] = {
+      {"bottom right: bottom before right", 1, 1, {0.6f, 0.8f}, {0.6f, -0.8f}},
+      {"top right: right before top", 1, -1, {0.6f, -0.8f}, {-0.6f, -0.8f}},
+      {"top left: left before top", -1, -1, {-0.6f, -0.8f}, {0.6f, -0.8f}},
+      {"bottom left: left before bottom", -1, 1, {-0.6f, 0.8f}, {0.6f, 0.8f}},
+  };
+  cows.UpdateStatus(board, 1, Later(10), 0.2f, 1.0f);
+  CowCrash::Cow* cow = cows.cows.at(0);
+  world.Advance(1.0 / 60);
+  Engine::Widget* w = cow->Owner();
+  const float roomX = (board->WorldRect().W - w->WorldRect().W) / 2;
+  const float roomY = (board->WorldRect().H - w->WorldRect().H) / 2;
+  for (const Case& c : cases) {
+    const Engine::Vec2 at{c.x * (roomX - 1), c.y * (roomY - 1)};
+    w->Rect.AnchoredPosition = at;
+    cow->currentDir = c.dir;
+    world.Advance(1.0 / 60);
+    EXPECT_FLOAT_EQ(cow->currentDir.X, c.after.X) << c.corner;
+    EXPECT_FLOAT_EQ(cow->currentDir.Y, c.after.Y) << c.corner;
+    EXPECT_EQ(w->Rect.AnchoredPosition, at) << c.corner << ": this frame's move is undone";
+  }
 }
 
 TEST_F(CowCrashTest, CowsStayOnTheBoardWhileTheyRun) {
