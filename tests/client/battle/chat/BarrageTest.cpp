@@ -147,6 +147,7 @@ TEST_F(BarrageTest, ATenCharacterLineInAFrameSixHundredHighFliesFrom300To480Left
 TEST_F(BarrageTest, ThePoolKeepsOnlyBarrageLinesAndThereIsOnlyOnePool) {
   WidgetPool* pool = WidgetPool::Shared();
   ASSERT_NE(pool, nullptr);
+  world.Frames(1);  // started: what it keeps from now on stays kept
   Engine::Widget* w = world.View()->Owner()->CreateChild("line");
   pool->StoreObject(w, "card");
   EXPECT_TRUE(w->ActiveSelf());
@@ -157,10 +158,19 @@ TEST_F(BarrageTest, ThePoolKeepsOnlyBarrageLinesAndThereIsOnlyOnePool) {
   EXPECT_EQ(pool->GetObject("barrage"), w);
   EXPECT_EQ(pool->GetObject("barrage"), nullptr) << "empty again";
 
-  // A widget kept and then destroyed with its screen is not handed out.
+  // A widget kept and then destroyed with its screen is not handed out, on its way out or gone; the
+  // one kept before it is.
+  Engine::Widget* kept = world.View()->Owner()->CreateChild("kept");
+  pool->StoreObject(kept, "barrage");
   pool->StoreObject(w, "barrage");
   Engine::Scene::Destroy(w);
+  EXPECT_EQ(pool->GetObject("barrage"), kept);
+  pool->StoreObject(kept, "barrage");
+  Engine::Widget* gone = world.View()->Owner()->CreateChild("gone");
+  pool->StoreObject(gone, "barrage");
+  Engine::Scene::Destroy(gone);
   world.Frames(1);
+  EXPECT_EQ(pool->GetObject("barrage"), kept);
   EXPECT_EQ(pool->GetObject("barrage"), nullptr);
 
   Engine::Widget* second = world.scene->CreateRoot("AnotherPool");
