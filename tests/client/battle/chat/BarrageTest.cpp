@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "client/battle/BattleTestWorld.h"
 #include "client/battle/chat/BarrageClone.h"
@@ -106,12 +107,8 @@ TEST_F(BarrageTest, APooledLineStartsAgainFromTheRightWithItsNewTextColourAndLan
   ASSERT_FALSE(line->ActiveSelf());
   const int oldLane = Lane(line);
 
-  // Force the colour and the lane to differ from the first line's.
+  // Force the lane to differ from the first line's (the colour: the next test).
   Barrage()->numList = {oldLane == 3 ? 4 : 3};
-  Engine::Color colour;
-  do {
-    colour = Barrage()->GetColor();
-  } while (colour == line->GetComponent<Engine::UI::Text>()->Tint);
   Relay("第二条，换个颜色");
   ASSERT_EQ(Lines().size(), 1u);
   EXPECT_EQ(Lines()[0], line) << "the kept widget, not a new one";
@@ -120,6 +117,26 @@ TEST_F(BarrageTest, APooledLineStartsAgainFromTheRightWithItsNewTextColourAndLan
   EXPECT_EQ(Lane(line), oldLane == 3 ? 4 : 3);
   EXPECT_EQ(TextOf(line), "第二条，换个颜色");
   EXPECT_TRUE(line->GetComponent<Engine::UI::HorizontalTween>()->Running());
+}
+
+TEST_F(BarrageTest, APooledLineTakesAColourByChanceEveryTime) {
+  Relay("第一条");
+  Engine::Widget* line = Lines().at(0);
+  std::set<std::tuple<int, int, int, int>> seen;
+  for (int i = 0; i < 30; ++i) {
+    // Kept as its five seconds would keep it, and handed out again for the next line.
+    WidgetPool::Instance()->StoreObject(line, WidgetPool::kBarrage);
+    Relay("再一条");
+    ASSERT_EQ(Lines().size(), 1u);
+    ASSERT_EQ(Lines()[0], line);
+    const Engine::Color c = line->GetComponent<Engine::UI::Text>()->Tint;
+    seen.insert({c.R, c.G, c.B, c.A});
+  }
+  // Thirty draws of one colour would come about once in a hundred billion runs.
+  EXPECT_GT(seen.size(), 1u) << "a kept line keeps the colour it had";
+  for (const auto& c : seen)
+    EXPECT_TRUE(c == std::make_tuple(255, 255, 255, 255) || c == std::make_tuple(0, 255, 0, 255) ||
+                c == std::make_tuple(255, 0, 0, 255));
 }
 
 TEST_F(BarrageTest, ATenCharacterLineInAFrameSixHundredHighFliesFrom300To480Left) {
