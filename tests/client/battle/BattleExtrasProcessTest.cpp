@@ -384,22 +384,27 @@ TEST(ChatBetweenPlayersTest, ALineTypedByOnePlayerFliesAcrossTheOthersBoard) {
   ASSERT_EQ(a.Ask({{"op", "type"}, {"path", "CommonLayer/Battle/InputMsg"}, {"text", line}})["ok"], true);
   ASSERT_TRUE(a.Click("CommonLayer/Battle/BtnSendMsg"));
   auto flying = [&](Game& game) {
-    for (int i = 0; i < 600; ++i) {
-      const json tree = game.Tree();
-      const json* barrage = At(tree, "CommonLayer/Battle/Barrage");
-      if (barrage)
-        for (const json& child : (*barrage)["children"])
-          if (Visible(&child) && TextOf(&child) == line) return true;
-      game.Frames(3);
-    }
+    const json tree = game.Tree();
+    if (const json* barrage = At(tree, "CommonLayer/Battle/Barrage"))
+      for (const json& child : (*barrage)["children"])
+        if (Visible(&child) && TextOf(&child) == line) return true;
     return false;
   };
-  EXPECT_TRUE(flying(b)) << "the line reaches the other player";
+  // A line flies for five seconds of each client's own clock: both boards are watched together, so
+  // that a slow machine does not see one of them only after its line has gone.
+  bool onA = false, onB = false;
+  for (int i = 0; i < 600 && !(onA && onB); ++i) {
+    onB = onB || flying(b);
+    onA = onA || flying(a);
+    a.Frames(1);
+    b.Frames(1);
+  }
+  EXPECT_TRUE(onB) << "the line reaches the other player";
+  EXPECT_TRUE(onA) << "and the sender's own board";
   const fs::path shot = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / "chat_on_second_client.png";
   fs::create_directories(shot.parent_path());
   b.Frames(100);
   EXPECT_EQ(b.Ask({{"op", "screenshot"}, {"file", shot.string()}})["ok"], true);
-  EXPECT_TRUE(flying(a)) << "and the sender's own board";
   EXPECT_EQ(TextOf(At(a.Tree(), "CommonLayer/Battle/InputMsg/Text")), "") << "the field is emptied";
   EXPECT_EQ(a.Ask({{"op", "quit"}})["ok"], true);
   EXPECT_EQ(b.Ask({{"op", "quit"}})["ok"], true);
