@@ -81,6 +81,8 @@ class Builder {
         continue;
       }
       component->Configure(entry, _reader);
+      // A component that code switches on later (a picture that waits for its content).
+      component->Enabled = _reader.Bool(entry, "enabled", true);
       w.AddComponent(std::move(component));
     }
   }

@@ -4,6 +4,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
@@ -29,6 +30,7 @@ void RegisterBuiltInComponents() {
   ComponentRegistry::Register<Shadow>("Shadow");
   ComponentRegistry::Register<WebView>("WebView");
   ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+  ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
 }
 
 }  // namespace Engine::UI

@@ -270,7 +270,7 @@ TEST(TutorialPlayThroughTest, ANewPlayerIsLedThroughTheTutorialToItsClosingScree
       closing = TextOf(ChildNamed(*tip, "TipMessage"));
       break;
     }
-    if (const json* result = At(tree, "CommonLayer/BattleResult/BtnClose"); Visible(result)) {
+    if (const json* result = At(tree, "CommonLayer/BattleResult/Buttons/BtnClose"); Visible(result)) {
       game.Click(result->value("path", ""));
       game.Frames(10);
       continue;

@@ -30,7 +30,8 @@ TEST_F(LayoutBuilderTest, BuildsTheTreeWithTransformsAndComponents) {
        "components": [{"type": "Image", "sprite": "Assets/Known", "color": "#FF000080",
                        "slice": [12, 10, 12, 14], "sliceScale": 0.5},
                       {"type": "Button", "interactable": false}],
-       "children": [{"name": "Label", "components": [{"type": "Text", "text": "确定", "fontSize": 40}]}]}
+       "children": [{"name": "Label", "components": [{"type": "Text", "text": "确定", "fontSize": 40}]},
+                    {"name": "Picture", "components": [{"type": "Image", "enabled": false}]}]}
     ]})",
                                                      "Test.json");
   ASSERT_TRUE(result.Errors.empty()) << result.Errors[0].ToString();
@@ -53,6 +54,9 @@ TEST_F(LayoutBuilderTest, BuildsTheTreeWithTransformsAndComponents) {
   EXPECT_FLOAT_EQ(image->SliceScale, 0.5f);
   EXPECT_FALSE(btn->GetComponent<Engine::UI::Button>()->Interactable);
   EXPECT_EQ(result.Root->Find("BtnOK/Label")->GetComponent<Engine::UI::Text>()->Value, "确定");
+  // Components are on unless the layout switches them off (a picture that waits for its content).
+  EXPECT_TRUE(image->Enabled);
+  EXPECT_FALSE(result.Root->Find("BtnOK/Picture")->GetComponent<Engine::UI::Image>()->Enabled);
 }
 
 // Each mistake names the file and the reason; the rest of the layout is still built.
@@ -88,6 +92,8 @@ TEST_F(LayoutBuilderTest, BadLayoutsAreReportedWithFileAndReason) {
        true},
       {R"({"name": "A", "components": [{"type": "Image", "slice": "wide"}]})", "\"slice\" must be", true},
       {R"({"name": "A", "components": [{"type": "Image", "sliceScale": 0}]})", "sliceScale must be", true},
+      {R"({"name": "A", "components": [{"type": "Image", "enabled": "no"}]})",
+       "field \"enabled\" must be true or false", true},
   };
   for (const Case& c : cases) {
     auto result = Engine::LayoutBuilder::BuildFromText(c.text, "UI/Bad.json");

@@ -524,6 +524,28 @@ TEST_F(MainMenuAdTest, AWaitingRewardIsSentAtTheLogin) {
   EXPECT_EQ(view->loadADCD, world.clock->UnixSeconds());
 }
 
+// The bottom row is centred whether or not the video button is there: before a video is ready
+// the ranking and share buttons sit as a pair about the middle, and the video button joins them.
+TEST_F(MainMenuTest, TheBottomRowStaysCentredWhileTheVideoButtonComesAndGoes) {
+  UIMainView* view = Open();
+  ASSERT_NE(view, nullptr);
+  const float middle = world.ui->Root()->BaseLayer->WorldRect().Center().X;
+  auto centre = [](Engine::UI::Button* b) { return b->Owner()->WorldRect().Center().X; };
+  world.Frames(2);
+  ASSERT_FALSE(UIMainView::Shown(view->BtnAD));
+  EXPECT_NEAR((centre(view->Rank) + centre(view->Share)) / 2, middle, 0.5);
+  EXPECT_LT(centre(view->Rank), centre(view->Share));
+
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    return UIMainView::Shown(view->BtnAD);
+  }));
+  world.Frames(2);
+  EXPECT_NEAR(centre(view->Share), middle, 0.5);
+  EXPECT_NEAR((centre(view->Rank) + centre(view->BtnAD)) / 2, middle, 0.5);
+  EXPECT_LT(centre(view->Share), centre(view->BtnAD));
+}
+
 TEST_F(MainMenuTest, Screenshot) {
   user().WinScore = 100;
   world.account->User.PRankInfos =
