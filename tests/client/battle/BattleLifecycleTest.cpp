@@ -209,6 +209,22 @@ TEST_F(BattleLifecycleTest, ResultOfARoomLeftMeanwhileClosesWithoutLeavingTheNex
   EXPECT_EQ(world.battle->MyCurrentRoomType, 1);
 }
 
+TEST_F(BattleLifecycleTest, ResultClosedAfterThePrivateRoomsNextRoundStartedKeepsThatRound) {
+  Play(2);
+  world.Send(End(2, {{kMyUid, 20}, {7, 10}}));
+  world.Advance(2.1);
+  auto* model = WaitForResult();
+  ASSERT_NE(model, nullptr);
+  world.StartMatch(FourCorners(4, 4, 1002, 1, 0), 0);
+  world.Frames(1);
+  world.Tap(model->GetView<Brisko::UIBattleResultView>()->BtnClose->Owner());
+  ASSERT_TRUE(world.Pump([&] { return world.ui->GetTop<Brisko::UIBattleResultModel>() == nullptr; }));
+  world.Frames(2);
+  EXPECT_TRUE(world.battle->loadCardSuccess);
+  EXPECT_EQ(world.BoardCards().size(), 1u);
+  EXPECT_FALSE(world.View()->PreparePanel->ActiveSelf());
+}
+
 TEST_F(BattleLifecycleTest, ShareWithoutTheMenuSaysTheVideoFailedToLoad) {
   Play(1);
   world.Send(End(1, {{kMyUid, 20}}));
