@@ -263,6 +263,20 @@ def look_close(size=112):
     return big.resize((size, size), Image.LANCZOS)
 
 
+def look_knob(size=96):
+    """The knob of a switch: a white disc with a rim, lit from above, on a soft shadow."""
+    big = Image.new("RGBA", (size * SUPER, size * SUPER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    s, pad = SUPER, 8
+    d.ellipse([pad * s, pad * s, big.width - pad * s, big.height - pad * s], fill=PALETTE["Rim"] + (255,))
+    d.ellipse([(pad + 5) * s, (pad + 5) * s, big.width - (pad + 5) * s, big.height - (pad + 5) * s],
+              fill=(255, 255, 255, 255))
+    d.ellipse([(pad + 14) * s, (pad + 10) * s, big.width - (pad + 14) * s, big.height // 2],
+              fill=(255, 255, 255, 255))
+    knob = big.resize((size, size), Image.LANCZOS)
+    return shadowed(knob, offset=(0, 3), blur=3, alpha=70)
+
+
 def look_logo():
     """The game's name, bold orange letters with a white rim and a soft shadow."""
     font = ImageFont.truetype(CJK_FONT, 200, index=2)
@@ -305,6 +319,7 @@ def draw_ui_look():
         "ButtonPaper": look_button((255, 255, 255)),
         "BarTrack": look_bar(PALETTE["Sand"]),
         "BarFill": look_bar(PALETTE["Orange"]),
+        "Knob": look_knob(),
         "Close": look_close(),
         "Logo": look_logo(),
         "LoginBackground": look_background(),

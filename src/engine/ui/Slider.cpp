@@ -46,6 +46,12 @@ void Slider::ShowFill() {
     fill->Rect.SizeDelta = {0, 0};
     fill->Rect.AnchoredPosition = {0, 0};
   }
+  // The knob rides on the value's point with its own size and height, so the bar reads as a switch.
+  if (Widget* handle = Owner()->Find("Handle")) {
+    handle->Rect.AnchorMin.X = _value;
+    handle->Rect.AnchorMax.X = _value;
+    handle->Rect.AnchoredPosition.X = 0;
+  }
 }
 
 }  // namespace Engine::UI

@@ -99,6 +99,24 @@ TEST(SliderTest, ValueIsClampedAndChangesAreReportedOnce) {
   EXPECT_FLOAT_EQ(fill->Rect.AnchorMax.X, 0.5f);
 }
 
+// The knob of a switch sits at either end as the value says, keeping its size and height.
+TEST(SliderTest, TheHandleFollowsTheValue) {
+  Widget w("MusicToggle");
+  w.Rect.SizeDelta = {320, 48};
+  w.CreateChild("Fill");
+  Widget* handle = w.CreateChild("Handle");
+  handle->Rect.SizeDelta = {88, 88};
+  auto* slider = w.AddComponent<UI::Slider>();
+  const Engine::RectF bar = w.LocalRect();
+  for (float value : {1.0f, 0.0f, 0.25f}) {
+    slider->SetValue(value);
+    const Engine::RectF knob = handle->LocalRect();
+    EXPECT_FLOAT_EQ(knob.Center().X, bar.X + 320 * value) << value;
+    EXPECT_FLOAT_EQ(knob.Center().Y, bar.Center().Y) << value;
+    EXPECT_FLOAT_EQ(knob.W, 88) << value;
+  }
+}
+
 TEST(ToggleTest, AReleaseOverItFlipsItAndShowsTheCheckmark) {
   Widget w("Music");
   Widget* mark = w.CreateChild("Checkmark");

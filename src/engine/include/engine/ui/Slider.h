@@ -6,7 +6,8 @@
 namespace Engine::UI {
 
 // A value from 0 to 1 set by pressing or dragging along the widget, left to right. A child
-// "Fill" is stretched to the value's share of the width.
+// "Fill" is stretched to the value's share of the width; a child "Handle" (a knob, best with
+// "raycast": false so presses reach the slider) is centred on the value's point.
 //   {"type": "Slider", "value": 0.5, "interactable": true}
 class Slider final : public ClonableComponent<Slider, Selectable> {
  public:
