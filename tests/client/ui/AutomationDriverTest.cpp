@@ -149,6 +149,23 @@ TEST_F(AutomationDriverTest, StateReportsWhatExistsAndDefaultsTheRest) {
   EXPECT_EQ(state["connected"], false);
 }
 
+// A card's face is its picture: the tree names the sprite an image shows, and nothing for a plain one.
+TEST_F(AutomationDriverTest, TreeNamesThePictureAnImageShows) {
+  Engine::Widget* panel = world.Find("CommonLayer/Dialog/Panel");
+  ASSERT_NE(panel, nullptr);
+  Engine::Sprite face;
+  face.Name = "Pet_1003";
+  panel->CreateChild("Face")->AddComponent<Engine::UI::Image>()->SpriteRef =
+      std::make_shared<const Engine::Sprite>(face);
+  panel->CreateChild("Blank")->AddComponent<Engine::UI::Image>();
+  world.Frames(1);
+  const json tree = Ask({{"op", "tree"}});
+  const json* dialogPanel = Child(*Child(*Child(tree["tree"], "CommonLayer"), "Dialog"), "Panel");
+  ASSERT_NE(dialogPanel, nullptr);
+  EXPECT_EQ((*Child(*dialogPanel, "Face"))["sprite"], "Pet_1003");
+  EXPECT_FALSE(Child(*dialogPanel, "Blank")->contains("sprite"));
+}
+
 // Copies of one template share a name; each still has a path of its own, and both spellings of the
 // first one work.
 TEST_F(AutomationDriverTest, NamesakeSiblingsCarryTheirIndexInPaths) {

@@ -1,0 +1,111 @@
+// Two real clients on an external brisko-server, as two friends on two machines would play: one creates
+// a private room with a password, the other joins it with the number and the password, and they play
+// two rounds in it, staying in the room between them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "e2e/Person.h"
+#include "e2e/ServerProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using BriskoE2e::Person;
+using BriskoE2e::ServerProcess;
+using BriskoTestSupport::ClientProcess;
+using nlohmann::json;
+
+bool Seated(const BriskoE2e::TableView& table, const std::string& name) {
+  return std::find(table.Players.begin(), table.Players.end(), name) != table.Players.end();
+}
+
+// Both play the running round until each sees its result. The server runs on its own clock, so the
+// clients' clocks only need to move for their own timers: a short step between looks is enough.
+bool PlayTogether(Person& a, Person& b, std::string* story) {
+  bool doneA = false, doneB = false;
+  for (int turn = 0; turn < 2000 && !(doneA && doneB); ++turn) {
+    for (auto [person, done] : {std::pair{&a, &doneA}, std::pair{&b, &doneB}}) {
+      if (*done) continue;
+      const BriskoE2e::TableView table = person->LookAtTable();
+      if (table.ResultShown) {
+        *done = true;
+        continue;
+      }
+      if (!table.InBattle) {
+        *story = person->Name() + " lost the battle screen without a result";
+        return false;
+      }
+      person->TakeTurn(table, 0.05);
+    }
+  }
+  if (!(doneA && doneB)) *story = "no result for both after 2000 turns";
+  return doneA && doneB;
+}
+
+TEST(PrivateRoomTest, AHostAndAGuestPlayTwoRoundsInARoomWithAPassword) {
+  if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
+  BriskoTestSupport::TempDir dir;
+  ServerProcess server(dir.Path() / "server");
+  ASSERT_TRUE(server.Running()) << server.Log();
+  Person host(dir.Path() / "host", "房主阿明", {"--server", server.Url()});
+  Person guest(dir.Path() / "guest", "访客小红", {"--server", server.Url()});
+  ASSERT_TRUE(host.LogIn()) << host.LogTail();
+  ASSERT_TRUE(guest.LogIn()) << guest.LogTail();
+
+  ASSERT_TRUE(host.Tap("BtnCreateRoom"));
+  ASSERT_TRUE(host.Type("Passwd", "mima2024"));
+  ASSERT_TRUE(host.TapOn("CreateRoom", "BtnOK"));
+  const json hosted = host.WaitUntil([](const json& s) { return s.value("room_id", 1) != 1; }, 10);
+  const int64_t room = hosted.value("room_id", 1);
+  ASSERT_NE(room, 1) << hosted.dump() << host.LogTail();
+  ASSERT_TRUE(host.Sees(std::to_string(room))) << "the room number is shown to pass on";
+
+  ASSERT_TRUE(guest.Tap("BtnJoin"));
+  ASSERT_TRUE(guest.Type("RoomId", std::to_string(room)));
+  ASSERT_TRUE(guest.Type("Passwd", "mima2024"));
+  ASSERT_TRUE(guest.TapOn("JoinRoom", "BtnOK"));
+  const json joined = guest.WaitUntil([&](const json& s) { return s.value("room_id", 1) == room; }, 10);
+  ASSERT_EQ(joined.value("room_id", 1), room) << joined.dump() << guest.LogTail();
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (Person* person : {&host, &guest}) {
+      ASSERT_TRUE(person->WaitForScreen("UIBattleModel"));
+      ASSERT_TRUE(person->Sees("等待开局")) << "the prepare panel waits for everyone";
+      const BriskoE2e::TableView table = person->LookAtTable();
+      EXPECT_TRUE(Seated(table, "房主阿明") && Seated(table, "访客小红")) << person->Name();
+      EXPECT_EQ(table.CardsOnBoard, 0u);
+    }
+    ASSERT_TRUE(host.TapOn("Battle", "BtnPrepare"));
+    ASSERT_TRUE(guest.TapOn("Battle", "BtnPrepare"));
+    // The round starts once both are ready: the pile is dealt on both screens.
+    for (Person* person : {&host, &guest}) {
+      bool dealt = false;
+      for (int i = 0; i < 80 && !dealt; ++i) {
+        dealt = person->LookAtTable().CardsOnBoard > 0;
+        if (!dealt) person->Advance(0.25);
+      }
+      ASSERT_TRUE(dealt) << person->Name() << person->LogTail();
+    }
+    std::string story;
+    ASSERT_TRUE(PlayTogether(host, guest, &story)) << story << host.LogTail() << guest.LogTail();
+    for (Person* person : {&host, &guest}) {
+      EXPECT_TRUE(person->Sees("房主阿明") && person->Sees("访客小红")) << "both are ranked";
+      ASSERT_TRUE(person->CloseResult());
+      // A private room keeps its players for the next round.
+      const json state = person->State();
+      EXPECT_EQ(state.value("room_id", 1), room) << state.dump();
+      EXPECT_TRUE(person->OnScreen("UIBattleModel"));
+    }
+  }
+
+  ASSERT_TRUE(host.TapOn("Battle", "BtnExit"));
+  const json left = host.WaitUntil([](const json& s) { return s.value("room_id", 0) == 1; }, 10);
+  EXPECT_EQ(left["screens"], (json{"UIMainModel"})) << left.dump();
+  EXPECT_EQ(guest.Quit(), 0);
+  EXPECT_EQ(host.Quit(), 0);
+}
+
+}  // namespace
