@@ -37,7 +37,9 @@ std::unique_ptr<Engine::DisplayBackend> MakeDisplay(const Brisko::LaunchOptions&
     std::string error;
     auto window = Engine::WindowBackend::Create("Brisko", options.WindowWidth, options.WindowHeight, &error);
     if (window) return window;
-    Engine::Log::Warning("[Main] no window (" + error + "); running headless");
+    Engine::Log::Warning("[Main] cannot open a window (" + error +
+                         "); running headless instead: nothing is shown. Run where a display is set "
+                         "(DISPLAY or WAYLAND_DISPLAY), or pass --headless to ask for this.");
   }
   // Headless frames are drawn only for screenshots, at the canvas size unless told otherwise.
   if (!options.WindowSizeGiven) return std::make_unique<Engine::HeadlessBackend>();

@@ -71,6 +71,16 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const std::string& title, i
     if (error) *error = std::string("no display: ") + SDL_GetError();
     return nullptr;
   }
+  // Without a display SDL settles for its offscreen driver, whose window nobody sees: that is no
+  // display, unless SDL_VIDEODRIVER asked for that driver by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((driver == "offscreen" || driver == "dummy") &&
+      !(asked && std::string(asked).find(driver) != std::string::npos)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "no display: only SDL's invisible " + driver + " video driver is available";
+    return nullptr;
+  }
   std::unique_ptr<WindowBackend> backend(new WindowBackend());
   Impl& m = *backend->_impl;
   m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
