@@ -70,10 +70,16 @@ int Run(const Brisko::LaunchOptions& options) {
 
   std::shared_ptr<Engine::ManualClock> manual;
   std::shared_ptr<Engine::Clock> clock;
-  if (options.ManualClock)
-    clock = manual = std::make_shared<Engine::ManualClock>();
-  else
+  if (options.ManualClock) {
+    // A server named with --server keeps its own time, the real one, and stamps the battle's
+    // countdowns with it: this clock starts there. The embedded server follows this clock from its
+    // fixed start instead.
+    const bool ownServer = !options.Server.empty() && options.Server != "embedded";
+    clock = manual = ownServer ? std::make_shared<Engine::ManualClock>(Engine::SystemClock().UnixSeconds())
+                               : std::make_shared<Engine::ManualClock>();
+  } else {
     clock = std::make_shared<Engine::SystemClock>();
+  }
 
   // Started by the login when the settings name it; stopped after the game's systems are gone.
   Brisko::EmbeddedServer embedded(manual);

@@ -37,18 +37,6 @@ class FaultRecoveryTest : public ::testing::Test {
     ASSERT_TRUE(server->Running()) << server->Log();
   }
 
-  // Game seconds until the confirm box shows a text containing one of these, in half-second steps;
-  // -1 when none came within limit.
-  static double SecondsUntilNotice(Person& person, const std::vector<std::string>& texts, double limit) {
-    for (double waited = 0; waited <= limit; waited += 0.5) {
-      const std::string shown = person.TextOf("MessageText");
-      for (const std::string& text : texts)
-        if (shown.find(text) != std::string::npos) return waited;
-      person.Advance(0.5);
-    }
-    return -1;
-  }
-
   // Enters the solo challenge and waits for its board.
   static bool EnterSolo(Person& person) {
     if (!person.Tap("BtnSoloMode") || !person.TapOn("ConfirmBox", "BtnOK")) return false;
@@ -102,7 +90,7 @@ TEST_F(FaultRecoveryTest, AServerKilledMidMatchIsNoticedAndItsRestartRestoresThe
   ASSERT_TRUE(EnterSolo(cai)) << cai.LogTail();
   EXPECT_EQ(cai.State().value("now_power", 0), 3);
   server->Kill();
-  const double noticed = SecondsUntilNotice(cai, {kServerDown, kConnectionLost}, kLatestNotice);
+  const double noticed = cai.SecondsUntilNotice({kServerDown, kConnectionLost}, kLatestNotice);
   ASSERT_GE(noticed, 0) << "no notice within " << kLatestNotice << " s" << cai.LogTail();
   EXPECT_FALSE(cai.State().value("connected", true));
 
@@ -127,7 +115,7 @@ TEST_F(FaultRecoveryTest, AServerThatStopsAnsweringIsNoticedByTheWatchAndAnOkLog
   // earliest; the connection stays open all along.
   dan.Advance(4.5);
   EXPECT_TRUE(dan.TextOf("MessageText").empty()) << "no notice before a heartbeat could tell";
-  const double noticed = SecondsUntilNotice(dan, {kConnectionLost}, kLatestNotice - 4.5);
+  const double noticed = dan.SecondsUntilNotice({kConnectionLost}, kLatestNotice - 4.5);
   server->Continue();
   ASSERT_GE(noticed, 0) << "no notice within " << kLatestNotice << " s" << dan.LogTail();
   EXPECT_TRUE(dan.State().value("connected", false)) << "nothing was closed";

@@ -1,6 +1,7 @@
 #include "e2e/Person.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -13,9 +14,10 @@ using nlohmann::json;
 
 namespace {
 
-// A driver answer stays well inside the client's 20 s bound even on a loaded machine: frames are
-// paced at 60 a second, so one step of game time takes about as long in real time.
+// A driver answer stays well inside the client's 20 s bound even on a loaded machine, where a step
+// that also lets real time pass takes about as long in real time.
 constexpr double kLongestStep = 2.0;
+constexpr int kFramesPerSecond = 60;
 
 bool Visible(const json& node) {
   return node.value("visible", false);
@@ -125,7 +127,11 @@ std::vector<BoardCard> CardsAsALastResort(const TableView& table) {
 }
 
 Person::Person(const fs::path& data, const std::string& name, std::vector<std::string> options)
-    : _data(data), _name(name), _game(data, [&] {
+    : _data(data),
+      _name(name),
+      _serverOnRealTime(std::find(options.begin(), options.end(), "--server") != options.end()),
+      _clockStarted(std::chrono::steady_clock::now()),
+      _game(data, [&] {
         std::vector<std::string> args = {"--manual-clock", "--platform-account", name};
         args.insert(args.end(), options.begin(), options.end());
         return args;
@@ -155,7 +161,21 @@ void Person::Advance(double seconds) {
   while (seconds > 1e-9) {
     const double step = std::min(seconds, kLongestStep);
     _game.Ask({{"op", "advance"}, {"seconds", step}});
+    if (_serverOnRealTime)
+      _game.Ask(
+          {{"op", "frames"}, {"n", std::max(1, static_cast<int>(std::lround(step * kFramesPerSecond)))}});
     seconds -= step;
+    _advanced += step;
+  }
+}
+
+void Person::CatchUpWithRealTime() {
+  if (!_serverOnRealTime) return;
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - _clockStarted).count();
+  for (double behind = real - _advanced; behind > 1e-3; behind -= kLongestStep) {
+    const double step = std::min(behind, kLongestStep);
+    _game.Ask({{"op", "advance"}, {"seconds", step}});
+    _advanced += step;
   }
 }
 
@@ -206,6 +226,16 @@ bool Person::Sees(const std::string& text, double maxSeconds) {
     if (waited >= maxSeconds) return false;
     Advance(kStep);
   }
+}
+
+double Person::SecondsUntilNotice(const std::vector<std::string>& texts, double limit) {
+  for (double waited = 0; waited <= limit; waited += 0.5) {
+    const std::string shown = TextOf("MessageText");
+    for (const std::string& text : texts)
+      if (shown.find(text) != std::string::npos) return waited;
+    Advance(0.5);
+  }
+  return -1;
 }
 
 std::string Person::TextOf(const std::string& name) {

@@ -5,6 +5,7 @@
 // pass; he picks cards the way a sensible player does, from what lies free on the board and what his
 // hand holds.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -67,8 +68,13 @@ class Person {
   bool CloseNotices();
   // Closes the notices over the login screen, signs in and waits for the menu.
   bool LogIn();
-  // Lets game time pass, in steps small enough to answer well within the driver's bound.
+  // Lets game time pass. Against a server of the game's own (--server), which keeps the real time, as
+  // much real time passes too: the frames that move the manual clock run at once, and as many paced
+  // frames follow, so that the server's bots, countdowns and answers keep up with the client's clock.
   void Advance(double seconds);
+  // Against a server on real time: moves the client's clock on by what real time ran ahead of it (the
+  // test's own work between steps), so that the screen's countdowns read as a player's would.
+  void CatchUpWithRealTime();
   // Lets game time pass in small steps until pred(state) holds or maxSeconds have gone; the last state.
   nlohmann::json WaitUntil(const std::function<bool(const nlohmann::json&)>& pred, double maxSeconds);
   bool WaitForScreen(const std::string& model, double maxSeconds = 30);
@@ -80,6 +86,9 @@ class Person {
   bool Type(const std::string& name, const std::string& text);
   // True once a visible text on screen contains this, within maxSeconds of game time.
   bool Sees(const std::string& text, double maxSeconds = 10);
+  // Game seconds, in half-second steps, until the confirm box says something containing one of texts;
+  // -1 when it did not within limit.
+  double SecondsUntilNotice(const std::vector<std::string>& texts, double limit);
   // The text of the first visible widget of this name, "" when none.
   std::string TextOf(const std::string& name);
 
@@ -104,6 +113,9 @@ class Person {
  private:
   std::filesystem::path _data;
   std::string _name;
+  bool _serverOnRealTime = false;
+  std::chrono::steady_clock::time_point _clockStarted;  // when the client's manual clock began
+  double _advanced = 0;                                 // game seconds moved since
   BriskoTestSupport::ClientProcess _game;
   double _waited = 0;  // game time spent with nothing worth taking on an unchanged board
   size_t _boardSeen = 0;

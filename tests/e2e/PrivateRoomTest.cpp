@@ -1,6 +1,6 @@
 // Two real clients on an external brisko-server, as two friends on two machines would play: one creates
 // a private room with a password, the other joins it with the number and the password, and they play
-// two rounds in it, staying in the room between them.
+// two rounds in it, staying in the room between them, and what one types reaches the other.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +68,13 @@ TEST(PrivateRoomTest, AHostAndAGuestPlayTwoRoundsInARoomWithAPassword) {
   ASSERT_TRUE(guest.TapOn("JoinRoom", "BtnOK"));
   const json joined = guest.WaitUntil([&](const json& s) { return s.value("room_id", 1) == room; }, 10);
   ASSERT_EQ(joined.value("room_id", 1), room) << joined.dump() << guest.LogTail();
+
+  // A line typed by one flies across the other's board.
+  ASSERT_TRUE(guest.WaitForScreen("UIBattleModel"));
+  ASSERT_TRUE(host.Type("InputMsg", "今晚八点再来一局"));
+  ASSERT_TRUE(host.TapOn("Battle", "BtnSendMsg"));
+  EXPECT_TRUE(guest.Sees("今晚八点再来一局")) << guest.LogTail();
+  EXPECT_TRUE(host.Sees("今晚八点再来一局")) << "and the sender's own";
 
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
