@@ -239,7 +239,14 @@ TEST(WebSocketTransport, AReaderThatStopsReadingIsDroppedWithoutStallingItsRoom)
   ASSERT_TRUE(login);
   quarn::PBJoinRoomREQ join;
   join.set_room_id(room);
+  // Each connection is read on its own: unless the stalled player is known to be in the room before
+  // the others are ready, the round may start without it.
   stalled.Send(join);
+  auto joined = stalled.WaitFor("PBJoinRoomACK");
+  ASSERT_TRUE(joined);
+  quarn::PBJoinRoomACK joinAnswer;
+  ASSERT_TRUE(joinAnswer.ParseFromString(joined->payload));
+  ASSERT_EQ(joinAnswer.ret(), 0);
   b.Send(join);
   ASSERT_EQ(b.Client().Wait<quarn::PBJoinRoomACK>()->ret(), 0);
   quarn::PBPlayerStateREQ ready;
@@ -250,6 +257,7 @@ TEST(WebSocketTransport, AReaderThatStopsReadingIsDroppedWithoutStallingItsRoom)
     p->SetRoomId(room);
     p->Send(ready);
   }
+  ASSERT_TRUE(stalled.WaitFor("PBRoomStartNotify"));
   // From here on the stalled player reads nothing; the others chat and play the match out.
   quarn::PBSendMsgREQ chat;
   std::string line;
