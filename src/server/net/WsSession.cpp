@@ -155,6 +155,9 @@ void WsSession::Write() {
       return;
     }
     frames.swap(_outbox);
+    // Frames stop counting against the reader once they are in the write: when that write is done is
+    // up to the scheduler, and a peer may already have read them and answered.
+    _queued -= frames.size();
   }
   // One contiguous copy: small frames cost less to copy than to send in separate pieces.
   _wire.clear();
@@ -162,10 +165,9 @@ void WsSession::Write() {
     _wire.append(o.header.View());
     _wire.append(*o.payload);
   }
-  _wireFrames = frames.size();
   // Counted before the bytes leave, so that whoever receives them finds them counted.
   _server.writes.fetch_add(1, std::memory_order_relaxed);
-  _server.framesWritten.fetch_add(_wireFrames, std::memory_order_relaxed);
+  _server.framesWritten.fetch_add(frames.size(), std::memory_order_relaxed);
   asio::async_write(
       _socket, asio::buffer(_wire),
       [self = shared_from_this()](const boost::system::error_code& ec, size_t) { self->OnWritten(ec); });
@@ -180,7 +182,6 @@ void WsSession::OnWritten(const boost::system::error_code& ec) {
   bool more = false;
   {
     std::lock_guard<std::mutex> lock(_mutex);
-    _queued -= _wireFrames;
     more = !_outbox.empty();
     if (!more) _writeScheduled = false;
   }

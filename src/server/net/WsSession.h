@@ -64,7 +64,6 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   WebSocket::ClientFrameReader _reader;
   std::array<char, 16 * 1024> _readBuffer{};
   std::string _wire;  // the bytes of the write in flight
-  size_t _wireFrames = 0;
   bool _closeAfterWrite = false;
   bool _stopReading = false;
   bool _ended = false;
@@ -74,7 +73,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   std::mutex _mutex;  // guards what follows, shared by the game strand and the connection's
   std::vector<Outgoing> _outbox;
-  size_t _queued = 0;  // frames in the outbox or in the write in flight
+  size_t _queued = 0;  // frames in the outbox, waiting behind the write in flight
   bool _writeScheduled = false;
   bool _dropped = false;  // closing: nothing more is queued
 };

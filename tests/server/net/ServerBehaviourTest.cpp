@@ -359,7 +359,7 @@ TEST(SlowReader, IsClosedWithoutBreakingTheGameThatWasSendingToIt) {
   options.seed = 7;
   options.tickMs = 5;
   options.game.idleTimeoutSec = 0;
-  options.maxQueuedFrames = 1;  // a second frame while the first is still being written overflows
+  options.maxQueuedFrames = 1;  // more than one frame from one turn overflows
   Server server(options);
   std::string error;
   uint16_t port = server.Start(error);
