@@ -100,6 +100,20 @@ TEST(WebSocketFrames, BreachesOfTheProtocolEndTheReading) {
       {"new message inside one", ClientFrame(0x02, "a") + ClientFrame(0x82, "b"), kCloseProtocolError},
       {"long length form for 5 bytes", ClientFrame(0x82, "hello", 2), kCloseProtocolError},
       {"one-byte close payload", ClientFrame(0x88, "x"), kCloseProtocolError},
+      // Codes that no endpoint may send, or that nobody has been given.
+      {"close code 999", ClientFrame(0x88, "\x03\xe7"), kCloseProtocolError},
+      {"close code 1004", ClientFrame(0x88, "\x03\xec"), kCloseProtocolError},
+      {"close code 1005", ClientFrame(0x88, "\x03\xed"), kCloseProtocolError},
+      {"close code 1006", ClientFrame(0x88, "\x03\xee"), kCloseProtocolError},
+      {"close code 1015", ClientFrame(0x88, "\x03\xf7"), kCloseProtocolError},
+      {"close code 2999", ClientFrame(0x88, "\x0b\xb7"), kCloseProtocolError},
+      {"close code 5000", ClientFrame(0x88, "\x13\x88"), kCloseProtocolError},
+      {"close reason not UTF-8", ClientFrame(0x88, "\x03\xe8\xff"), kCloseInvalidPayload},
+      {"text not UTF-8", ClientFrame(0x81, "ok\xc3\x28"), kCloseInvalidPayload},
+      {"text with a surrogate", ClientFrame(0x81, "\xed\xa0\x80"), kCloseInvalidPayload},
+      {"text with an overlong form", ClientFrame(0x81, "\xc0\xaf"), kCloseInvalidPayload},
+      {"text cut in a character", ClientFrame(0x01, "ok") + ClientFrame(0x80, "\xe5\xa5"),
+       kCloseInvalidPayload},
       {"message too big", ClientFrame(0x82, std::string(1001, 'x')), kCloseTooBig},
       {"pieces too big together",
        ClientFrame(0x02, std::string(600, 'x')) + ClientFrame(0x80, std::string(600, 'y')), kCloseTooBig},
@@ -110,6 +124,24 @@ TEST(WebSocketFrames, BreachesOfTheProtocolEndTheReading) {
     EXPECT_EQ(e.back().kind, ClientEvent::Kind::kError) << c.what;
     EXPECT_EQ(e.back().code, c.code) << c.what;
   }
+}
+
+TEST(WebSocketFrames, CloseCodesInUseAndTextSplitInsideACharacterAreAccepted) {
+  for (uint16_t code : {1000, 1001, 1003, 1007, 1011, 1014, 3000, 4999}) {
+    std::string payload = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    std::vector<ClientEvent> e = Read(ClientFrame(0x88, payload + "好"));
+    ASSERT_EQ(e.size(), 1u) << code;
+    EXPECT_EQ(e[0].kind, ClientEvent::Kind::kClose) << code;
+    EXPECT_EQ(e[0].code, code);
+  }
+  std::vector<ClientEvent> bare = Read(ClientFrame(0x88, ""));
+  ASSERT_EQ(bare.size(), 1u);
+  EXPECT_EQ(bare[0].code, kCloseNormal);  // a close without a code
+  // A message is text once it is whole: its pieces may part a character between them.
+  std::vector<ClientEvent> e = Read(ClientFrame(0x01, "\xe5") + ClientFrame(0x80, "\xa5\xbd"));
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].kind, ClientEvent::Kind::kMessage);
+  EXPECT_EQ(e[0].payload, "好");
 }
 
 TEST(WebSocketFrames, AnOversizedMessageIsRefusedOnItsHeaderAlone) {

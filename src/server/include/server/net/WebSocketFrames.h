@@ -25,6 +25,7 @@ enum class Opcode : uint8_t {
 
 inline constexpr uint16_t kCloseNormal = 1000;
 inline constexpr uint16_t kCloseProtocolError = 1002;
+inline constexpr uint16_t kCloseInvalidPayload = 1007;
 inline constexpr uint16_t kCloseTooBig = 1009;
 
 // The header of one final, unmasked frame: 2, 4 or 10 bytes.
