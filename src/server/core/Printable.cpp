@@ -41,6 +41,15 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view bytes) {
+  uint32_t cp = 0;
+  for (size_t i = 0, len = 0; i < bytes.size(); i += len) {
+    len = DecodeOne(bytes.substr(i), cp);
+    if (len == 0) return false;
+  }
+  return true;
+}
+
 std::string Printable(std::string_view wire, size_t maxBytes) {
   std::string out;
   size_t i = 0;

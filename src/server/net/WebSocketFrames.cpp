@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include "server/core/Printable.h"
+
 namespace BriskoServer::WebSocket {
 
 namespace {
@@ -13,6 +15,11 @@ bool IsControl(uint8_t opcode) {
 }
 bool IsKnown(uint8_t opcode) {
   return opcode <= 0x2 || (opcode >= 0x8 && opcode <= 0xA);
+}
+// The codes a peer may close with: those of the standard in use (1004 is reserved; 1005, 1006 and 1015
+// stand for a missing code and may never be sent) and the ranges for libraries and applications.
+bool IsSendableCloseCode(uint16_t code) {
+  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }
 }  // namespace
 
@@ -127,14 +134,18 @@ bool ClientFrameReader::ReadFrame(size_t& offset, std::vector<ClientEvent>& even
       e.kind = ClientEvent::Kind::kPong;
       break;
     case Opcode::kClose:
-      if (payload.size() == 1) {
-        Fail(kCloseProtocolError, events);
-        return false;
-      }
       e.kind = ClientEvent::Kind::kClose;
       e.code = payload.size() >= 2 ? static_cast<uint16_t>((static_cast<uint8_t>(payload[0]) << 8) |
                                                            static_cast<uint8_t>(payload[1]))
                                    : kCloseNormal;
+      if (payload.size() == 1 || !IsSendableCloseCode(e.code)) {
+        Fail(kCloseProtocolError, events);
+        return false;
+      }
+      if (payload.size() > 2 && !IsUtf8(std::string_view(payload).substr(2))) {
+        Fail(kCloseInvalidPayload, events);
+        return false;
+      }
       break;
     default:
       if (!continuation) {
@@ -148,6 +159,11 @@ bool ClientFrameReader::ReadFrame(size_t& offset, std::vector<ClientEvent>& even
         _message += payload;
       }
       if (!fin) return true;
+      // Checked once the message is whole: its pieces may part a character between them.
+      if (!_messageBinary && !IsUtf8(_message)) {
+        Fail(kCloseInvalidPayload, events);
+        return false;
+      }
       _inMessage = false;
       e.kind = ClientEvent::Kind::kMessage;
       e.binary = _messageBinary;

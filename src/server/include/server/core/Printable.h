@@ -15,4 +15,7 @@ inline constexpr size_t kMaxLoggedBytes = 64;
 // its full length. The result never holds a byte below 0x20, so a client cannot forge or break a line.
 std::string Printable(std::string_view wire, size_t maxBytes = kMaxLoggedBytes);
 
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsUtf8(std::string_view bytes);
+
 }  // namespace BriskoServer
