@@ -55,6 +55,10 @@ class RawConnection {
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
   bool Connected() const { return _fd >= 0; }
+  // Sends what the connection takes; false once the server has closed it.
+  bool Send(const std::string& bytes) {
+    return send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
   // Whether the server closed this connection (waits up to the receive time-out).
   bool ClosedByServer() {
     char c;
@@ -125,6 +129,22 @@ TEST(ConnectionCaps, AConnectionThatNeverLogsInIsClosedHeartbeatsOrNot) {
   player.Send(quarn::PBHeartbeatREQ());
   EXPECT_TRUE(player.Client().Wait<quarn::PBHeartbeatACK>());
   EXPECT_TRUE(player.Client().Connected());
+}
+
+// After an answer that ends the connection the server reads a moment longer, so that the peer gets the
+// answer whole; a peer that keeps sending does not make that moment last.
+TEST(ConnectionCaps, APeerThatKeepsSendingAfterTheLastAnswerIsClosedAllTheSame) {
+  ServerHarness harness;
+  RawConnection peer("127.0.0.1", harness.Port());
+  ASSERT_TRUE(peer.Connected());
+  ASSERT_TRUE(peer.Send("GET /brisko/privacy.html HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n"));
+  ASSERT_TRUE(WaitUntil([&] { return harness.GetServer().Connections().open == 1; }));
+  // A byte every 100 ms, far more often than the server waits for the peer to finish.
+  EXPECT_TRUE(WaitUntil([&] {
+    peer.Send("x");
+    std::this_thread::sleep_for(100ms);
+    return harness.GetServer().Connections().open == 0;
+  }));
 }
 
 // --- the real server in a child process ---
