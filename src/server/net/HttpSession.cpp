@@ -107,6 +107,8 @@ void HttpSession::Write(bool keepAlive) {
                       if (!keepAlive) {
                         boost::system::error_code ignored;
                         self->_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                        // One deadline for the whole drain: a peer that keeps sending cannot extend it.
+                        self->_stream.expires_after(std::chrono::seconds(2));
                         self->Drain();
                         return;
                       }
@@ -117,7 +119,6 @@ void HttpSession::Write(bool keepAlive) {
 // What the peer still sends is read and dropped for a moment: closing with unread bytes would reset
 // the connection, and the peer could lose the answer before reading it.
 void HttpSession::Drain() {
-  _stream.expires_after(std::chrono::seconds(2));
   _buffer.clear();
   _stream.async_read_some(_buffer.prepare(4096),
                           [self = shared_from_this()](const boost::system::error_code& ec, size_t) {
