@@ -157,6 +157,27 @@ TEST(WebSocketTransport, TheHandshakeIsAnsweredAndBadOnesRefused) {
   EXPECT_EQ(badKey.Handshake("13", "nonsense").rfind("HTTP/1.1 400", 0), 0u);
 }
 
+// Whatever a connection is doing when the server stops, its peer hears of the end before Stop returns,
+// not when the server object goes.
+TEST(WebSocketTransport, StoppingTheServerClosesEveryConnectionWhateverItIsDoing) {
+  Server server{ServerOptions{}};
+  std::string error;
+  uint16_t port = server.Start(error);
+  ASSERT_NE(port, 0) << error;
+  RawWebSocket silent(port), halfRequest(port), upgraded(port), player(port);
+  halfRequest.SendRaw("GET /brisko/privacy.html HTTP/1.1\r\nHost: loc");
+  ASSERT_EQ(upgraded.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  ASSERT_EQ(player.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  player.Send(Login("stops"));
+  ASSERT_TRUE(player.WaitFor("PBLoginACK"));
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (server.Connections().open != 4 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(server.Connections().open, 4u);
+  server.Stop();
+  for (RawWebSocket* peer : {&silent, &halfRequest, &upgraded, &player}) EXPECT_TRUE(peer->ReadUntilClosed());
+}
+
 TEST(WebSocketTransport, PingsArePongedAndACloseIsEchoedBeforeTheEnd) {
   ServerHarness harness;
   RawWebSocket ws(harness.Port());
