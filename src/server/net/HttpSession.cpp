@@ -1,6 +1,7 @@
 #include "net/HttpSession.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
@@ -21,6 +22,14 @@ constexpr size_t kMaxRequestTargetBytes = 2048;
 
 void HttpSession::Run() {
   boost::asio::dispatch(_stream.get_executor(), [self = shared_from_this()] { self->Read(); });
+}
+
+void HttpSession::Close(std::function<void()> done) {
+  boost::asio::post(_stream.get_executor(), [self = shared_from_this(), done = std::move(done)] {
+    // After an upgrade the socket belongs to the WebSocket, which the game closes.
+    self->_stream.close();
+    done();
+  });
 }
 
 void HttpSession::Read() {

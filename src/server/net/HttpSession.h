@@ -7,6 +7,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       : _server(server), _stream(std::move(socket)), _slot(std::move(slot)) {}
   // Starts reading the first request, on the connection's strand.
   void Run();
+  // Any thread: closes the connection unless it has been upgraded meanwhile; done runs on the
+  // connection's strand afterwards.
+  void Close(std::function<void()> done);
 
  private:
   void Read();

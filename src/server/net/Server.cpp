@@ -107,6 +107,11 @@ void Server::Impl::Admit(tcp::socket socket) {
   if (options.sendBufferBytes > 0)
     socket.set_option(asio::socket_base::send_buffer_size(options.sendBufferBytes), ec);
   auto session = std::make_shared<HttpSession>(*this, std::move(socket), std::move(*slot));
+  if (http.size() >= httpPruneAt) {
+    std::erase_if(http, [](const std::weak_ptr<HttpSession>& h) { return h.expired(); });
+    httpPruneAt = std::max<size_t>(64, 2 * http.size());
+  }
+  http.push_back(session);
   session->Run();
 }
 
@@ -194,14 +199,26 @@ void Server::Stop() {
   Impl& s = *_impl;
   if (!s.running) return;
   s.running = false;
+  // Connections still speaking HTTP are closed first: once they are, no upgrade can bring a new
+  // WebSocket to the game after it has closed those it has.
   std::promise<void> acceptingStopped;
-  asio::post(s.acceptStrand, [&s, &acceptingStopped] {
+  std::vector<std::future<void>> httpClosed;
+  asio::post(s.acceptStrand, [&s, &acceptingStopped, &httpClosed] {
     boost::system::error_code ignored;
     s.acceptor->close(ignored);
     s.acceptPause->cancel();
+    for (const std::weak_ptr<HttpSession>& weak : s.http) {
+      std::shared_ptr<HttpSession> session = weak.lock();
+      if (!session) continue;
+      auto done = std::make_shared<std::promise<void>>();
+      httpClosed.push_back(done->get_future());
+      session->Close([done] { done->set_value(); });
+    }
+    s.http.clear();
     acceptingStopped.set_value();
   });
   acceptingStopped.get_future().wait();
+  for (std::future<void>& closed : httpClosed) closed.wait();
   // The game sees every connection end, so that its players are saved and leave their rooms; and
   // every socket is closed before the loop stops, or its peer would not hear of the end until the
   // server is destroyed.

@@ -27,6 +27,7 @@
 
 namespace BriskoServer {
 
+class HttpSession;
 class WsSession;
 
 struct Server::Impl : GameTransport {
@@ -70,6 +71,9 @@ struct Server::Impl : GameTransport {
   Strand acceptStrand;  // the acceptor and its pause
   std::shared_ptr<ConnectionLimits> limits;
   std::optional<boost::asio::ip::tcp::acceptor> acceptor;
+  // Accept strand only: the connections not upgraded (yet), for Stop to close; pruned as they go.
+  std::vector<std::weak_ptr<HttpSession>> http;
+  size_t httpPruneAt = 64;
   std::optional<boost::asio::steady_timer> acceptPause;
   std::chrono::milliseconds acceptPauseLength{0};
   std::optional<boost::asio::steady_timer> tick;
