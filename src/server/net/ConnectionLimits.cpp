@@ -1,4 +1,4 @@
-#include "net/ConnectionLimits.h"
+#include "server/net/ConnectionLimits.h"
 
 #include <sys/resource.h>
 
@@ -7,12 +7,19 @@
 namespace BriskoServer {
 
 namespace {
-// An IPv4 peer reached over an IPv6 socket counts as that IPv4 address.
-boost::asio::ip::address Normalised(const boost::asio::ip::address& address) {
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-    return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
-  }
-  return address;
+// An IPv4 peer reached over an IPv6 socket counts as that IPv4 address. An IPv6 peer counts as its /64
+// network: one host or one home gets a whole /64 and picks its addresses from it at will.
+boost::asio::ip::address CountedAs(const boost::asio::ip::address& address) {
+  if (!address.is_v6()) return address;
+  boost::asio::ip::address_v6 v6 = address.to_v6();
+  if (v6.is_v4_mapped()) return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6);
+  boost::asio::ip::address_v6::bytes_type bytes = v6.to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), 0);
+  return boost::asio::ip::address_v6(bytes);
+}
+
+std::string Shown(const boost::asio::ip::address& countedAs) {
+  return countedAs.is_v6() ? countedAs.to_string() + "/64" : countedAs.to_string();
 }
 }  // namespace
 
@@ -38,7 +45,7 @@ ConnectionLimits::Slot::~Slot() {
 
 std::optional<ConnectionLimits::Slot> ConnectionLimits::TryAdmit(const boost::asio::ip::address& peer,
                                                                  int64_t nowMs) {
-  boost::asio::ip::address address = Normalised(peer);
+  boost::asio::ip::address address = CountedAs(peer);
   std::lock_guard<std::mutex> lock(_mutex);
   if (_open >= _cap) {
     _overCap.Note(
@@ -47,7 +54,7 @@ std::optional<ConnectionLimits::Slot> ConnectionLimits::TryAdmit(const boost::as
   }
   size_t& fromAddress = _byAddress[address];
   if (_perAddress != 0 && fromAddress >= _perAddress) {
-    _overAddressCap.Note(nowMs, "connections refused: " + address.to_string() + " holds the cap of " +
+    _overAddressCap.Note(nowMs, "connections refused: " + Shown(address) + " holds the cap of " +
                                     std::to_string(_perAddress) + " connections per address");
     return std::nullopt;
   }

@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "net/ConnectionLimits.h"
 #include "net/ServerImpl.h"
+#include "server/net/ConnectionLimits.h"
 
 namespace BriskoServer {
 

@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "net/ConnectionLimits.h"
 #include "server/Server.h"
 #include "server/core/Game.h"
 #include "server/core/Store.h"
+#include "server/net/ConnectionLimits.h"
 
 namespace BriskoServer {
 

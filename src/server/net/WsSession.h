@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "net/ConnectionLimits.h"
 #include "net/ServerImpl.h"
+#include "server/net/ConnectionLimits.h"
 #include "server/net/WebSocketFrames.h"
 
 namespace BriskoServer {

@@ -24,7 +24,7 @@ struct ServerOptions {
   // Connections held at once, HTTP and WebSocket alike; 0 = as many as the descriptor limit allows.
   // Never more than the descriptor limit allows, less a reserve for the server's own files.
   size_t maxConnections = 0;
-  // Connections held at once from one address; 0 = no such cap.
+  // Connections held at once from one address (an IPv6 /64 network counts as one); 0 = no such cap.
   size_t maxConnectionsPerAddress = 64;
   // Threads that run the connections; the game itself runs on one of them at a time.
   int32_t ioThreads = 2;
