@@ -1,5 +1,7 @@
 // The whole game through the real client against the server it starts in-process: a person logs in,
-// plays the solo challenge to its result and goes back to the menu.
+// plays the solo challenge to its result and goes back to the menu; joins the queue, skips the
+// tutorial it is offered, and plays a full room of bots to the result. The server follows the
+// client's manual clock, so a match runs as fast as the frames do.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,42 @@ TEST_F(EmbeddedServerTest, ASoloChallengeIsPlayedToItsResultAndBackToTheMenu) {
   EXPECT_EQ(state["screens"], (json{"UIMainModel"})) << state.dump();
   EXPECT_FALSE(ann.Game().WaitFor("BtnSoloMode").empty()) << "the menu's buttons are back";
   EXPECT_EQ(ann.Quit(), 0);
+}
+
+TEST_F(EmbeddedServerTest, TheQueueSkipsTheTutorialFillsWithBotsAndPlaysToTheResult) {
+  Person bo(dir.Path() / "bo", "小波");
+  ASSERT_TRUE(bo.Running());
+  ASSERT_TRUE(bo.LogIn()) << bo.LogTail();
+  ASSERT_TRUE(bo.Tap("BtnStartGame"));
+  // A new player is offered the tutorial first; skipping it joins the queue.
+  const std::string skip = bo.Game().WaitFor("BtnCancel");
+  ASSERT_FALSE(skip.empty());
+  ASSERT_EQ(bo.Game().TextAt(skip + "/Text"), "跳过");
+  ASSERT_TRUE(bo.TapOn("ConfirmBox", "BtnCancel"));
+  ASSERT_TRUE(bo.WaitForScreen("UILoadingModel"));
+  ASSERT_TRUE(bo.Sees("/10"));
+  ASSERT_TRUE(bo.Screenshot(ScreenshotPath(dir.Path(), "queue")));
+
+  // Bots sit down one after another until the room of ten is full and the match starts.
+  ASSERT_TRUE(bo.WaitUntilGone("UILoadingModel", 60)) << bo.LogTail();
+  ASSERT_TRUE(bo.OnScreen("UIBattleModel"));
+  EXPECT_EQ(bo.State().value("now_power", 0), 4) << "a formed queue room costs one vigor";
+  bo.Advance(4);  // the start countdown
+  const BriskoE2e::TableView start = bo.LookAtTable();
+  EXPECT_EQ(start.Players.size(), 10u) << "the player and nine bots";
+  EXPECT_GT(start.CardsOnBoard, 100u);
+  for (int i = 0; i < 30; ++i) bo.TakeTurn(bo.LookAtTable(), 1.0);
+  EXPECT_LT(bo.LookAtTable().CardsOnBoard, start.CardsOnBoard);
+  ASSERT_TRUE(bo.Screenshot(ScreenshotPath(dir.Path(), "match")));
+
+  const BriskoE2e::MatchPlayed played = bo.PlayToResult(1.0, 400);
+  ASSERT_TRUE(played.Finished) << played.Story << bo.LogTail();
+  EXPECT_TRUE(bo.Sees("小波"));
+  ASSERT_TRUE(bo.Screenshot(ScreenshotPath(dir.Path(), "result")));
+  ASSERT_TRUE(bo.CloseResult());
+  const json state = bo.WaitUntil([](const json& s) { return s.value("room_id", 0) == 1; }, 10);
+  EXPECT_EQ(state["screens"], (json{"UIMainModel"})) << state.dump();
+  EXPECT_EQ(bo.Quit(), 0);
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ TableView ReadTable(const json& tree) {
   table.Out = FindVisible(*battle, "DiePanel") != nullptr;
   if (const json* limit = FindVisible(*battle, "CardLimitText")) {
     const std::string text = limit->value("text", "");
-    if (!text.empty() && std::all_of(text.begin(), text.end(), ::isdigit)) table.Limit = std::stoi(text);
+    const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    if (!text.empty() && text.size() < 4 && std::all_of(text.begin(), text.end(), digit))
+      table.Limit = std::stoi(text);
   }
   if (const json* layout = FindVisible(*battle, "LayoutScrollView")) CollectCards(*layout, table);
   if (const json* users = FindVisible(*battle, "Users"))

@@ -1,6 +1,6 @@
-// The matchmaking queue on an external brisko-server, as a new player meets it: the tutorial offer
-// skipped, the queue screen, the server going down while the player waits and coming back, and the
-// re-login putting the player back in the queue, where bots fill the room for a whole match.
+// The matchmaking queue on an external brisko-server: the server goes down while the player waits and
+// comes back, and the re-login puts the player back in the queue, where bots fill the room and the
+// match starts with the countdowns of a server that keeps the real time.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,11 @@
 namespace {
 
 using BriskoE2e::Person;
-using BriskoE2e::ScreenshotPath;
 using BriskoE2e::ServerProcess;
 using BriskoTestSupport::ClientProcess;
 using nlohmann::json;
 
-TEST(QueueTest, AWaitingPlayerIsBackInTheQueueAfterARestartAndPlaysTheFullRoomToItsResult) {
+TEST(QueueTest, AWaitingPlayerIsBackInTheQueueAfterARestartAndTheFullRoomStarts) {
   if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
   BriskoTestSupport::TempDir dir;
   ServerProcess server(dir.Path() / "server");
@@ -46,33 +45,23 @@ TEST(QueueTest, AWaitingPlayerIsBackInTheQueueAfterARestartAndPlaysTheFullRoomTo
       },
       20);
   ASSERT_EQ(back["screens"], (json{"UIMainModel", "UILoadingModel"})) << "back in the queue" << bo.LogTail();
-  ASSERT_TRUE(bo.Screenshot(ScreenshotPath(dir.Path(), "queue")));
 
   // Bots sit down one after another until the room of ten is full and the match starts.
-  ASSERT_TRUE(bo.WaitUntilGone("UILoadingModel", 60)) << bo.State().dump() << bo.LogTail();
-  ASSERT_TRUE(bo.OnScreen("UIBattleModel"));
+  ASSERT_TRUE(bo.WaitForScreen("UIBattleModel", 60)) << bo.State().dump() << bo.LogTail();
+  EXPECT_TRUE(bo.WaitUntilGone("UILoadingModel", 10)) << "the match start closes the queue screen";
   EXPECT_EQ(bo.State().value("now_power", 0), 4) << "only the room that formed costs vigor";
   for (int i = 0; i < 20 && bo.LookAtTable().CardsOnBoard == 0; ++i) bo.Advance(0.25);
   const BriskoE2e::TableView start = bo.LookAtTable();
   EXPECT_EQ(start.Players.size(), 10u) << "the player and nine bots";
   EXPECT_GT(start.CardsOnBoard, 100u);
 
-  for (int i = 0; i < 30; ++i) bo.TakeTurn(bo.LookAtTable(), 0.5);
+  for (int i = 0; i < 10; ++i) bo.TakeTurn(bo.LookAtTable(), 0.5);
   // The pick countdown reads the server's time against the client's clock, which started at the real
   // time; a pick restarts the countdown's 15 s.
   bo.CatchUpWithRealTime();
   bo.Game().Ask({{"op", "frames"}, {"n", 2}});
   EXPECT_TRUE(std::regex_match(bo.TextOf("Countdown"), std::regex("00:(0[0-9]|1[0-6])")))
       << bo.TextOf("Countdown");
-  ASSERT_TRUE(bo.Screenshot(ScreenshotPath(dir.Path(), "match")));
-
-  const BriskoE2e::MatchPlayed played = bo.PlayToResult(0.5, 400);
-  ASSERT_TRUE(played.Finished) << played.Story << bo.LogTail();
-  EXPECT_TRUE(bo.Sees("小波"));
-  ASSERT_TRUE(bo.Screenshot(ScreenshotPath(dir.Path(), "result")));
-  ASSERT_TRUE(bo.CloseResult());
-  const json state = bo.WaitUntil([](const json& s) { return s.value("room_id", 0) == 1; }, 10);
-  EXPECT_EQ(state["screens"], (json{"UIMainModel"})) << state.dump();
   EXPECT_EQ(bo.Quit(), 0);
 }
 
