@@ -28,8 +28,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/CanvasRenderer.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
 #include "protocol.pb.h"
 
 namespace {
@@ -114,10 +116,13 @@ class BattleBench {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   }
-  // Builds the board from entries, as a start notice does once the screen is there.
+  // Builds the board from entries, as a start notice does once the screen is there (which also puts
+  // away the prepare panel and the exit button).
   void Build(const std::vector<quarn::PBPosInfo>& entries, uint32_t top) {
     battle->ClearCardData();
     scene.FlushDestroyed();
+    view->PreparePanel->SetActive(false);
+    view->BtnExit->Owner()->SetActive(false);
     battle->cards = entries;
     battle->maxCardLayout = top;
     battle->InitCardInfos();
@@ -183,16 +188,45 @@ BENCHMARK(BM_OneUpdate)->Arg(250)->Arg(4000)->Unit(benchmark::kMicrosecond);
 constexpr int kFrameCards = 150;
 constexpr int kFramePixelsW = 720, kFramePixelsH = 1280;
 
+// How the frames of BM_BattleFrame change.
+enum FrameMotion {
+  kStill = 0,   // nothing changes: the renderer copies the whole kept frame
+  kBoard = 1,   // the board moves by two pixels every frame (a scroll), so every card is drawn again
+                // each frame over the rest of the screen, which holds still
+  kRedraw = 2,  // every drawing call is made every frame (the renderer keeps nothing)
+};
+
 // The whole battle screen with 150 cards on five layers, a hand and the player slots, drawn headless.
 void BM_BattleFrame(benchmark::State& state) {
   BattleBench& bench = Bench();
   const int cards = static_cast<int>(state.range(0));
+  const auto motion = static_cast<FrameMotion>(state.range(1));
   bench.Build(Board(cards, 5), 4);
   Engine::HeadlessBackend backend(kFramePixelsW, kFramePixelsH);
-  for (auto _ : state) backend.DrawNow();
-  state.SetLabel(std::to_string(cards) + " cards, whole screen");
+  backend.Renderer()->SetReuseStillParts(motion != kRedraw);
+  Engine::Widget* layout = bench.view->Layout;
+  const Engine::Vec2 at = layout->Rect.AnchoredPosition;
+  size_t frame = 0;
+  for (auto _ : state) {
+    // Three canvas units are two whole pixels: the cards keep their drawn size.
+    if (motion == kBoard)
+      layout->Rect.AnchoredPosition = {at.X, at.Y + 3.0f * static_cast<float>(++frame % 2)};
+    backend.DrawNow();
+  }
+  layout->Rect.AnchoredPosition = at;
+  const auto drawn = backend.Renderer()->LastFrame();
+  state.counters["calls"] = static_cast<double>(drawn.Calls);
+  state.counters["kept"] = static_cast<double>(drawn.FromKept);
+  const char* how[] = {"still", "board moving", "every call redrawn"};
+  state.SetLabel(std::to_string(cards) + " cards, whole screen, " + how[motion]);
 }
-BENCHMARK(BM_BattleFrame)->Arg(kFrameCards)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrame)
+    ->Args({kFrameCards, kStill})
+    ->Args({kFrameCards, kBoard})
+    ->Args({kFrameCards, kRedraw})
+    ->Args({0, kStill})
+    ->Args({0, kRedraw})
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: the same 150 card pictures copied to the same places with SDL's software renderer, and
 // nothing else. Scaled: each copy is scaled from the card atlas as it is drawn. Prescaled: each

@@ -12,15 +12,16 @@ namespace {
 constexpr size_t kBudgetBytes = size_t{64} << 20;
 constexpr uint64_t kIdleFrames = 300;
 constexpr double kPi = 3.14159265358979323846;
+}  // namespace
 
-void Destroy(BakeCache::Baked& baked) {
+void BakeCache::Destroy(Baked& baked) {
+  if (_destroyed) _destroyed(baked.Texture);
   SDL_DestroyTexture(baked.Texture);
   baked.Texture = nullptr;
 }
-}  // namespace
 
 BakeCache::~BakeCache() {
-  for (auto& [key, baked] : _entries) Destroy(baked);
+  for (auto& [key, baked] : _entries) SDL_DestroyTexture(baked.Texture);
 }
 
 const BakeCache::Baked* BakeCache::Get(const Key& key, bool sourceOpaque, uint64_t frame) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 struct SDL_Renderer;
@@ -36,7 +37,9 @@ class BakeCache {
   // Bakes larger than this many pixels are not made (the caller draws directly).
   static constexpr int64_t kMaxPixels = 4'000'000;
 
-  explicit BakeCache(SDL_Renderer* renderer) : _renderer(renderer) {}
+  // destroyed hears of every bake just before it is destroyed.
+  BakeCache(SDL_Renderer* renderer, std::function<void(SDL_Texture*)> destroyed)
+      : _renderer(renderer), _destroyed(std::move(destroyed)) {}
   ~BakeCache();
   BakeCache(const BakeCache&) = delete;
   BakeCache& operator=(const BakeCache&) = delete;
@@ -53,8 +56,10 @@ class BakeCache {
 
  private:
   SDL_Texture* Make(const Key& key, int w, int h);
+  void Destroy(Baked& baked);
 
   SDL_Renderer* _renderer;
+  std::function<void(SDL_Texture*)> _destroyed;
   std::map<Key, Baked> _entries;
   size_t _bytes = 0;
 };

@@ -14,6 +14,8 @@
 #include "engine/scene/Orientation.h"
 #include "engine/ui/ImmediateGui.h"
 #include "render/BakeCache.h"
+#include "render/DrawOpRunner.h"
+#include "render/StillBackdrop.h"
 #include "render/TextRuns.h"
 #include "render/TextureCache.h"
 
@@ -33,7 +35,8 @@ uint8_t MulAlpha(uint8_t a, float alpha) {
 
 // The widget walk, and the Canvas that drawables draw on. Each draw call is one textured quad (a
 // rectangle of a texture laid on the canvas) or a filled rectangle, laid through the group state the
-// walk carries down: orientation, tint and opacity.
+// walk carries down: orientation, tint and opacity. The walk records the SDL calls (DrawOp); they are
+// made once it is over, on a software renderer with the frame's still part from StillBackdrop.
 struct CanvasRenderer::Impl final : Canvas {
   // What the widgets above the one being drawn ask of its drawing.
   struct Group {
@@ -52,13 +55,20 @@ struct CanvasRenderer::Impl final : Canvas {
 
   SDL_Renderer* renderer = nullptr;
   bool software = false;
+  uint32_t outputFormat = SDL_PIXELFORMAT_RGBA32;
   Transform2D fit;
   uint64_t frame = 0;
   Group group;
-  std::vector<SDL_Rect> clips;
+  std::vector<PixelBox> clips;
   std::unique_ptr<TextureCache> textures;
   std::unique_ptr<TextRuns> texts;
   std::unique_ptr<BakeCache> bakes;
+  std::unique_ptr<DrawOpRunner> runner;
+  std::unique_ptr<StillBackdrop> backdrop;
+  bool reuseStill = true;
+  // This frame's calls, in order.
+  std::vector<DrawOp> ops;
+  int opIndex = 0;
   std::set<std::string> failedDrawables;
   // Which widget is drawing, and how many quads it has drawn so far this frame: together they name
   // a quad from one frame to the next.
@@ -77,6 +87,7 @@ struct CanvasRenderer::Impl final : Canvas {
 
   void Forget(SDL_Texture* texture) {
     if (bakes) bakes->Forget(texture);
+    if (backdrop) backdrop->Forget(texture);
   }
   std::function<void(SDL_Texture*)> Forgetter() {
     return [this](SDL_Texture* t) { Forget(t); };
@@ -93,13 +104,14 @@ struct CanvasRenderer::Impl final : Canvas {
   void FillRect(const RectF& rect, Color color) override {
     const Color c = Final(color);
     if (c.A == 0 || rect.W <= 0 || rect.H <= 0) return;
-    SDL_SetRenderDrawBlendMode(renderer, c.A == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    DrawOp::Look look;
+    look.Blended = c.A != 255;
+    look.Colour = c;
     if (group.Orient.Upright()) {
       const Vec2 at = group.Orient.Apply({rect.X, rect.Y});
-      const RectF px = fit.Apply(RectF{at.X, at.Y, rect.W, rect.H});
-      const SDL_FRect dst{px.X, px.Y, px.W, px.H};
-      SDL_SetRenderDrawColor(renderer, c.R, c.G, c.B, c.A);
-      SDL_RenderFillRectF(renderer, &dst);
+      look.What = DrawOp::Kind::kFill;
+      look.DestF = fit.Apply(RectF{at.X, at.Y, rect.W, rect.H});
+      Record(look);
       return;
     }
     // A turned rectangle is two triangles.
@@ -107,13 +119,10 @@ struct CanvasRenderer::Impl final : Canvas {
                              {rect.X + rect.W, rect.Y},
                              {rect.X + rect.W, rect.Y + rect.H},
                              {rect.X, rect.Y + rect.H}};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-      const Vec2 p = fit.Apply(group.Orient.Apply(corners[i]));
-      v[i] = {{p.X, p.Y}, {c.R, c.G, c.B, c.A}, {0, 0}};
-    }
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
+    look.What = DrawOp::Kind::kFillTurned;
+    for (int i = 0; i < 4; ++i)
+      look.Corners[static_cast<size_t>(i)] = fit.Apply(group.Orient.Apply(corners[i]));
+    Record(look);
   }
 
   void DrawPicture(const std::shared_ptr<const Image>& picture, const PixelRect& part, const RectF& rect,
@@ -160,6 +169,26 @@ struct CanvasRenderer::Impl final : Canvas {
 
   static bool Neutral(Color c) { return c.R == 255 && c.G == 255 && c.B == 255 && c.A == 255; }
 
+  void Record(DrawOp::Look& look) {
+    look.Clipped = !clips.empty();
+    if (look.Clipped) look.Clip = clips.back();
+    DrawOp& op = ops.emplace_back();
+    op.Is = look;
+    op.Bounds = BoundsOf(look);
+    op.Owner = drawing;
+    op.Index = opIndex++;
+  }
+
+  // A baked picture, copied plainly at its own size.
+  void RecordBaked(const BakeCache::Baked& baked, int x, int y) {
+    DrawOp::Look look;
+    look.Texture = baked.Texture;
+    look.WholeSource = true;
+    look.Blended = !baked.Opaque;
+    look.Dest = {x, y, baked.W, baked.H};
+    Record(look);
+  }
+
   void DrawQuad(const Quad& q) {
     if (q.Colour.A == 0) return;
     if (group.Orient.Upright())
@@ -185,14 +214,13 @@ struct CanvasRenderer::Impl final : Canvas {
                                q.Colour.R, q.Colour.G, q.Colour.B, q.Colour.A, 0,          false};
       const BakeCache::Baked* baked = Steady(key) ? bakes->Get(key, q.Opaque, frame) : nullptr;
       if (baked) {
-        const SDL_Rect dst{x0, y0, baked->W, baked->H};
-        SDL_RenderCopy(renderer, baked->Texture, nullptr, &dst);
+        RecordBaked(*baked, x0, y0);
         return;
       }
     }
-    SetDirect(q);
-    const SDL_Rect dst{x0, y0, w, h};
-    SDL_RenderCopy(renderer, q.Texture, &q.Source, &dst);
+    DrawOp::Look look = Direct(q);
+    look.Dest = {x0, y0, w, h};
+    Record(look);
   }
 
   void DrawTurned(const Quad& q) {
@@ -217,18 +245,18 @@ struct CanvasRenderer::Impl final : Canvas {
                                mirrored};
       const BakeCache::Baked* baked = Steady(key) ? bakes->Get(key, q.Opaque, frame) : nullptr;
       if (baked) {
-        const SDL_Rect dst{static_cast<int>(std::lround(centre.X - static_cast<float>(baked->W) / 2)),
-                           static_cast<int>(std::lround(centre.Y - static_cast<float>(baked->H) / 2)),
-                           baked->W, baked->H};
-        SDL_RenderCopy(renderer, baked->Texture, nullptr, &dst);
+        RecordBaked(*baked, static_cast<int>(std::lround(centre.X - static_cast<float>(baked->W) / 2)),
+                    static_cast<int>(std::lround(centre.Y - static_cast<float>(baked->H) / 2)));
         return;
       }
     }
-    SetDirect(q);
-    SDL_SetTextureBlendMode(q.Texture, SDL_BLENDMODE_BLEND);
-    const SDL_FRect dst{centre.X - w / 2, centre.Y - h / 2, w, h};
-    SDL_RenderCopyExF(renderer, q.Texture, &q.Source, &dst, degrees, nullptr,
-                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    DrawOp::Look look = Direct(q);
+    look.What = DrawOp::Kind::kCopyTurned;
+    look.Blended = true;
+    look.DestF = {centre.X - w / 2, centre.Y - h / 2, w, h};
+    look.Degrees = degrees;
+    look.Mirrored = mirrored;
+    Record(look);
   }
 
   // A quad is baked while it holds still: the first time it is seen, or when it looks as it did
@@ -248,11 +276,14 @@ struct CanvasRenderer::Impl final : Canvas {
       it = frame - it->second.Seen > 60 ? slots.erase(it) : std::next(it);
   }
 
-  void SetDirect(const Quad& q) {
-    SDL_SetTextureBlendMode(q.Texture,
-                            q.Opaque && q.Colour.A == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(q.Texture, q.Colour.R, q.Colour.G, q.Colour.B);
-    SDL_SetTextureAlphaMod(q.Texture, q.Colour.A);
+  // The quad copied as it is, colour-modulated by SDL.
+  static DrawOp::Look Direct(const Quad& q) {
+    DrawOp::Look look;
+    look.Texture = q.Texture;
+    look.Source = {q.Source.x, q.Source.y, q.Source.w, q.Source.h};
+    look.Blended = !(q.Opaque && q.Colour.A == 255);
+    look.Colour = q.Colour;
+    return look;
   }
 
   // --- clipping ---
@@ -268,22 +299,14 @@ struct CanvasRenderer::Impl final : Canvas {
       const Vec2 p = fit.Apply(group.Orient.Apply(c));
       x0 = std::min(x0, p.X), y0 = std::min(y0, p.Y), x1 = std::max(x1, p.X), y1 = std::max(y1, p.Y);
     }
-    SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+    PixelBox r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                static_cast<int>(std::ceil(x1 - std::floor(x0))),
                static_cast<int>(std::ceil(y1 - std::floor(y0)))};
-    if (!clips.empty()) {
-      SDL_Rect both;
-      if (!SDL_IntersectRect(&clips.back(), &r, &both)) both = {0, 0, 0, 0};
-      r = both;
-    }
+    if (!clips.empty()) r = clips.back().Intersected(r);
     clips.push_back(r);
-    SDL_RenderSetClipRect(renderer, &r);
   }
 
-  void PopClip() {
-    clips.pop_back();
-    SDL_RenderSetClipRect(renderer, clips.empty() ? nullptr : &clips.back());
-  }
+  void PopClip() { clips.pop_back(); }
 
   // --- the walk ---
 
@@ -343,6 +366,7 @@ struct CanvasRenderer::Impl final : Canvas {
     bool clipped = false;
     drawing = &w;
     quadIndex = 0;
+    opIndex = 0;
     for (const auto& c : w.Components()) {
       if (!c->Enabled) continue;
       if (const Drawable* d = c->AsDrawable(); d && !hidden) {
@@ -367,19 +391,31 @@ struct CanvasRenderer::Impl final : Canvas {
   }
 };
 
-CanvasRenderer::CanvasRenderer(void* sdlRenderer) : _impl(std::make_unique<Impl>()) {
+CanvasRenderer::CanvasRenderer(void* sdlRenderer, uint32_t outputPixelFormat)
+    : _impl(std::make_unique<Impl>()) {
   Impl& m = *_impl;
   m.renderer = static_cast<SDL_Renderer*>(sdlRenderer);
   SDL_RendererInfo info{};
   if (m.renderer && SDL_GetRendererInfo(m.renderer, &info) == 0)
     m.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  m.textures = std::make_unique<TextureCache>(m.renderer, !m.software);
+  if (outputPixelFormat != 0)
+    m.outputFormat = outputPixelFormat;
+  else if (SDL_Window* window = m.renderer ? SDL_RenderGetWindow(m.renderer) : nullptr)
+    m.outputFormat = SDL_GetWindowPixelFormat(window);
+  m.textures = std::make_unique<TextureCache>(m.renderer, !m.software, m.Forgetter());
   m.texts = std::make_unique<TextRuns>(m.renderer);
-  if (m.software) m.bakes = std::make_unique<BakeCache>(m.renderer);
+  m.runner = std::make_unique<DrawOpRunner>(m.renderer);
+  if (m.software) {
+    m.bakes = std::make_unique<BakeCache>(m.renderer, [&m](SDL_Texture* t) {
+      if (m.backdrop) m.backdrop->Forget(t);
+    });
+    m.backdrop = std::make_unique<StillBackdrop>(m.renderer, m.outputFormat, *m.runner);
+  }
 }
 
 CanvasRenderer::~CanvasRenderer() {
-  // Bakes name their sources: they go first.
+  // The kept picture and bakes name other textures: they go first.
+  _impl->backdrop.reset();
   _impl->bakes.reset();
 }
 
@@ -393,10 +429,7 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   ++m.frame;
   m.texts->FollowConfig(m.Forgetter());
   m.fit = CanvasScaler::Fit(pixelWidth, pixelHeight);
-  SDL_RenderSetClipRect(m.renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(m.renderer);
+  m.ops.clear();
   m.walked = 0;
   m.coverFrom = 0;
   for (const Widget* root : roots)
@@ -405,17 +438,25 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   for (const Widget* root : roots)
     if (root) m.DrawWidget(*root, Widget::CanvasRect(), Transform2D{}, Impl::Group{});
   m.clips.clear();
-  SDL_RenderSetClipRect(m.renderer, nullptr);
   // The GUI pass draws in screen pixels, with nothing turned or tinted.
   m.fit = Transform2D{};
   m.group = Impl::Group{};
   m.drawing = nullptr;
   m.quadIndex = 0;
+  m.opIndex = 0;
   UI::ImmediateGui::SetCanvas(&m);
   for (const Widget* root : roots)
     if (root) m.GuiPass(*root);
   UI::ImmediateGui::SetCanvas(nullptr);
-  m.textures->DropDead(m.Forgetter());
+  m.runner->Reset();
+  if (m.backdrop && m.reuseStill) {
+    m.backdrop->Draw(m.ops, pixelWidth, pixelHeight, m.frame);
+  } else {
+    m.runner->Clear();
+    for (const DrawOp& op : m.ops) m.runner->Run(op);
+  }
+  m.runner->Unclip();
+  m.textures->DropDead();
   m.texts->Trim(m.frame, m.Forgetter());
   if (m.bakes) m.bakes->Trim(m.frame);
   m.ForgetIdleSlots();
@@ -431,6 +472,23 @@ size_t CanvasRenderer::CachedTextRuns() const {
 
 size_t CanvasRenderer::CachedBakes() const {
   return _impl->bakes ? _impl->bakes->Size() : 0;
+}
+
+void CanvasRenderer::SetReuseStillParts(bool reuse) {
+  Impl& m = *_impl;
+  if (reuse == m.reuseStill) return;
+  m.reuseStill = reuse;
+  // What it kept and the history of calls are stale once frames are drawn without it.
+  if (m.backdrop) m.backdrop = std::make_unique<StillBackdrop>(m.renderer, m.outputFormat, *m.runner);
+}
+
+CanvasRenderer::FrameStats CanvasRenderer::LastFrame() const {
+  const Impl& m = *_impl;
+  if (m.backdrop && m.reuseStill) {
+    const StillBackdrop::Stats& s = m.backdrop->LastFrame();
+    return {s.Calls, s.FromKept, s.Remade};
+  }
+  return {m.ops.size(), 0, false};
 }
 
 }  // namespace Engine

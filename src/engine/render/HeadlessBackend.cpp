@@ -32,7 +32,7 @@ HeadlessBackend::HeadlessBackend(int pixelWidth, int pixelHeight)
     Log::Error(std::string("[Render] offscreen renderer unavailable: ") + SDL_GetError());
     return;
   }
-  _impl->canvas = std::make_unique<CanvasRenderer>(_impl->renderer);
+  _impl->canvas = std::make_unique<CanvasRenderer>(_impl->renderer, SDL_PIXELFORMAT_RGBA32);
 }
 
 HeadlessBackend::~HeadlessBackend() = default;
@@ -61,6 +61,10 @@ bool HeadlessBackend::SaveScreenshot(const std::string& file, std::string* error
 }
 
 const CanvasRenderer* HeadlessBackend::Renderer() const {
+  return _impl->canvas.get();
+}
+
+CanvasRenderer* HeadlessBackend::Renderer() {
   return _impl->canvas.get();
 }
 

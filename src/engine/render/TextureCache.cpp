@@ -14,8 +14,9 @@ bool IsOpaque(const Image& image) {
 }
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer, bool linearFilter)
-    : _renderer(renderer), _linear(linearFilter) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, bool linearFilter,
+                           std::function<void(SDL_Texture*)> destroyed)
+    : _renderer(renderer), _linear(linearFilter), _destroyed(std::move(destroyed)) {}
 
 TextureCache::~TextureCache() {
   for (auto& [image, entry] : _entries) SDL_DestroyTexture(entry.Texture);
@@ -28,7 +29,9 @@ TextureCache::Entry* TextureCache::Of(const std::shared_ptr<const Image>& image)
   auto it = _entries.find(image.get());
   if (it != _entries.end()) {
     if (it->second.Source.lock() == image) return &it->second;
-    SDL_DestroyTexture(it->second.Texture);  // the address was reused by another picture
+    // The address was reused by another picture: what was made from the old one's texture (bakes)
+    // must not pass for the new one's when the new texture lands at the same address.
+    Destroy(it->second.Texture);
     _entries.erase(it);
   }
   SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
@@ -52,11 +55,15 @@ bool TextureCache::OpaqueIn(Entry& entry, const Image& image, int x, int y, int 
   return it->second;
 }
 
-void TextureCache::DropDead(const std::function<void(SDL_Texture*)>& forget) {
+void TextureCache::Destroy(SDL_Texture* texture) {
+  if (_destroyed) _destroyed(texture);
+  SDL_DestroyTexture(texture);
+}
+
+void TextureCache::DropDead() {
   for (auto it = _entries.begin(); it != _entries.end();) {
     if (it->second.Source.expired()) {
-      forget(it->second.Texture);
-      SDL_DestroyTexture(it->second.Texture);
+      Destroy(it->second.Texture);
       it = _entries.erase(it);
     } else {
       ++it;

@@ -25,7 +25,8 @@ class TextureCache {
   };
 
   // linearFilter: scaled copies are smoothed (GPU renderers; software rendering smooths when baking).
-  TextureCache(SDL_Renderer* renderer, bool linearFilter);
+  // destroyed hears of every texture just before it is destroyed.
+  TextureCache(SDL_Renderer* renderer, bool linearFilter, std::function<void(SDL_Texture*)> destroyed);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -34,13 +35,16 @@ class TextureCache {
   Entry* Of(const std::shared_ptr<const Image>& image);
   // True when no pixel of the rectangle (inside the picture) is transparent.
   static bool OpaqueIn(Entry& entry, const Image& image, int x, int y, int w, int h);
-  // Destroys the textures of pictures that no longer exist, telling `forget` about each first.
-  void DropDead(const std::function<void(SDL_Texture*)>& forget);
+  // Destroys the textures of pictures that no longer exist.
+  void DropDead();
   size_t Size() const { return _entries.size(); }
 
  private:
+  void Destroy(SDL_Texture* texture);
+
   SDL_Renderer* _renderer;
   bool _linear;
+  std::function<void(SDL_Texture*)> _destroyed;
   std::map<const Image*, Entry> _entries;
 };
 

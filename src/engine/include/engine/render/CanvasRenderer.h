@@ -9,9 +9,12 @@
 // composed from the emoji font; cached runs); clipping to scroll areas; letter-boxed fit of the
 // reference canvas; the immediate-mode GUI pass in screen pixels. On a software renderer, pictures
 // that would take SDL's slow paths (tinted, faded, turned, mirrored, or blended while scaled) are
-// baked once at their final look and then copied plainly.
+// baked once at their final look and then copied plainly, and the part of the frame that held still
+// for a while is kept as one picture and copied whole, under what moves (the same pixels as drawing
+// it all again).
 // SDL stays out of this header: the renderer handle is passed as an opaque pointer.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +25,9 @@ namespace Engine {
 
 class CanvasRenderer {
  public:
-  // sdlRenderer is an SDL_Renderer*; it must outlive this object.
-  explicit CanvasRenderer(void* sdlRenderer);
+  // sdlRenderer is an SDL_Renderer*; it must outlive this object. outputPixelFormat is the
+  // SDL_PixelFormatEnum of the surface a software renderer draws into (0: its window's, or RGBA32).
+  explicit CanvasRenderer(void* sdlRenderer, uint32_t outputPixelFormat = 0);
   ~CanvasRenderer();
   CanvasRenderer(const CanvasRenderer&) = delete;
   CanvasRenderer& operator=(const CanvasRenderer&) = delete;
@@ -38,6 +42,18 @@ class CanvasRenderer {
   size_t CachedTextures() const;
   size_t CachedTextRuns() const;
   size_t CachedBakes() const;
+
+  // On a software renderer, frames copy their still part from a picture kept from earlier frames (on
+  // unless turned off; off, every frame is drawn call by call). The output is the same either way.
+  void SetReuseStillParts(bool reuse);
+  // How the last frame was drawn: its drawing calls, how many of them came from the kept picture,
+  // and whether the picture was made in that frame.
+  struct FrameStats {
+    size_t Calls = 0;
+    size_t FromKept = 0;
+    bool Remade = false;
+  };
+  FrameStats LastFrame() const;
 
  private:
   struct Impl;

@@ -30,6 +30,7 @@ class HeadlessBackend final : public DisplayBackend {
   // The renderer drawing into the surface (its caches, for tests and benchmarks); nullptr when the
   // offscreen renderer could not be made.
   const CanvasRenderer* Renderer() const;
+  CanvasRenderer* Renderer();
 
   bool RenderEveryFrame = false;
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "render/DrawOp.h"
+
+struct SDL_Renderer;
+
+namespace Engine {
+
+// Makes the SDL calls of recorded drawing calls, setting the clip only when it changes.
+class DrawOpRunner {
+ public:
+  explicit DrawOpRunner(SDL_Renderer* renderer) : _renderer(renderer) {}
+  void Run(const DrawOp& op);
+  // Clears the whole target to black (the bars beside a letter-boxed canvas).
+  void Clear();
+  // Turns the clip off.
+  void Unclip();
+  // Forgets which clip is set (the render target changed, which brings its own): the next call sets
+  // its own.
+  void Reset() { _known = false; }
+
+ private:
+  void SetClip(bool clipped, const PixelBox& clip);
+
+  SDL_Renderer* _renderer;
+  bool _known = false;
+  bool _clipped = false;
+  PixelBox _clip;
+};
+
+}  // namespace Engine
