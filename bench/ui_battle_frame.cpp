@@ -12,6 +12,12 @@
 //   BM_BattleFrame/3  the whole screen with the cards of /1
 //   BM_BattleFrame/4  as /1, but every card turns a little further every frame (nothing can be
 //                     kept: the worst case)
+//   BM_BattleFrame/5  the whole screen of /2 with the board scrolling two pixels every frame: every
+//                     card is drawn again each frame, over the rest of the screen, which holds still
+// The second argument 0 has the renderer keep nothing of one frame for the next (every call made
+// every frame), 1 lets it keep the still part of the frame.
+//   BM_WindowFrame     the whole screen of /2 in a window (the hardware renderer where there is one),
+//                      drawn and presented; skipped without a display
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -23,8 +29,10 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/EngineConfig.h"
 #include "engine/core/Log.h"
+#include "engine/render/CanvasRenderer.h"
 #include "engine/render/CanvasScaler.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/render/WindowBackend.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -96,6 +104,7 @@ void Label(Engine::Widget* parent, const std::string& text, Engine::RectF rect, 
 struct Battle {
   Engine::Scene scene{nullptr};
   std::vector<Card> cards;
+  Engine::Widget* layout = nullptr;
 
   Battle(bool whole, bool turned) {
     Configure();
@@ -113,7 +122,7 @@ struct Battle {
     Engine::Widget* view = Place(root, "LayoutScrollView", {20, 190, 1040, 1240});
     view->AddComponent<Engine::UI::ScrollRect>()->ContentPath = "Layout";
     if (whole) Picture(view, Panel(), 72);
-    Engine::Widget* layout = Place(view, "Layout", {0, 0, 1040, 1240});
+    layout = Place(view, "Layout", {0, 0, 1040, 1240});
     std::vector<Engine::Widget*> layers;
     for (int h = 0; h < kLayers; ++h) layers.push_back(Place(layout, "CardLayout", {30, 10, 0, 0}));
     const int boardCards = whole ? kCards - kHandCards : kCards;
@@ -160,24 +169,57 @@ struct Battle {
 
 void BM_BattleFrame(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
-  const bool whole = kind == 2 || kind == 3;
+  const bool whole = kind == 2 || kind == 3 || kind == 5;
   const bool turned = kind == 1 || kind == 3 || kind == 4;
   Battle battle(whole, turned);
   Engine::HeadlessBackend backend(kWidth, kHeight);
+  backend.Renderer()->SetReuseStillParts(state.range(1) != 0);
   backend.DrawNow();  // the first frame makes the textures
+  const Engine::Vec2 at = battle.layout->Rect.AnchoredPosition;
   int frame = 0;
   for (auto _ : state) {
-    if (kind == 4) {
-      ++frame;
+    ++frame;
+    if (kind == 4)
       for (Card& c : battle.cards) c.widget->Rect.Rotation = c.degrees + 0.01f * static_cast<float>(frame);
-    }
+    // Three canvas units are two whole pixels: the cards keep their drawn size.
+    if (kind == 5) battle.layout->Rect.AnchoredPosition = {at.X, at.Y + 3.0f * static_cast<float>(frame % 2)};
     backend.DrawNow();
   }
-  const char* labels[] = {"board of 150", "board turned and tinted", "whole screen",
-                          "whole screen, turned and tinted", "turning every frame"};
-  state.SetLabel(labels[kind]);
+  const char* labels[] = {"board of 150",        "board turned and tinted",
+                          "whole screen",        "whole screen, turned and tinted",
+                          "turning every frame", "whole screen, board scrolling"};
+  state.SetLabel(std::string(labels[kind]) + (state.range(1) ? "" : ", nothing kept"));
+  state.counters["kept"] = static_cast<double>(backend.Renderer()->LastFrame().FromKept);
 }
-BENCHMARK(BM_BattleFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {1}})
+    ->Args({2, 0})
+    ->Args({5, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// The whole screen through the window backend: with a GPU renderer nothing is kept, and recording
+// the calls before making them must cost next to nothing.
+void BM_WindowFrame(benchmark::State& state) {
+  Battle battle(true, false);
+  std::string error;
+  auto window = Engine::WindowBackend::Create("bench", kWidth, kHeight, &error);
+  if (!window) {
+    state.SkipWithError(("no window: " + error).c_str());
+    return;
+  }
+  window->Render();
+  window->Present();
+  for (auto _ : state) {
+    window->Render();
+    window->Present();
+  }
+  SDL_RendererInfo info{};
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id); w && SDL_GetRenderer(w))
+      SDL_GetRendererInfo(SDL_GetRenderer(w), &info);
+  state.SetLabel(std::string("renderer ") + (info.name ? info.name : "?"));
+}
+BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMicrosecond);
 
 // The bare copies: the same card pictures at the same pixel rects as the engine draws them.
 struct Bare {

@@ -68,7 +68,7 @@ SDL_Texture* BakeCache::Make(const Key& key, int w, int h) {
   SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(src, key.R, key.G, key.B);
   SDL_SetTextureAlphaMod(src, key.A);
-  SDL_SetTextureScaleMode(src, SDL_ScaleModeLinear);
+  if (!key.AsCopied) SDL_SetTextureScaleMode(src, SDL_ScaleModeLinear);
   const SDL_Rect from{key.SrcX, key.SrcY, key.SrcW, key.SrcH};
   const SDL_Rect to{(w - key.W) / 2, (h - key.H) / 2, key.W, key.H};
   if (key.Degrees == 0 && !key.Mirrored)

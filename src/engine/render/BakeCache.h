@@ -2,8 +2,9 @@
 
 // Software rendering only: pictures kept as they are finally drawn (scaled, tinted, faded, turned,
 // mirrored), so that a frame copies them plainly. SDL's software renderer is several times slower
-// when it modulates colour or opacity, blends while scaling, or turns a copy; a still scene pays
-// that once, a changing one about what it would pay anyway.
+// when it modulates colour or opacity, blends while scaling, or turns a copy, and scaling even an
+// opaque copy costs it several plain copies; a still scene pays that once, a changing one about what
+// it would pay anyway.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,9 @@ class BakeCache {
     uint8_t R = 255, G = 255, B = 255, A = 255;
     float Degrees = 0;
     bool Mirrored = false;
+    // Scaled as SDL copies the source (its own scale mode), not smoothed: the very pixels of a
+    // direct copy.
+    bool AsCopied = false;
     auto operator<=>(const Key&) const = default;
   };
   struct Baked {

@@ -56,6 +56,7 @@ struct CanvasRenderer::Impl final : Canvas {
   SDL_Renderer* renderer = nullptr;
   bool software = false;
   uint32_t outputFormat = SDL_PIXELFORMAT_RGBA32;
+  int outputWidth = 0, outputHeight = 0;
   Transform2D fit;
   uint64_t frame = 0;
   Group group;
@@ -179,6 +180,15 @@ struct CanvasRenderer::Impl final : Canvas {
     op.Index = opIndex++;
   }
 
+  // An opaque picture scaled as it is (a panel's middle) is copied as SDL scales it, which a bake made
+  // the same way holds pixel for pixel, so long as nothing cuts the copy: SDL works out the part of
+  // the source to scale for a clipped copy on its own, and may start a pixel off.
+  bool ScaledAsItIs(const PixelBox& dest) const {
+    if (outputFormat != SDL_PIXELFORMAT_RGBA32) return false;  // the bakes' format
+    const PixelBox inside = dest.Intersected({0, 0, outputWidth, outputHeight});
+    return inside == dest && (clips.empty() || clips.back().Intersected(dest) == dest);
+  }
+
   // A baked picture, copied plainly at its own size.
   void RecordBaked(const BakeCache::Baked& baked, int x, int y) {
     DrawOp::Look look;
@@ -209,9 +219,11 @@ struct CanvasRenderer::Impl final : Canvas {
     if (std::abs(px.H - static_cast<float>(q.Source.h)) < 0.05f) h = q.Source.h;
     if (w <= 0 || h <= 0) return;
     const bool scaled = w != q.Source.w || h != q.Source.h;
-    if (software && (!Neutral(q.Colour) || (!q.Opaque && scaled))) {
-      const BakeCache::Key key{q.Texture,  q.Source.x, q.Source.y, q.Source.w, q.Source.h, w,    h,
-                               q.Colour.R, q.Colour.G, q.Colour.B, q.Colour.A, 0,          false};
+    const bool slow = !Neutral(q.Colour) || (!q.Opaque && scaled);
+    if (software && (slow || (scaled && ScaledAsItIs({x0, y0, w, h})))) {
+      BakeCache::Key key{q.Texture,  q.Source.x, q.Source.y, q.Source.w, q.Source.h, w,    h,
+                         q.Colour.R, q.Colour.G, q.Colour.B, q.Colour.A, 0,          false};
+      key.AsCopied = !slow;
       const BakeCache::Baked* baked = Steady(key) ? bakes->Get(key, q.Opaque, frame) : nullptr;
       if (baked) {
         RecordBaked(*baked, x0, y0);
@@ -429,6 +441,8 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   ++m.frame;
   m.texts->FollowConfig(m.Forgetter());
   m.fit = CanvasScaler::Fit(pixelWidth, pixelHeight);
+  m.outputWidth = pixelWidth;
+  m.outputHeight = pixelHeight;
   m.ops.clear();
   m.walked = 0;
   m.coverFrom = 0;
@@ -452,7 +466,7 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   if (m.backdrop && m.reuseStill) {
     m.backdrop->Draw(m.ops, pixelWidth, pixelHeight, m.frame);
   } else {
-    m.runner->Clear();
+    m.runner->Clear(m.ops.empty() ? nullptr : &m.ops.front(), pixelWidth, pixelHeight);
     for (const DrawOp& op : m.ops) m.runner->Run(op);
   }
   m.runner->Unclip();

@@ -66,5 +66,8 @@ struct DrawOp {
 
 // The output pixels a call may touch.
 PixelBox BoundsOf(const DrawOp::Look& look);
+// True when the call lays opaque colour on every pixel of a width x height output (a screen's solid
+// background): nothing made before it shows.
+bool PaintsWhole(const DrawOp& op, int width, int height);
 
 }  // namespace Engine

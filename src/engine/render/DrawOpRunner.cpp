@@ -21,8 +21,9 @@ void DrawOpRunner::Unclip() {
   SetClip(false, {});
 }
 
-void DrawOpRunner::Clear() {
+void DrawOpRunner::Clear(const DrawOp* first, int width, int height) {
   Unclip();
+  if (first && PaintsWhole(*first, width, height)) return;
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
   SDL_RenderClear(_renderer);

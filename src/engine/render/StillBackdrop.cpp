@@ -125,7 +125,7 @@ bool StillBackdrop::Remake(const std::vector<DrawOp>& ops, int width, int height
   _runner.Unclip();
   if (SDL_SetRenderTarget(_renderer, _picture) != 0) return false;
   _runner.Reset();
-  _runner.Clear();
+  _runner.Clear(_plan.Take.empty() ? nullptr : &ops[_plan.Take.front()], width, height);
   for (size_t i : _plan.Take) _runner.Run(ops[i]);
   _runner.Unclip();
   SDL_SetRenderTarget(_renderer, output);
@@ -158,7 +158,7 @@ void StillBackdrop::Draw(std::vector<DrawOp>& ops, int width, int height, uint64
     _usedAt = frame;
   } else {
     _kept.clear();
-    _runner.Clear();
+    _runner.Clear(ops.empty() ? nullptr : &ops.front(), width, height);
     for (const DrawOp& op : ops) _runner.Run(op);
     if (_picture && frame - _usedAt > kIdleFrames) Release();
   }
