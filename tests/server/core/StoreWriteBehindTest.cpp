@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "server/core/Store.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/server/ServerHarness.h"
 
@@ -139,6 +140,22 @@ TEST_F(StoreWriteBehindTest, ALockedDatabaseHoldsUpNeitherSavesNorReads) {
   lock.Release();
   store->Flush();
   EXPECT_EQ(Committed("丁").allScore, 40);
+}
+
+// A store that stops while the database stays locked cannot save what is queued: that is said in a
+// line of its own, however recently the failure to save was last reported.
+TEST_F(StoreWriteBehindTest, StoppingWithSavesThatCannotBeCommittedSaysTheyAreLost) {
+  BriskoTestSupport::LogCapture capture;
+  std::unique_ptr<Store> store = Open();
+  UserRecord a = *store->LoadOrCreate("辛", kNow);
+  WriteLock lock(path);
+  ASSERT_TRUE(lock.Held());
+  a.allScore = 12;
+  ASSERT_TRUE(store->Save(a));
+  store.reset();
+  EXPECT_EQ(capture.Count(Engine::LogLevel::kError, "accounts not saved at stop: 1"), 1u);
+  lock.Release();
+  EXPECT_EQ(Committed("辛").allScore, 0);
 }
 
 // The same seen from a room: a whole match is played while nothing can be written, and what it earned
