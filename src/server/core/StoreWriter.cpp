@@ -71,7 +71,11 @@ void StoreWriter::Run() {
         std::map<uint32_t, UserRecord> last;
         last.swap(_queued);
         lock.unlock();
-        Commit(last);
+        // Said whatever was reported before: these records are gone for good.
+        if (!Commit(last)) {
+          LogError("accounts not saved at stop: " + std::to_string(last.size()) +
+                   " (their latest changes are lost)");
+        }
         lock.lock();
         _idle.notify_all();
         return;
