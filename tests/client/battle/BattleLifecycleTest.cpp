@@ -195,6 +195,7 @@ TEST_F(BattleLifecycleTest, ResultOfARoomLeftMeanwhileClosesWithoutLeavingTheNex
   room.set_room_type(1);
   *room.add_players() = Player(kMyUid, "me", 1);
   world.Send(room);
+  ASSERT_TRUE(world.Pump([&] { return world.View() != nullptr && world.View()->Started(); }));
   world.Advance(2.1);
   auto* model = WaitForResult();
   ASSERT_NE(model, nullptr);

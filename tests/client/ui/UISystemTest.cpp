@@ -81,6 +81,46 @@ TEST_F(UISystemTest, ClosingTheTopLeavesTheNextScreenAboveTheMask) {
   EXPECT_GT(dialog->SiblingIndex(), Mask()->SiblingIndex());
 }
 
+// A layout can take longer than the one of a screen opened after it. The late view goes beneath the
+// later screens: the last one opened stays topmost, above the mask, and takes the taps.
+TEST_F(UISystemTest, AViewThatArrivesLateGoesBeneathTheScreensOpenedAfterIt) {
+  struct Case {
+    std::string lateKey, latePath, topPath, topClose;
+  };
+  const Case cases[] = {
+      {"Test/Dialog", "CommonLayer/Dialog", "CommonLayer/Other", "CommonLayer/Other/CloseBtn"},
+      {"Test/Base", "BaseLayer/Base", "CommonLayer/Dialog", "CommonLayer/Dialog/BtnClose"},
+  };
+  for (const Case& c : cases) {
+    world.layouts.HeldKeys = {UISystem::RootPath + "/" + c.lateKey};
+    UIModel* late = c.lateKey == "Test/Base" ? static_cast<UIModel*>(world.ui->Show<UITestBaseModel>())
+                                             : world.ui->Show<UITestDialogModel>();
+    UIModel* top = c.lateKey == "Test/Base" ? static_cast<UIModel*>(world.ui->Show<UITestDialogModel>())
+                                            : world.ui->Show<UITestOtherDialogModel>();
+    world.Frames(2);
+    ASSERT_NE(top->View(), nullptr) << c.lateKey;
+    ASSERT_EQ(late->View(), nullptr) << c.lateKey;
+    world.layouts.HeldKeys.clear();
+    world.Frames(2);
+    ASSERT_NE(late->View(), nullptr) << c.lateKey;
+
+    Engine::Widget* topView = world.Find(c.topPath);
+    ASSERT_NE(topView, nullptr) << c.lateKey;
+    EXPECT_TRUE(Mask()->ActiveSelf()) << c.lateKey;
+    EXPECT_EQ(Mask()->SiblingIndex() + 1, topView->SiblingIndex()) << c.lateKey;
+    Engine::Widget* lateButton = world.Find(c.latePath + "/BtnOK");
+    ASSERT_NE(lateButton, nullptr) << c.lateKey;
+    Engine::Widget* hit = world.input->Raycast(lateButton->WorldRect().Center()).HitWidget;
+    ASSERT_NE(hit, nullptr) << c.lateKey;
+    EXPECT_FALSE(hit->IsDescendantOf(world.Find(c.latePath))) << c.lateKey << ": covered, not on top";
+    world.Tap(c.topClose);
+    EXPECT_EQ(top->State, UIState::kDestory) << c.lateKey;
+    EXPECT_EQ(world.ui->Models().size(), 1u) << c.lateKey;
+    world.ui->Close(late);
+    world.Frames(1);
+  }
+}
+
 TEST_F(UISystemTest, BackToBaseLayerClosesTopmostFirstAndKeepsTheBase) {
   world.ui->Show<UITestBaseModel>();
   world.ui->Show<UITestDialogModel>();

@@ -77,6 +77,10 @@ void MemoryLayouts::Complete() {
   std::vector<std::shared_ptr<Request>> pending;
   pending.swap(_pending);
   for (auto& r : pending) {
+    if (HeldKeys.contains(r->key)) {
+      _pending.push_back(r);
+      continue;
+    }
     r->done = true;
     if (auto it = _layouts.find(r->key); it != _layouts.end())
       r->result = it->second;

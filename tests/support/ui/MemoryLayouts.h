@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ class MemoryLayouts {
   Velmora::Core::UI::LayoutLoader Loader();
   Engine::SpriteSource Sprites();
 
-  // While held, requests stay pending.
+  // While held, requests stay pending; requests for a held key stay pending while others complete.
   bool Held = false;
+  std::set<std::string> HeldKeys;
   void Complete();
   int Releases(const std::string& key) const;
   size_t Pending() const;

@@ -79,16 +79,38 @@ std::shared_ptr<LayoutRequest> UISystem::LoadLayout(const std::string& key) {
 UIView* UISystem::CreateView(const Engine::LayoutAsset& layout, UIModel* model) {
   Engine::Widget* container = model ? GetLayer(model->LayerType()) : nullptr;
   if (!container) return nullptr;
-  ResetMask(model);
   Engine::LayoutBuilder::Result built =
       Engine::LayoutBuilder::Build(layout.Document, layout.File.empty() ? layout.Key : layout.File);
   Engine::LayoutBuilder::LogErrors(built);
   if (!built.Root) return nullptr;
-  Engine::Widget* placed = container->AddChild(std::move(built.Root));
+  UIModel* top = _models.empty() ? nullptr : _models.back().get();
+  Engine::Widget* placed = nullptr;
+  if (!top || top == model) {
+    ResetMask(model);
+    placed = container->AddChild(std::move(built.Root));
+  } else {
+    // Its layout came after those of screens opened later: it goes beneath them, and the mask
+    // stays with the topmost screen.
+    placed = container->AddChild(std::move(built.Root), IndexBelowLaterViews(model, container));
+    ResetMask(top);
+    if (UIView* topView = top->View()) topView->Owner()->SetAsLastSibling();
+  }
   UIView* view = placed->GetComponent<UIView>();
   // A tree without a view could never be closed: it goes again rather than covering the screen.
   if (!view) Engine::Scene::Destroy(placed);
   return view;
+}
+
+size_t UISystem::IndexBelowLaterViews(const UIModel* model, const Engine::Widget* container) const {
+  auto it = std::find_if(_models.begin(), _models.end(), [&](const auto& m) { return m.get() == model; });
+  size_t index = container->ChildCount();
+  if (it == _models.end()) return index;
+  for (++it; it != _models.end(); ++it) {
+    UIView* later = (*it)->View();
+    if (later && later->Owner()->Parent() == container)
+      index = std::min(index, later->Owner()->SiblingIndex());
+  }
+  return index;
 }
 
 void UISystem::ResetMask(UIModel* model) {

@@ -91,8 +91,9 @@ class UISystem : public BaseSystem {
     Notify<TEvent>(GetTop<TModel>(), std::move(e));
   }
 
-  // Places a view for the model: resets the mask, builds the layout as the last child of the
-  // model's layer; returns the UIView on the layout's root, or nullptr.
+  // Places a view for the model in its layer: as the last child (with the mask reset beneath it)
+  // when the model is topmost, else beneath the views of the screens opened after it; returns the
+  // UIView on the layout's root, or nullptr.
   UIView* CreateView(const Engine::LayoutAsset& layout, UIModel* model);
   // Shows, hides, moves and labels the mask for the model about to be (or now) topmost.
   void ResetMask(UIModel* model);
@@ -108,6 +109,10 @@ class UISystem : public BaseSystem {
   void SetLayoutLoader(LayoutLoader loader) { _loader = std::move(loader); }
 
  private:
+  // Where in its layer a view goes so that it lies beneath the views of every screen opened after
+  // its own.
+  size_t IndexBelowLaterViews(const UIModel* model, const Engine::Widget* container) const;
+
   std::vector<std::shared_ptr<UIModel>> _models;
   UIRoot* _uiRoot = nullptr;
   Engine::WeakWidget _rootWidget;
