@@ -89,6 +89,9 @@ TEST_F(FaultRecoveryTest, AServerKilledMidMatchIsNoticedAndItsRestartRestoresThe
 
   ASSERT_TRUE(EnterSolo(cai)) << cai.LogTail();
   EXPECT_EQ(cai.State().value("now_power", 0), 3);
+  // A second of real time for the server's store to write the spent vigor down, still in the start
+  // countdown; whatever a crash catches unwritten is lost, as on any machine.
+  cai.Advance(1);
   server->Kill();
   const double noticed = cai.SecondsUntilNotice({kServerDown, kConnectionLost}, kLatestNotice);
   ASSERT_GE(noticed, 0) << "no notice within " << kLatestNotice << " s" << cai.LogTail();
