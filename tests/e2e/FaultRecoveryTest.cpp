@@ -86,6 +86,9 @@ TEST_F(FaultRecoveryTest, AServerKilledMidMatchIsNoticedAndItsRestartRestoresThe
   const std::map<std::string, std::string> before = Profile(cai);
   ASSERT_FALSE(before.empty());
   ASSERT_NE(before.at("AllScore"), "0") << "a challenge played to its end scores";
+  std::string shown;
+  for (const auto& [field, text] : before) shown += field + "=" + text + " ";
+  RecordProperty("profile", shown);
 
   ASSERT_TRUE(EnterSolo(cai)) << cai.LogTail();
   EXPECT_EQ(cai.State().value("now_power", 0), 3);
