@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include "e2e/Person.h"
 #include "support/TempDir.h"
 
@@ -14,6 +17,14 @@ using BriskoE2e::Person;
 using BriskoE2e::ScreenshotPath;
 using BriskoTestSupport::ClientProcess;
 using nlohmann::json;
+
+// The free cards as a player sees them, by where they lie and what they show. A pile uncovers cards as
+// others leave it, so their number alone need not fall.
+std::set<std::pair<std::string, std::string>> FreeCards(const BriskoE2e::TableView& table) {
+  std::set<std::pair<std::string, std::string>> cards;
+  for (const BriskoE2e::BoardCard& card : table.FreeCards) cards.insert({card.Path, card.Kind});
+  return cards;
+}
 
 class EmbeddedServerTest : public ::testing::Test {
  protected:
@@ -43,14 +54,12 @@ TEST_F(EmbeddedServerTest, ASoloChallengeIsPlayedToItsResultAndBackToTheMenu) {
   EXPECT_TRUE(ann.Sees("阿安"));
 
   ann.Advance(4);  // the start countdown
-  const size_t dealt = ann.LookAtTable().CardsOnBoard;
-  EXPECT_GT(dealt, 0u);
-  for (int i = 0; i < 12; ++i) {
-    ann.PickOnce();
-    ann.Advance(0.3);
-  }
-  const BriskoE2e::TableView midway = ann.LookAtTable();
-  EXPECT_LT(midway.CardsOnBoard, dealt) << "picked cards leave the board";
+  const BriskoE2e::TableView dealt = ann.LookAtTable();
+  EXPECT_GT(dealt.CardsOnBoard, 0u);
+  int landed = 0;
+  for (int i = 0; i < 12; ++i) landed += ann.TakeTurn(ann.LookAtTable(), 0.3);
+  EXPECT_GT(landed, 0);
+  EXPECT_NE(FreeCards(ann.LookAtTable()), FreeCards(dealt)) << "picked cards leave the board";
   ASSERT_TRUE(ann.Screenshot(ScreenshotPath(dir.Path(), "solo_match")));
 
   const BriskoE2e::MatchPlayed played = ann.PlayToResult(0.3, 400);
@@ -87,8 +96,10 @@ TEST_F(EmbeddedServerTest, TheQueueSkipsTheTutorialFillsWithBotsAndPlaysToTheRes
   const BriskoE2e::TableView start = bo.LookAtTable();
   EXPECT_EQ(start.Players.size(), 10u) << "the player and nine bots";
   EXPECT_GT(start.CardsOnBoard, 100u);
-  for (int i = 0; i < 30; ++i) bo.TakeTurn(bo.LookAtTable(), 1.0);
-  EXPECT_LT(bo.LookAtTable().CardsOnBoard, start.CardsOnBoard);
+  int landed = 0;
+  for (int i = 0; i < 30; ++i) landed += bo.TakeTurn(bo.LookAtTable(), 1.0);
+  EXPECT_GT(landed, 0);
+  EXPECT_NE(FreeCards(bo.LookAtTable()), FreeCards(start)) << "ten players take from the pile";
   ASSERT_TRUE(bo.Screenshot(ScreenshotPath(dir.Path(), "match")));
 
   const BriskoE2e::MatchPlayed played = bo.PlayToResult(1.0, 400);
