@@ -35,8 +35,9 @@ uint8_t MulAlpha(uint8_t a, float alpha) {
 
 // The widget walk, and the Canvas that drawables draw on. Each draw call is one textured quad (a
 // rectangle of a texture laid on the canvas) or a filled rectangle, laid through the group state the
-// walk carries down: orientation, tint and opacity. The walk records the SDL calls (DrawOp); they are
-// made once it is over, on a software renderer with the frame's still part from StillBackdrop.
+// walk carries down: orientation, tint and opacity, and made as one SDL call (DrawOp). A software
+// renderer records the calls and makes them once the walk is over, the frame's still part from the
+// picture StillBackdrop keeps.
 struct CanvasRenderer::Impl final : Canvas {
   // What the widgets above the one being drawn ask of its drawing.
   struct Group {
@@ -67,8 +68,12 @@ struct CanvasRenderer::Impl final : Canvas {
   std::unique_ptr<DrawOpRunner> runner;
   std::unique_ptr<StillBackdrop> backdrop;
   bool reuseStill = true;
-  // This frame's calls, in order.
+  // Calls wait in ops until the walk is over, to be sorted into kept and redrawn ones (a software
+  // renderer keeping still parts); otherwise they are made as they come, the output cleared just
+  // before the first (which may paint all of it anyway).
+  bool deferring = false;
   std::vector<DrawOp> ops;
+  size_t calls = 0;
   int opIndex = 0;
   std::set<std::string> failedDrawables;
   // Which widget is drawing, and how many quads it has drawn so far this frame: together they name
@@ -173,6 +178,12 @@ struct CanvasRenderer::Impl final : Canvas {
   void Record(DrawOp::Look& look) {
     look.Clipped = !clips.empty();
     if (look.Clipped) look.Clip = clips.back();
+    if (!deferring) {
+      if (calls++ == 0) runner->Clear(&look, outputWidth, outputHeight);
+      runner->Run(look);
+      return;
+    }
+    ++calls;
     DrawOp& op = ops.emplace_back();
     op.Is = look;
     op.Bounds = BoundsOf(look);
@@ -444,6 +455,9 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   m.outputWidth = pixelWidth;
   m.outputHeight = pixelHeight;
   m.ops.clear();
+  m.calls = 0;
+  m.deferring = m.backdrop && m.reuseStill;
+  m.runner->Reset();
   m.walked = 0;
   m.coverFrom = 0;
   for (const Widget* root : roots)
@@ -462,13 +476,10 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
   for (const Widget* root : roots)
     if (root) m.GuiPass(*root);
   UI::ImmediateGui::SetCanvas(nullptr);
-  m.runner->Reset();
-  if (m.backdrop && m.reuseStill) {
+  if (m.deferring)
     m.backdrop->Draw(m.ops, pixelWidth, pixelHeight, m.frame);
-  } else {
-    m.runner->Clear(m.ops.empty() ? nullptr : &m.ops.front(), pixelWidth, pixelHeight);
-    for (const DrawOp& op : m.ops) m.runner->Run(op);
-  }
+  else if (m.calls == 0)
+    m.runner->Clear(nullptr, pixelWidth, pixelHeight);
   m.runner->Unclip();
   m.textures->DropDead();
   m.texts->Trim(m.frame, m.Forgetter());
@@ -502,7 +513,7 @@ CanvasRenderer::FrameStats CanvasRenderer::LastFrame() const {
     const StillBackdrop::Stats& s = m.backdrop->LastFrame();
     return {s.Calls, s.FromKept, s.Remade};
   }
-  return {m.ops.size(), 0, false};
+  return {m.calls, 0, false};
 }
 
 }  // namespace Engine

@@ -76,10 +76,9 @@ PixelBox BoundsOf(const DrawOp::Look& look) {
   return look.Clipped && !look.Clip.Empty() ? box.Intersected(look.Clip) : box;
 }
 
-bool PaintsWhole(const DrawOp& op, int width, int height) {
+bool PaintsWhole(const DrawOp::Look& l, int width, int height) {
   // A corner exactly at the origin and a size of at least the output's: however SDL rounds the rect
   // to whole pixels, it holds them all.
-  const DrawOp::Look& l = op.Is;
   return l.What == DrawOp::Kind::kFill && !l.Blended && !l.Clipped && l.DestF.X == 0 && l.DestF.Y == 0 &&
          l.DestF.W >= static_cast<float>(width) && l.DestF.H >= static_cast<float>(height);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// One drawing call of a frame as it goes to SDL, written down before it is made. The renderer's walk
-// only records calls; they are made once the walk is over, so that a software renderer can take the
-// part of a frame that held still from a picture kept from earlier frames (StillBackdrop).
+// One drawing call of a frame as it goes to SDL, written down before it is made. A software renderer
+// that keeps the still part of frames records the calls of its walk and makes them once the walk is
+// over, some of them from a picture kept from earlier frames (StillBackdrop); other renderers make
+// each call as it comes.
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,6 @@ struct DrawOp {
 PixelBox BoundsOf(const DrawOp::Look& look);
 // True when the call lays opaque colour on every pixel of a width x height output (a screen's solid
 // background): nothing made before it shows.
-bool PaintsWhole(const DrawOp& op, int width, int height);
+bool PaintsWhole(const DrawOp::Look& look, int width, int height);
 
 }  // namespace Engine

@@ -21,7 +21,7 @@ void DrawOpRunner::Unclip() {
   SetClip(false, {});
 }
 
-void DrawOpRunner::Clear(const DrawOp* first, int width, int height) {
+void DrawOpRunner::Clear(const DrawOp::Look* first, int width, int height) {
   Unclip();
   if (first && PaintsWhole(*first, width, height)) return;
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -29,8 +29,7 @@ void DrawOpRunner::Clear(const DrawOp* first, int width, int height) {
   SDL_RenderClear(_renderer);
 }
 
-void DrawOpRunner::Run(const DrawOp& op) {
-  const DrawOp::Look& l = op.Is;
+void DrawOpRunner::Run(const DrawOp::Look& l) {
   SetClip(l.Clipped, l.Clip);
   const SDL_BlendMode blend = l.Blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
   const Color& c = l.Colour;

@@ -10,10 +10,10 @@ namespace Engine {
 class DrawOpRunner {
  public:
   explicit DrawOpRunner(SDL_Renderer* renderer) : _renderer(renderer) {}
-  void Run(const DrawOp& op);
+  void Run(const DrawOp::Look& look);
   // Clears the whole width x height target to black (the bars beside a letter-boxed canvas), unless
   // first, the first call to be made on it (or nullptr), paints all of it anyway.
-  void Clear(const DrawOp* first, int width, int height);
+  void Clear(const DrawOp::Look* first, int width, int height);
   // Turns the clip off.
   void Unclip();
   // Forgets which clip is set (the render target changed, which brings its own): the next call sets

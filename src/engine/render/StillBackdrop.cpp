@@ -125,8 +125,8 @@ bool StillBackdrop::Remake(const std::vector<DrawOp>& ops, int width, int height
   _runner.Unclip();
   if (SDL_SetRenderTarget(_renderer, _picture) != 0) return false;
   _runner.Reset();
-  _runner.Clear(_plan.Take.empty() ? nullptr : &ops[_plan.Take.front()], width, height);
-  for (size_t i : _plan.Take) _runner.Run(ops[i]);
+  _runner.Clear(_plan.Take.empty() ? nullptr : &ops[_plan.Take.front()].Is, width, height);
+  for (size_t i : _plan.Take) _runner.Run(ops[i].Is);
   _runner.Unclip();
   SDL_SetRenderTarget(_renderer, output);
   _runner.Reset();
@@ -138,7 +138,7 @@ bool StillBackdrop::Remake(const std::vector<DrawOp>& ops, int width, int height
 void StillBackdrop::CopyPictureAndRest(const std::vector<DrawOp>& ops) {
   _runner.Unclip();
   SDL_RenderCopy(_renderer, _picture, nullptr, nullptr);
-  for (size_t i : _plan.Rest) _runner.Run(ops[i]);
+  for (size_t i : _plan.Rest) _runner.Run(ops[i].Is);
 }
 
 void StillBackdrop::Draw(std::vector<DrawOp>& ops, int width, int height, uint64_t frame) {
@@ -158,8 +158,8 @@ void StillBackdrop::Draw(std::vector<DrawOp>& ops, int width, int height, uint64
     _usedAt = frame;
   } else {
     _kept.clear();
-    _runner.Clear(ops.empty() ? nullptr : &ops.front(), width, height);
-    for (const DrawOp& op : ops) _runner.Run(op);
+    _runner.Clear(ops.empty() ? nullptr : &ops.front().Is, width, height);
+    for (const DrawOp& op : ops) _runner.Run(op.Is);
     if (_picture && frame - _usedAt > kIdleFrames) Release();
   }
   _previous.swap(ops);
