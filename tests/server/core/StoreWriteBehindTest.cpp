@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "server/core/Log.h"
 #include "server/core/Store.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -146,6 +147,7 @@ TEST_F(StoreWriteBehindTest, ALockedDatabaseHoldsUpNeitherSavesNorReads) {
 // line of its own, however recently the failure to save was last reported.
 TEST_F(StoreWriteBehindTest, StoppingWithSavesThatCannotBeCommittedSaysTheyAreLost) {
   BriskoTestSupport::LogCapture capture;
+  SetLogLevel(LogLevel::kError);  // whatever an earlier test of this program left
   std::unique_ptr<Store> store = Open();
   UserRecord a = *store->LoadOrCreate("辛", kNow);
   WriteLock lock(path);
