@@ -55,6 +55,12 @@ class RawConnection {
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
   bool Connected() const { return _fd >= 0; }
+  // What the server has sent so far, at least a byte (waits up to the receive time-out).
+  std::string ReadSome() {
+    char buffer[4096];
+    ssize_t n = recv(_fd, buffer, sizeof(buffer), 0);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  }
   // Sends what the connection takes; false once the server has closed it.
   bool Send(const std::string& bytes) {
     return send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
@@ -138,7 +144,7 @@ TEST(ConnectionCaps, APeerThatKeepsSendingAfterTheLastAnswerIsClosedAllTheSame) 
   RawConnection peer("127.0.0.1", harness.Port());
   ASSERT_TRUE(peer.Connected());
   ASSERT_TRUE(peer.Send("GET /brisko/privacy.html HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n"));
-  ASSERT_TRUE(WaitUntil([&] { return harness.GetServer().Connections().open == 1; }));
+  ASSERT_EQ(peer.ReadSome().rfind("HTTP/1.1 200", 0), 0u);
   // A byte every 100 ms, far more often than the server waits for the peer to finish.
   EXPECT_TRUE(WaitUntil([&] {
     peer.Send("x");
