@@ -171,12 +171,13 @@ TEST(TerminalPlayTest, TheManualModeAnswersCommandsAndEndsWithTheMatch) {
   ASSERT_TRUE(run.outText.WaitFor("you: score 0, hand 0/7: empty"))
       << run.outText.Text() << run.errText.Text();
   harness.Advance(4000, 1000);  // past the start countdown
-  for (const char* line : {"free", "pick 99999", "hand", "dance"}) typed.Push(line);
+  for (const char* line : {"free", "pick 99999", "item 9", "hand", "dance"}) typed.Push(line);
   ASSERT_TRUE(typed.WaitHandled());
   EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.outText.Text() << run.errText.Text();
   const std::string out = run.outText.Text();
   EXPECT_NE(out.find(" free cards:\n  card "), std::string::npos) << out;
   EXPECT_NE(out.find("card 99999 is not free; \"free\" lists the free cards"), std::string::npos) << out;
+  EXPECT_NE(out.find("you hold no item 9; \"hand\" lists yours"), std::string::npos) << out;
   EXPECT_NE(out.find("\nhand 0/7: empty"), std::string::npos) << out;  // the answer to "hand"
   EXPECT_NE(out.find("commands: free, hand, pick INDEX"), std::string::npos) << out;
   EXPECT_NE(out.find("match over (match). standings:\n  1. terminal  0"), std::string::npos) << out;

@@ -324,6 +324,12 @@ bool TerminalPlay::Impl::Command(const std::string& line) {
     quarn::PBUseItemREQ use;
     int32_t id = 0;
     in >> id;
+    // The server answers no item request, so one the player does not hold would pass in silence.
+    const auto& held = own.items();
+    if (std::none_of(held.begin(), held.end(), [id](const quarn::PBItemInfo& i) { return i.id() == id; })) {
+      Say("you hold no item " + std::to_string(id) + "; \"hand\" lists yours");
+      return true;
+    }
     use.set_item_id(id);
     client->Send(use, roomId);
   } else if (command == "say") {
