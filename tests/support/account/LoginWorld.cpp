@@ -1,5 +1,7 @@
 #include "support/account/LoginWorld.h"
 
+#include <gtest/gtest.h>
+
 #include <thread>
 
 #include "client/net/SocketSystem.h"
@@ -84,7 +86,7 @@ bool LoginWorld::LoginScreenReady() {
   if (!login || !Pump([&] { return login->GetIsLoadSuccess() && ui->Models().size() >= 3; })) return false;
   // The privacy dialog or the update notice lies on top; the player closes it first.
   for (const char* close : {"CommonLayer/Announcement/BtnClose", "CommonLayer/PrivacyPolicy/BtnAgree"})
-    if (Find(close)) Tap(close);
+    if (Engine::Widget* w = Find(close); w && w->ActiveInHierarchy()) Tap(close);
   return Pump([&] { return ui->Models().size() == 2; });
 }
 
@@ -168,8 +170,12 @@ Engine::Widget* LoginWorld::Find(const std::string& path) const {
 }
 
 bool LoginWorld::Tap(const std::string& path) {
+  // A tap that reaches nothing would let a test that expects "nothing happened" pass by accident.
   Engine::Widget* w = Find(path);
-  if (!w || !w->ActiveInHierarchy()) return false;
+  if (!w || !w->ActiveInHierarchy()) {
+    ADD_FAILURE() << "Tap: no visible widget at " << path;
+    return false;
+  }
   input->Tap(Engine::DrawnCenter(*w));
   return true;
 }

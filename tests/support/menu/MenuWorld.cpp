@@ -1,5 +1,7 @@
 #include "support/menu/MenuWorld.h"
 
+#include <gtest/gtest.h>
+
 #include <thread>
 
 #include "client/ui/framework/CatalogueLayouts.h"
@@ -184,13 +186,22 @@ Engine::Widget* MenuWorld::Find(const std::string& path) const {
 }
 
 bool MenuWorld::Tap(Engine::Widget* widget) {
-  if (!widget) return false;
+  // A tap that reaches nothing would let a test that expects "nothing happened" pass by accident.
+  if (!widget) {
+    ADD_FAILURE() << "Tap: no widget";
+    return false;
+  }
   input->Tap(Engine::DrawnCenter(*widget));
   return true;
 }
 
 bool MenuWorld::Tap(const std::string& path) {
-  return Tap(Find(path));
+  Engine::Widget* widget = Find(path);
+  if (!widget) {
+    ADD_FAILURE() << "Tap: no widget at " << path;
+    return false;
+  }
+  return Tap(widget);
 }
 
 bool MenuWorld::WaitForView(UI::UIModel* model) {
