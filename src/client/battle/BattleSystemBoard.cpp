@@ -4,6 +4,7 @@
 // The engine measures y downwards, so the board's rows, which run down the screen, are positive
 // offsets here: an origin (3, 2) lies 159 right of and 120 below its layer's top-left corner, and
 // the layers sit 30 right of and 10 below the board's top-left corner.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -29,6 +30,9 @@ namespace W = BattleWidgets;
 namespace {
 
 constexpr size_t kCorners = 4;
+// Layers made ahead of their cards. A real pile has a few dozen; a start notice announcing billions
+// would freeze the game making empty layers, and a card above these gets its layer when it comes.
+constexpr uint32_t kMostLayersAhead = 1024;
 
 struct Origin {
   int32_t X = 0;
@@ -96,7 +100,13 @@ Engine::Routine BattleSystem::StartRoutine(uint64_t generation, std::vector<quar
 void BattleSystem::InitCardInfos() {
   if (cards.empty()) return;
   for (const auto& entry : cards) cardCount[entry.index()][entry.angle()] = 1;
-  for (uint32_t h = 0; h <= maxCardLayout; ++h) CreateLayer(static_cast<int32_t>(h));
+  if (maxCardLayout >= kMostLayersAhead)
+    GameContext::LogWarningFormat(
+        "[Battle] the start notice says the pile is {0} layers high; making {1} now, "
+        "the rest as cards need them",
+        static_cast<uint64_t>(maxCardLayout) + 1, kMostLayersAhead);
+  const uint32_t ahead = std::min(maxCardLayout, kMostLayersAhead - 1);
+  for (uint32_t h = 0; h <= ahead; ++h) CreateLayer(static_cast<int32_t>(h));
   for (const auto& entry : cards)
     if (!cardGuid.contains(entry.index())) AddCard(entry);
   isShowGuide(0, "");

@@ -204,6 +204,23 @@ TEST_F(BattleBoardTest, UpdateForAnotherRoomOrAMissingCardChangesOnlyWhatItShoul
   EXPECT_FALSE(Covered(4));
 }
 
+// A pile said to be billions of layers high is built in a moment, and its cards, whatever their height,
+// are still placed on layers that stack by height.
+TEST_F(BattleBoardTest, AStartAnnouncingAnAbsurdHeightMakesFewLayersAheadAndPlacesEveryCard) {
+  BriskoTestSupport::LogLines log;
+  std::vector<quarn::PBPosInfo> entries = FourCorners(0, 0, 1001, 1, 0);
+  entries.push_back(Pos(2, 0, 1002, 1, 2, 5000));
+  world.StartMatch(entries, 4'000'000'000u);
+  EXPECT_TRUE(
+      log.Contains("[Battle] the start notice says the pile is 4000000001 layers high; making 1024 now"));
+  EXPECT_LE(world.battle->cardLayouts.size(), 1025u);
+  ASSERT_NE(world.Card(1), nullptr);
+  ASSERT_NE(world.Card(2), nullptr);
+  EXPECT_EQ(world.Card(1)->Parent(), world.battle->cardLayouts[0].Get());
+  EXPECT_EQ(world.Card(2)->Parent(), world.battle->cardLayouts[5000].Get());
+  EXPECT_GT(world.Card(2)->Parent()->SiblingIndex(), world.battle->cardLayouts[1023].Get()->SiblingIndex());
+}
+
 TEST_F(BattleBoardTest, UnknownKindAndHeightAboveTheTopAreLoggedAndKeepTheMatchGoing) {
   BriskoTestSupport::LogLines log;
   world.StartMatch({Pos(0, 0, 55, 1, 1, 0), Pos(2, 0, 1001, 1, 2, 0)}, 0);

@@ -20,6 +20,10 @@ using Velmora::Core::GameContext;
 
 namespace {
 
+// The most items stack to a dozen or so cows; a count far past what a board can show is a faulty
+// notice, and a widget for each would freeze the game.
+constexpr int32_t kMostCows = 64;
+
 std::mt19937& Random() {
   static std::mt19937 random{std::random_device{}()};
   return random;
@@ -124,7 +128,9 @@ void CowCrash::UpdateStatus(Engine::Widget* newFrame, int32_t count, int64_t tim
     GameContext::LogWarning("[Cows] no board to run on");
     return;
   }
-  const size_t wanted = static_cast<size_t>(std::max(count, 0));
+  if (count > kMostCows)
+    GameContext::LogWarningFormat("[Cows] {0} cows asked for; running {1}", count, kMostCows);
+  const size_t wanted = static_cast<size_t>(std::clamp(count, 0, kMostCows));
   while (cows.size() > wanted) RemoveCow(cows.front());
   while (cows.size() < wanted) AddCow();
   for (Cow* cow : cows) {

@@ -5,6 +5,7 @@
 #include "client/battle/BattleTestWorld.h"
 #include "client/battle/cows/CowCrash.h"
 #include "engine/ui/Image.h"
+#include "support/ui/LogLines.h"
 
 namespace {
 
@@ -60,6 +61,18 @@ TEST_F(CowCrashTest, MatchesTheCountAndRefreshesEndTimes) {
     EXPECT_FLOAT_EQ(c->sizeRaito, 0.3f);
     EXPECT_FLOAT_EQ(c->speedRaito, 2.0f);
   }
+}
+
+// A count no item makes (a faulty notice) runs the most cows a board can hold instead of freezing the
+// game making a widget for each.
+TEST_F(CowCrashTest, ACountFarPastAnyBoardRunsABoundedHerd) {
+  BriskoTestSupport::LogLines log;
+  cows.UpdateStatus(board, 2'000'000'000, Later(10), 0.2f, 1.0f);
+  EXPECT_EQ(cows.cows.size(), 64u);
+  EXPECT_EQ(CowsIn(board).size(), 64u);
+  EXPECT_TRUE(log.Contains("[Cows] 2000000000 cows asked for; running 64"));
+  cows.UpdateStatus(board, 12, Later(10), 0.2f, 1.0f);
+  EXPECT_EQ(cows.cows.size(), 12u) << "a sound count afterwards is kept exactly";
 }
 
 TEST_F(CowCrashTest, ACowRunsThroughItsEndSecondAndEndsInTheFirstFrameAfterIt) {
