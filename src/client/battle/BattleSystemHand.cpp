@@ -1,4 +1,6 @@
 // Picking a free card, the hand row with its limit, and the clear animation of three of a kind.
+#include <algorithm>
+
 #include "battle/BattleWidgets.h"
 #include "client/account/AccountSystem.h"
 #include "client/audio/AudioManager.h"
@@ -7,6 +9,7 @@
 #include "client/common/Constant.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/config/Table.h"
+#include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Animator.h"
@@ -14,12 +17,16 @@
 
 namespace Brisko {
 
+using Velmora::Core::GameContext;
 namespace W = BattleWidgets;
 
 namespace {
 
 constexpr double kClearSeconds = 0.8;
 constexpr int kClearCards = 3;
+// A hand is out one card past its limit; a record of far more is faulty, and a widget for each card
+// would freeze the game.
+constexpr size_t kMostHandCards = 64;
 
 }  // namespace
 
@@ -51,8 +58,14 @@ void BattleSystem::ClearHand() {
 
 std::vector<int32_t> BattleSystem::ExpandHand(const quarn::PBPlayerInfo& player) {
   std::vector<int32_t> kinds;
-  for (const auto& held : player.cards())
-    for (int32_t n = 0; n < held.count(); ++n) kinds.push_back(held.id());
+  int64_t total = 0;
+  for (const auto& held : player.cards()) {
+    total += std::max(held.count(), 0);
+    for (int32_t n = 0; n < held.count() && kinds.size() < kMostHandCards; ++n) kinds.push_back(held.id());
+  }
+  if (total > static_cast<int64_t>(kMostHandCards))
+    GameContext::LogWarningFormat("[Battle] a hand of {0} cards; showing the first {1}", total,
+                                  kMostHandCards);
   return kinds;
 }
 
@@ -61,7 +74,7 @@ void BattleSystem::ShowCardLimit(int32_t limit) {
   UIBattleView* view = View.Get();
   if (!view) return;
   if (view->CardLimitText) view->CardLimitText->Value = std::to_string(limit);
-  W::SetWidth(view->UserCards, static_cast<float>(limit * GridSizeX + 5));
+  W::SetWidth(view->UserCards, static_cast<float>(limit) * GridSizeX + 5);
 }
 
 Engine::Widget* BattleSystem::CardCopy(int32_t kind, Engine::Widget* parent) {

@@ -1,6 +1,7 @@
 // The ten player slots, the local player's countdown, effects and items, the item-use message and
 // the picture loaders.
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "battle/BattleWidgets.h"
@@ -33,6 +34,12 @@ constexpr float kSlotGap = 10;
 constexpr int32_t kStateNotReady = 1;
 constexpr int32_t kStateOut = 4;
 constexpr int32_t kGuideRoom = 4;
+
+// Effects move the limit by what the server says; a faulty number must not overflow it.
+int32_t SaturatedSum(int32_t limit, int64_t change) {
+  return static_cast<int32_t>(std::clamp<int64_t>(limit + change, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
 
 std::string DisplayName(const std::string& name, uint32_t uid) {
   return name.empty() ? std::to_string(uid) : name;
@@ -191,10 +198,10 @@ void BattleSystem::ShowBuff(const quarn::PBBuffInfo& buff, int32_t& limit) {
       }
       break;
     case 2:
-      limit += buff.effect();
+      limit = SaturatedSum(limit, buff.effect());
       break;
     case 3:
-      limit -= buff.effect();
+      limit = SaturatedSum(limit, -static_cast<int64_t>(buff.effect()));
       if (MyCurrentRoomType == kGuideRoom) OfferCountdownGuide();
       break;
     case 4:

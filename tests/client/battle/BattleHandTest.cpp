@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "client/battle/BattleTestWorld.h"
 #include "client/config/LoadConfigSystem.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "support/ui/LogLines.h"
 
 namespace {
 
@@ -55,13 +58,21 @@ TEST_F(BattleHandTest, HandIsDrawnInFullWhateverTheLimit) {
 }
 
 TEST_F(BattleHandTest, EffectsOnTheLimitSetTheNumberAndTheFrame) {
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kLeast = std::numeric_limits<int32_t>::min();
   struct Case {
     std::vector<std::pair<int32_t, int32_t>> buffs;  // id, effect
     std::string limit;
     float width;
   };
   const Case cases[] = {
-      {{}, "7", 747}, {{{2, 2}, {3, 1}}, "8", 853}, {{{3, 9}}, "0", 5}, {{{2, 3}}, "10", 1065}};
+      {{}, "7", 747},
+      {{{2, 2}, {3, 1}}, "8", 853},
+      {{{3, 9}}, "0", 5},
+      {{{2, 3}}, "10", 1065},
+      // Numbers no item makes stop at the largest limit instead of wrapping round to a small one.
+      {{{2, kMost}, {2, kMost}}, "2147483647", static_cast<float>(kMost) * 106 + 5},
+      {{{3, kLeast}}, "2147483647", static_cast<float>(kMost) * 106 + 5}};
   for (const Case& c : cases) {
     quarn::PBPlayerInfo me = WithHand({{1003, 1}});
     for (auto [id, effect] : c.buffs) {
@@ -74,6 +85,16 @@ TEST_F(BattleHandTest, EffectsOnTheLimitSetTheNumberAndTheFrame) {
     EXPECT_EQ(world.View()->UserCards->Rect.SizeDelta.X, c.width);
     EXPECT_EQ(world.battle->myCardItems.size(), 1u) << "each state redraws the hand from scratch";
   }
+}
+
+// A record of two billion cards (no hand can hold them) draws a bounded row and says so.
+TEST_F(BattleHandTest, AnAbsurdHandShowsABoundedRowAndTheGameGoesOn) {
+  BriskoTestSupport::LogLines log;
+  world.MyState(WithHand({{1003, 2'000'000'000}, {1005, 1}}));
+  EXPECT_EQ(world.battle->myCardItems.size(), 64u);
+  EXPECT_TRUE(log.Contains("[Battle] a hand of 2000000001 cards; showing the first 64"));
+  world.MyState(WithHand({{1003, 2}, {1005, 1}}));
+  EXPECT_EQ(world.battle->myCardItems.size(), 3u);
 }
 
 TEST_F(BattleHandTest, UnknownKindsAreLeftOutOfTheHand) {
