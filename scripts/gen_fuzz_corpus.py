@@ -8,7 +8,8 @@ the code it would take long to find alone: real frames of whole sessions for the
 for the client's socket, the shipped tables, layouts and preferences. Files named regression-* are
 inputs that once broke a target; this script leaves them alone.
 
-Sections: protobuf encoding, server sessions, client envelopes, tables, layouts, preferences, main.
+Sections: protobuf encoding, server sessions, client envelopes, battle screen, tables, layouts,
+preferences, main.
 """
 
 import argparse
@@ -165,6 +166,54 @@ def client_seeds():
     return seeds
 
 
+# --- battle screen (fuzz/battle_screen.cpp reads records: the message's place in the schema file, a
+# length byte, the payload; the player is uid 100 and its room is set by the target) ---
+
+ME = 100
+
+
+def schema_places():
+    places = {}
+    with open(os.path.join(ROOT, "proto", "protocol.proto"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("message "):
+                places[line.split()[1]] = len(places)
+    return places
+
+
+def record(places, proto, payload):
+    assert len(payload) < 256, proto
+    return bytes([places[proto], len(payload)]) + payload
+
+
+def battle_seeds():
+    at = schema_places()
+    room = record(at, "PBRoomStateNotify", text(2, player(ME, "me")) + text(2, player(7, "a")) + num(3, 1))
+    start = record(at, "PBRoomStartNotify", b"".join(
+        text(2, pos(x, y, 1001 + (x + y) % 4, a, 1 + x * 4 + y, (x + y) % 3))
+        for x, y in ((0, 0), (2, 0), (4, 2)) for a in (1, 2, 3, 4)) + num(3, 2))
+    hand = text(5, num(1, 1001) + num(2, 2)) + text(5, num(1, 1003) + num(2, 1))
+    cows = text(7, num(1, 6) + num(2, 3) + num(3, 1_700_000_010))
+    fog = text(7, num(1, 1) + num(2, 1) + num(3, 2))
+    expand = text(7, num(1, 2) + num(2, 2))
+    own = record(at, "PBUserStateNotify", text(2, num(1, ME) + text(2, "me") + num(3, 20) + num(4, 3) + hand
+                                              + text(6, num(1, 17) + num(2, 1)) + cows + fog + expand
+                                              + num(8, 1_700_000_015)))
+    update = record(at, "PBRoomCardUpdateNotify", num(2, 1) + text(3, pos(0, 0, 1002, 1, 20, 0)))
+    clear = record(at, "PBRemoveCardNotify", num(2, ME) + num(3, 1001) + text(5, num(1, 1003) + num(2, 1)))
+    item = record(at, "PBUserUseItemNotify", num(1, 7) + num(2, ME) + text(3, "a") + text(4, "me") + num(5, 17))
+    chat = record(at, "PBUserMsgNotify", text(1, "a") + text(2, "你好"))
+    out = record(at, "PBUserStateNotify", text(2, num(1, ME) + text(2, "me") + num(4, 4) + hand))
+    end = record(at, "PBRoomEndNotify", num(2, 1) + text(3, num(1, ME) + text(2, "me") + num(3, 40))
+                 + text(3, num(1, 7) + text(2, "a") + num(3, 40)))
+    return {
+        "match_to_its_end": room + start + own + update + clear + item + chat + end,
+        "start_then_out": room + start + out,
+        "own_state_before_the_board": own + start + update,
+        "tutorial_room": record(at, "PBRoomStateNotify", text(2, player(ME, "me")) + num(3, 4)) + start + own,
+    }
+
+
 # --- tables, layouts, preferences ---
 
 
@@ -220,6 +269,7 @@ def main():
     args = parser.parse_args()
     write("server_frames", server_seeds())
     write("socket_on_message", client_seeds())
+    write("battle_screen", battle_seeds())
     write("sheet_reader", sheet_seeds(args.build))
     write("layout_build", layout_seeds())
     write("preferences", preference_seeds())
