@@ -15,7 +15,7 @@ namespace {
 
 using BriskoE2e::Person;
 using BriskoE2e::ScreenshotPath;
-using BriskoTestSupport::ClientProcess;
+using BriskoTestSupport::GameProcess;
 using nlohmann::json;
 
 // The free cards as a player sees them, by where they lie and what they show. A pile uncovers cards as
@@ -29,7 +29,7 @@ std::set<std::pair<std::string, std::string>> FreeCards(const BriskoE2e::TableVi
 class EmbeddedServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
+    if (!std::filesystem::exists(GameProcess::Program())) GTEST_SKIP() << "brisko is not built";
   }
   BriskoTestSupport::TempDir dir;
 };

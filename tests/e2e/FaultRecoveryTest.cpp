@@ -20,7 +20,7 @@ namespace {
 
 using BriskoE2e::Person;
 using BriskoE2e::ServerProcess;
-using BriskoTestSupport::ClientProcess;
+using BriskoTestSupport::GameProcess;
 using nlohmann::json;
 
 constexpr const char* kConnectionLost = "与服务器连接断开！";
@@ -32,7 +32,7 @@ constexpr double kLatestNotice = 5 + 10 + 1;
 class FaultRecoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
+    if (!std::filesystem::exists(GameProcess::Program())) GTEST_SKIP() << "brisko is not built";
     server = std::make_unique<ServerProcess>(dir.Path() / "server");
     ASSERT_TRUE(server->Running()) << server->Log();
   }

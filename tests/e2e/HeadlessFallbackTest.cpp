@@ -8,19 +8,19 @@
 
 #include "e2e/ChildProcess.h"
 #include "support/TempDir.h"
-#include "support/menu/ClientProcess.h"
 #include "support/ui/AutomationClient.h"
+#include "support/ui/GameProcess.h"
 
 namespace {
 
-using BriskoTestSupport::ClientProcess;
+using BriskoTestSupport::GameProcess;
 using nlohmann::json;
 
 TEST(HeadlessFallbackTest, WithNoDisplayTheGameWarnsAndRunsHeadless) {
-  if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
+  if (!std::filesystem::exists(GameProcess::Program())) GTEST_SKIP() << "brisko is not built";
   BriskoTestSupport::TempDir dir;
   BriskoE2e::ChildProcess::Options options;
-  options.Args = {ClientProcess::Executable().string(),
+  options.Args = {GameProcess::Program().string(),
                   "--automation",
                   "0",
                   "--manual-clock",

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/menu/ClientProcess.h"
+#include "support/ui/GameProcess.h"
 
 namespace BriskoE2e {
 
@@ -58,7 +58,7 @@ class Person {
  public:
   Person(const std::filesystem::path& data, const std::string& name, std::vector<std::string> options = {});
 
-  BriskoTestSupport::ClientProcess& Game() { return _game; }
+  BriskoTestSupport::GameProcess& Game() { return _game; }
   bool Running() const { return _game.Running(); }
   const std::string& Name() const { return _name; }
   nlohmann::json State() { return _game.State(); }
@@ -116,7 +116,7 @@ class Person {
   bool _serverOnRealTime = false;
   std::chrono::steady_clock::time_point _clockStarted;  // when the client's manual clock began
   double _advanced = 0;                                 // game seconds moved since
-  BriskoTestSupport::ClientProcess _game;
+  BriskoTestSupport::GameProcess _game;
   double _waited = 0;  // game time spent with nothing worth taking on an unchanged board
   size_t _boardSeen = 0;
 };

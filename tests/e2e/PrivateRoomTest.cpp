@@ -14,7 +14,7 @@ namespace {
 
 using BriskoE2e::Person;
 using BriskoE2e::ServerProcess;
-using BriskoTestSupport::ClientProcess;
+using BriskoTestSupport::GameProcess;
 using nlohmann::json;
 
 bool Seated(const BriskoE2e::TableView& table, const std::string& name) {
@@ -45,7 +45,7 @@ bool PlayTogether(Person& a, Person& b, std::string* story) {
 }
 
 TEST(PrivateRoomTest, AHostAndAGuestPlayTwoRoundsInARoomWithAPassword) {
-  if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
+  if (!std::filesystem::exists(GameProcess::Program())) GTEST_SKIP() << "brisko is not built";
   BriskoTestSupport::TempDir dir;
   ServerProcess server(dir.Path() / "server");
   ASSERT_TRUE(server.Running()) << server.Log();

@@ -14,11 +14,11 @@ namespace {
 
 using BriskoE2e::Person;
 using BriskoE2e::ServerProcess;
-using BriskoTestSupport::ClientProcess;
+using BriskoTestSupport::GameProcess;
 using nlohmann::json;
 
 TEST(QueueTest, AWaitingPlayerIsBackInTheQueueAfterARestartAndTheFullRoomStarts) {
-  if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
+  if (!std::filesystem::exists(GameProcess::Program())) GTEST_SKIP() << "brisko is not built";
   BriskoTestSupport::TempDir dir;
   ServerProcess server(dir.Path() / "server");
   ASSERT_TRUE(server.Running()) << server.Log();

@@ -1,13 +1,7 @@
 // The real game, headless, driven through its automation port against the reference server: the
 // whole tutorial played to its closing screen, and a chat line from one player on another's screen.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,7 +13,7 @@
 #include "client/net/EmbeddedServer.h"
 #include "engine/platform/Paths.h"
 #include "support/TempDir.h"
-#include "support/ui/AutomationClient.h"
+#include "support/ui/GameProcess.h"
 
 namespace {
 
@@ -27,51 +21,15 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 fs::path GameProgram() {
-  return fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
+  return BriskoTestSupport::GameProcess::Program();
 }
 
-// One run of the game with its driver; killed if it is still running when the test ends.
-class Game {
+// One run of the game with its driver, with the few requests these plays make most.
+class Game : public BriskoTestSupport::GameProcess {
  public:
-  Game(const fs::path& data, std::vector<std::string> extra) {
-    std::vector<std::string> args = {
-        GameProgram().string(), "--headless", "--automation", "0", "--window", "270x480",
-        "--data-dir",           data.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    _out = fdopen(out[0], "r");
-    char line[256] = {};
-    if (_pid <= 0 || !_out || !fgets(line, sizeof line, _out)) return;
-    const std::string text = line;
-    const size_t colon = text.rfind(':');
-    if (colon != std::string::npos)
-      client = std::make_unique<BriskoTestSupport::AutomationClient>(
-          static_cast<uint16_t>(std::stoi(text.substr(colon + 1))));
-  }
-  ~Game() {
-    client.reset();
-    if (_pid > 0) {
-      kill(_pid, SIGKILL);
-      waitpid(_pid, nullptr, 0);
-    }
-    if (_out) fclose(_out);
-  }
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
+  Game(const fs::path& data, std::vector<std::string> extra)
+      : GameProcess(data, std::move(extra), "270x480") {}
 
-  json Ask(const json& request) { return client ? client->RequestBlocking(request, 30000) : json(); }
   bool Click(const std::string& path) { return Ask({{"op", "click"}, {"path", path}}).value("ok", false); }
   void Frames(int n) { Ask({{"op", "frames"}, {"n", n}}); }
   void Advance(double seconds) { Ask({{"op", "advance"}, {"seconds", seconds}}); }
@@ -79,47 +37,15 @@ class Game {
     const json answer = Ask({{"op", "tree"}});
     return answer.contains("tree") ? answer["tree"] : json();
   }
-  // The first visible widget of this name, or "" (after running frames for a while).
-  std::string WaitFor(const std::string& name, int tries = 600) {
-    for (int i = 0; i < tries; ++i) {
-      const json found = Ask({{"op", "find"}, {"name", name}});
-      if (found.is_null()) return "";
-      if (found.contains("paths") && !found["paths"].empty()) return found["paths"][0];
-      Frames(5);
-    }
-    return "";
-  }
-  // Agrees to what lies over the login screen, logs in and waits for the logged-in state.
-  json LogIn() {
-    const std::string button = WaitFor("LoginButton");
-    if (button.empty()) return json();
-    for (const char* close : {"BtnAgree", "BtnClose"}) {
-      const json found = Ask({{"op", "find"}, {"name", close}});
-      if (found.contains("paths") && !found["paths"].empty()) Click(found["paths"][0]);
-    }
-    Frames(2);
-    if (!Click(button)) return json();
-    for (int i = 0; i < 600; ++i) {
-      const json state = Ask({{"op", "state"}});
-      if (!state.is_object() || state.value("logged_in", false)) return state;
-      Frames(5);
-    }
-    return json();
-  }
   // Closes the notices that may greet a player after the login (the update notice).
   void CloseNotices() {
     for (int i = 0; i < 5; ++i) {
-      const json found = Ask({{"op", "find"}, {"name", "BtnClose"}});
-      if (!found.contains("paths") || found["paths"].empty()) return;
-      Click(found["paths"][0]);
+      const std::vector<std::string> found = Find("BtnClose");
+      if (found.empty()) return;
+      Click(found.front());
       Frames(3);
     }
   }
-  std::unique_ptr<BriskoTestSupport::AutomationClient> client;
-
- private:
-  pid_t _pid = -1;
-  FILE* _out = nullptr;
 };
 
 // --- reading the screen ---

@@ -7,14 +7,14 @@
 #include <algorithm>
 
 #include "support/TempDir.h"
-#include "support/menu/ClientProcess.h"
+#include "support/ui/GameProcess.h"
 
 namespace {
 
-using BriskoTestSupport::ClientProcess;
+using BriskoTestSupport::GameProcess;
 using nlohmann::json;
 
-bool Shows(ClientProcess& game, const std::string& text) {
+bool Shows(GameProcess& game, const std::string& text) {
   for (int i = 0; i < 200; ++i) {
     const auto texts = game.VisibleTexts();
     if (std::find(texts.begin(), texts.end(), text) != texts.end()) return true;
@@ -31,9 +31,9 @@ bool HasScreen(const json& state, const std::string& screen) {
 }
 
 TEST(PrivateRoomProcessTest, ASecondPlayerJoinsWithThePasswordAfterAWrongOneIsRefused) {
-  if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
+  if (!std::filesystem::exists(GameProcess::Program())) GTEST_SKIP() << "brisko is not built";
   BriskoTestSupport::TempDir dir;
-  ClientProcess host(dir.Path() / "host", {"--platform-account", "房主阿明"});
+  GameProcess host(dir.Path() / "host", {"--platform-account", "房主阿明"});
   ASSERT_TRUE(host.Running());
   const json hostState = host.LogIn();
   ASSERT_EQ(hostState.value("logged_in", false), true) << hostState.dump();
@@ -48,7 +48,7 @@ TEST(PrivateRoomProcessTest, ASecondPlayerJoinsWithThePasswordAfterAWrongOneIsRe
   ASSERT_NE(room, 1) << inRoom.dump();
   EXPECT_FALSE(HasScreen(inRoom, "UICreateRoomModel"));
 
-  ClientProcess guest(dir.Path() / "guest", {"--server", server, "--platform-account", "访客小红"});
+  GameProcess guest(dir.Path() / "guest", {"--server", server, "--platform-account", "访客小红"});
   ASSERT_TRUE(guest.Running());
   ASSERT_EQ(guest.LogIn().value("logged_in", false), true);
 
@@ -71,7 +71,7 @@ TEST(PrivateRoomProcessTest, ASecondPlayerJoinsWithThePasswordAfterAWrongOneIsRe
   EXPECT_FALSE(HasScreen(state, "UIJoinRoomModel"));
 
   // Both see both players on their battle screens.
-  for (ClientProcess* game : {&guest, &host}) {
+  for (GameProcess* game : {&guest, &host}) {
     EXPECT_FALSE(game->WaitFor("PreparePanel").empty());
     EXPECT_TRUE(Shows(*game, "房主阿明"));
     EXPECT_TRUE(Shows(*game, "访客小红"));
@@ -83,9 +83,9 @@ TEST(PrivateRoomProcessTest, ASecondPlayerJoinsWithThePasswordAfterAWrongOneIsRe
 // Alone in the queue on the manual clock: the waiting count starts with the player and rises as
 // the embedded server's bots sit down, until the full room starts and the queue screen goes.
 TEST(PrivateRoomProcessTest, TheQueueCountRisesAsBotsArriveUntilTheMatchStarts) {
-  if (!std::filesystem::exists(ClientProcess::Executable())) GTEST_SKIP() << "brisko is not built";
+  if (!std::filesystem::exists(GameProcess::Program())) GTEST_SKIP() << "brisko is not built";
   BriskoTestSupport::TempDir dir;
-  ClientProcess game(dir.Path(), {"--manual-clock", "--platform-account", "排队的人"});
+  GameProcess game(dir.Path(), {"--manual-clock", "--platform-account", "排队的人"});
   ASSERT_TRUE(game.Running());
   ASSERT_EQ(game.LogIn().value("logged_in", false), true);
   // A new player is asked about the tutorial first; skipping it joins the queue.

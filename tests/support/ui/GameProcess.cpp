@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace BriskoTestSupport {
 
@@ -77,6 +78,59 @@ std::string GameProcess::WaitFor(const std::string& name, int tries) {
   return "";
 }
 
+json GameProcess::WaitForState(const std::function<bool(const json&)>& pred, int tries) {
+  json state;
+  for (int i = 0; i < tries; ++i) {
+    state = State();
+    if (!state.is_object() || pred(state)) return state;
+    Ask({{"op", "frames"}, {"n", 5}});
+  }
+  return state;
+}
+
+bool GameProcess::Tap(const std::string& name) {
+  const std::string path = WaitFor(name);
+  return !path.empty() && Ask({{"op", "click"}, {"path", path}}).value("ok", false);
+}
+
+bool GameProcess::Type(const std::string& name, const std::string& text) {
+  const std::string path = WaitFor(name);
+  return !path.empty() && Ask({{"op", "type"}, {"path", path}, {"text", text}}).value("ok", false);
+}
+
+namespace {
+
+const json* NodeAt(const json& node, const std::string& path) {
+  if (node.value("path", "") == path) return &node;
+  if (!node.contains("children")) return nullptr;
+  for (const json& child : node["children"])
+    if (const json* found = NodeAt(child, path)) return found;
+  return nullptr;
+}
+
+void CollectTexts(const json& node, std::vector<std::string>& out) {
+  if (!node.value("visible", false)) return;
+  if (node.contains("text") && node["text"].is_string() && !node["text"].get<std::string>().empty())
+    out.push_back(node["text"]);
+  if (node.contains("children"))
+    for (const json& child : node["children"]) CollectTexts(child, out);
+}
+
+}  // namespace
+
+std::string GameProcess::TextAt(const std::string& path) {
+  const json tree = Ask({{"op", "tree"}});
+  const json* node = tree.contains("tree") ? NodeAt(tree["tree"], path) : nullptr;
+  return node && node->contains("text") ? node->value("text", "") : "";
+}
+
+std::vector<std::string> GameProcess::VisibleTexts() {
+  std::vector<std::string> texts;
+  const json tree = Ask({{"op", "tree"}});
+  if (tree.contains("tree")) CollectTexts(tree["tree"], texts);
+  return texts;
+}
+
 json GameProcess::LogIn() {
   const std::string button = WaitFor("LoginButton");
   if (button.empty()) return json();
@@ -85,13 +139,8 @@ json GameProcess::LogIn() {
     if (!found.empty()) Ask({{"op", "click"}, {"path", found.front()}});
   }
   Ask({{"op", "frames"}, {"n", 2}});
-  if (Ask({{"op", "click"}, {"path", button}}).value("ok", false) != true) return json();
-  for (int i = 0; i < 600; ++i) {
-    const json state = Ask({{"op", "state"}});
-    if (!state.is_object() || state.value("logged_in", false)) return state;
-    Ask({{"op", "frames"}, {"n", 5}});
-  }
-  return json();
+  if (!Ask({{"op", "click"}, {"path", button}}).value("ok", false)) return json();
+  return WaitForState([](const json& s) { return s.value("logged_in", false); });
 }
 
 int GameProcess::Quit() {
