@@ -14,6 +14,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Orientation.h"
+#include "support/net/ClientEnvelopes.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace BattleTest {
@@ -167,22 +168,13 @@ void BattleTestWorld::Tap(const Engine::Widget* widget) {
 }
 
 void BattleTestWorld::SendFrame(const std::string& name, const std::string& payload) {
-  quarn::PBMessage envelope;
-  envelope.set_proto(name);
-  envelope.set_payload(payload);
-  std::string bytes;
-  envelope.SerializePartialToString(&bytes);
-  peer.SendBinary(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  peer.SendBinary(BriskoTestSupport::ServerFrame(name, payload));
 }
 
 std::vector<std::string> BattleTestWorld::Payloads(const std::string& name) const {
   std::vector<std::string> out;
-  for (const auto& frame : peer.Frames()) {
-    if (frame.size() < 2) continue;  // client frames carry a 2-byte length first
-    quarn::PBMessage envelope;
-    if (!envelope.ParsePartialFromArray(frame.data() + 2, static_cast<int>(frame.size() - 2))) continue;
-    if (envelope.proto() == name) out.push_back(envelope.payload());
-  }
+  for (const auto& request : BriskoTestSupport::SentRequests(peer))
+    if (request.Name == name) out.push_back(request.Payload);
   return out;
 }
 

@@ -117,34 +117,20 @@ void LoginWorld::AnswerLogin(const quarn::PBLoginACK& ack) {
 }
 
 void LoginWorld::ReceiveFrame(const std::string& name, const std::string& payload) {
-  auto frame = [](const std::string& proto, const std::string& body) {
-    quarn::PBMessage envelope;
-    envelope.set_proto(proto);
-    envelope.set_payload(body);
-    const std::string bytes = envelope.SerializePartialAsString();
-    return TestWebSocketServer::Frame(bytes.begin(), bytes.end());
-  };
   // Frames are handled in arrival order: once a marker sent after this message is handled, so is it.
   bool handled = false;
   auto done = Brisko::SocketSystem::Handler<quarn::PBDelQueueACK>::FromCallable(
       [&handled](int, const quarn::PBDelQueueACK*) { handled = true; });
   auto* socket = Brisko::SocketSystem::Instance();
   socket->AddListener<quarn::PBDelQueueACK>(done);
-  peer.SendBinary(frame(name, payload));
-  peer.SendBinary(frame("PBDelQueueACK", ""));
+  peer.SendBinary(ServerFrame(name, payload));
+  peer.SendBinary(ServerFrame("PBDelQueueACK", ""));
   Pump([&] { return handled; });
   socket->RemoveListener<quarn::PBDelQueueACK>(done);
 }
 
 std::vector<SentRequest> LoginWorld::Sent() const {
-  std::vector<SentRequest> out;
-  for (const auto& frame : peer.Frames()) {
-    if (frame.size() < 2) continue;
-    quarn::PBMessage envelope;
-    if (!envelope.ParsePartialFromArray(frame.data() + 2, static_cast<int>(frame.size() - 2))) continue;
-    out.push_back(SentRequest{envelope.proto(), envelope.server_id(), envelope.payload()});
-  }
-  return out;
+  return SentRequests(peer);
 }
 
 size_t LoginWorld::CountSent(const std::string& name) const {

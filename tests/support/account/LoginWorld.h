@@ -23,7 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "protocol.pb.h"
 #include "support/TempDir.h"
-#include "support/menu/MenuWorld.h"
+#include "support/net/ClientEnvelopes.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace BriskoTestSupport {

@@ -123,34 +123,20 @@ void MenuWorld::Advance(double seconds) {
 }
 
 void MenuWorld::ReceiveFrame(const std::string& name, const std::string& payload) {
-  auto frame = [](const std::string& proto, const std::string& body) {
-    quarn::PBMessage envelope;
-    envelope.set_proto(proto);
-    envelope.set_payload(body);
-    const std::string bytes = envelope.SerializePartialAsString();
-    return TestWebSocketServer::Frame(bytes.begin(), bytes.end());
-  };
   // Frames are handled in the order they arrive: once a heartbeat answer sent after this message
   // has been handled, so has the message.
   bool handled = false;
   auto done = Brisko::SocketSystem::Handler<quarn::PBHeartbeatACK>::FromCallable(
       [&handled](int, const quarn::PBHeartbeatACK*) { handled = true; });
   socket->AddListener<quarn::PBHeartbeatACK>(done);
-  peer.SendBinary(frame(name, payload));
-  peer.SendBinary(frame("PBHeartbeatACK", ""));
+  peer.SendBinary(ServerFrame(name, payload));
+  peer.SendBinary(ServerFrame("PBHeartbeatACK", ""));
   Pump([&] { return handled; });
   socket->RemoveListener<quarn::PBHeartbeatACK>(done);
 }
 
 std::vector<SentRequest> MenuWorld::Sent() const {
-  std::vector<SentRequest> out;
-  for (const auto& frame : peer.Frames()) {
-    if (frame.size() < 2) continue;
-    quarn::PBMessage envelope;
-    if (!envelope.ParsePartialFromArray(frame.data() + 2, static_cast<int>(frame.size() - 2))) continue;
-    out.push_back(SentRequest{envelope.proto(), envelope.server_id(), envelope.payload()});
-  }
-  return out;
+  return SentRequests(peer);
 }
 
 std::vector<SentRequest> MenuWorld::WaitForSent(const std::string& name, size_t count) {

@@ -26,23 +26,10 @@
 #include "engine/scene/Scene.h"
 #include "protocol.pb.h"
 #include "support/audio/RecordingAudioBackend.h"
+#include "support/net/ClientEnvelopes.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace BriskoTestSupport {
-
-// One request the client sent: its message name, the envelope's room id and the payload.
-struct SentRequest {
-  std::string Name;
-  uint32_t RoomId = 0;
-  std::string Payload;
-
-  template <typename T>
-  T As() const {
-    T message;
-    message.ParsePartialFromString(Payload);
-    return message;
-  }
-};
 
 class MenuWorld {
  public:
