@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "client/battle/BattleTestWorld.h"
 #include "client/battle/UITipPanelModel.h"
 #include "client/battle/UITipPanelView.h"
-#include "engine/render/HeadlessBackend.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
 namespace {
 
 using namespace BattleTest;
-namespace fs = std::filesystem;
 
 // Two layers of cards over the board: a full lower layer and a free upper one on odd origins.
 std::vector<quarn::PBPosInfo> Board() {
@@ -39,22 +35,12 @@ quarn::PBPlayerInfo Me(std::vector<int32_t> items, std::vector<int32_t> hand) {
   return me;
 }
 
-bool Save(const std::string& name) {
-  Engine::HeadlessBackend backend(540, 960);
-  const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / name;
-  fs::create_directories(out.parent_path());
-  std::string error;
-  const bool ok = backend.SaveScreenshot(out.string(), &error);
-  EXPECT_TRUE(ok) << error;
-  return ok && fs::file_size(out) > 1000;
-}
-
 TEST(BattleExtrasScreenshotTest, TutorialHintWithItsFinger) {
   BattleTestWorld world;
   world.account->User.FinishGuide = false;
   world.EnterRoom({Player(kMyUid, "me", 2, 12), Player(7, "教练", 2, 3)}, 4);
   world.StartMatch(Board(), 1);
-  EXPECT_TRUE(Save("guide_first_hint.png"));
+  EXPECT_TRUE(SaveScreenshot("guide_first_hint.png"));
 
   quarn::PBRemoveCardNotify clear;
   clear.set_room_id(kRoom);
@@ -64,7 +50,7 @@ TEST(BattleExtrasScreenshotTest, TutorialHintWithItsFinger) {
   world.MyState(Me({13, 4}, {1002, 1002, 1005}));
   world.Advance(0.3);
   ASSERT_EQ(world.View()->currentGuideIndex, 7);
-  EXPECT_TRUE(Save("guide_item_hint.png"));
+  EXPECT_TRUE(SaveScreenshot("guide_item_hint.png"));
 
   // The countdown's lesson, its finger on the countdown; then the closing screen over the menu.
   world.Advance(0.5);
@@ -77,7 +63,7 @@ TEST(BattleExtrasScreenshotTest, TutorialHintWithItsFinger) {
   world.MyState(lesson);
   world.Advance(0.3);
   ASSERT_EQ(world.View()->currentGuideIndex, 3);
-  EXPECT_TRUE(Save("guide_countdown_hint.png"));
+  EXPECT_TRUE(SaveScreenshot("guide_countdown_hint.png"));
   world.battle->OpenGuidePanelUI(4, "");
   world.Pump([&] {
     auto* model = world.ui->GetTop<Brisko::UITipPanelModel>();
@@ -85,7 +71,7 @@ TEST(BattleExtrasScreenshotTest, TutorialHintWithItsFinger) {
            model->GetView<Brisko::UITipPanelView>()->Started();
   });
   world.Frames(2);
-  EXPECT_TRUE(Save("guide_closing_screen.png"));
+  EXPECT_TRUE(SaveScreenshot("guide_closing_screen.png"));
 }
 
 TEST(BattleExtrasScreenshotTest, CowsOverTheBoard) {
@@ -103,7 +89,7 @@ TEST(BattleExtrasScreenshotTest, CowsOverTheBoard) {
            world.View()->LayoutScrollView->FindDeep("cow")->GetComponent<Engine::UI::Image>()->Enabled;
   });
   world.Advance(1.3);
-  EXPECT_TRUE(Save("cows_over_board.png"));
+  EXPECT_TRUE(SaveScreenshot("cows_over_board.png"));
 }
 
 TEST(BattleExtrasScreenshotTest, BarrageLinesInFlight) {
@@ -121,7 +107,7 @@ TEST(BattleExtrasScreenshotTest, BarrageLinesInFlight) {
     world.Advance(0.4);
   }
   world.Advance(0.6);
-  EXPECT_TRUE(Save("barrage_in_flight.png"));
+  EXPECT_TRUE(SaveScreenshot("barrage_in_flight.png"));
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "client/battle/BattleTestWorld.h"
 #include "client/battle/UIBattleResultModel.h"
-#include "engine/render/HeadlessBackend.h"
 #include "server/core/Board.h"
 #include "server/core/Deal.h"
 
 namespace {
 
 using namespace BattleTest;
-namespace fs = std::filesystem;
 
 // A pile as the server deals it, with a few cards already taken: the start's quarters and every
 // update's, in order, as the client would have received them.
@@ -37,16 +33,6 @@ DealtPile Deal(int picks) {
     out.updates.push_back(update);
   }
   return out;
-}
-
-bool Save(const std::string& name) {
-  Engine::HeadlessBackend backend(540, 960);
-  const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / name;
-  fs::create_directories(out.parent_path());
-  std::string error;
-  const bool ok = backend.SaveScreenshot(out.string(), &error);
-  EXPECT_TRUE(ok) << error;
-  return ok && fs::file_size(out) > 1000;
 }
 
 TEST(BattleScreenshotTest, BattleInProgressOutBannerAndResult) {
@@ -80,12 +66,12 @@ TEST(BattleScreenshotTest, BattleInProgressOutBannerAndResult) {
   used.set_item_id(5);
   world.Send(used);
   world.Frames(3);
-  EXPECT_TRUE(Save("battle_in_progress.png"));
+  EXPECT_TRUE(SaveScreenshot("battle_in_progress.png"));
 
   me.set_state(4);
   world.MyState(me);
   world.Frames(2);
-  EXPECT_TRUE(Save("battle_out.png"));
+  EXPECT_TRUE(SaveScreenshot("battle_out.png"));
 
   quarn::PBRoomEndNotify end;
   end.set_room_id(kRoom);
@@ -103,7 +89,7 @@ TEST(BattleScreenshotTest, BattleInProgressOutBannerAndResult) {
     return model && model->View() && model->View()->Started();
   }));
   world.Frames(2);
-  EXPECT_TRUE(Save("battle_result.png"));
+  EXPECT_TRUE(SaveScreenshot("battle_result.png"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "client/battle/BattleTestWorld.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/HeadlessBackend.h"
 #include "engine/scene/Orientation.h"
 #include "support/net/ClientEnvelopes.h"
 #include "support/net/TestWebSocketServer.h"
@@ -245,6 +248,16 @@ bool BattleTestWorld::WaitForSound(const std::string& name) {
 
 void BattleTestWorld::HoldLayouts(bool held) {
   *_layoutsHeld = held;
+}
+
+bool SaveScreenshot(const std::string& name) {
+  Engine::HeadlessBackend backend(540, 960);
+  const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / name;
+  fs::create_directories(out.parent_path());
+  std::string error;
+  const bool ok = backend.SaveScreenshot(out.string(), &error);
+  EXPECT_TRUE(ok) << error;
+  return ok && fs::file_size(out) > 1000;
 }
 
 }  // namespace BattleTest

@@ -146,4 +146,8 @@ class BattleTestWorld {
   std::shared_ptr<bool> _layoutsHeld = std::make_shared<bool>(false);
 };
 
+// Writes the current headless frame (540x960) to build/<preset>/screenshots/name, for looking at;
+// true when a picture of some size was written.
+bool SaveScreenshot(const std::string& name);
+
 }  // namespace BattleTest
