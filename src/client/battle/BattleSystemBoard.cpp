@@ -63,6 +63,7 @@ void BattleSystem::OnStartGame(int, const quarn::PBRoomStartNotify* ack) {
         "[Battle] start notice for room {0} over the last match's board; clearing it", ack->room_id());
     ClearCardData();
   }
+  _lastMine.reset();
   cards.assign(ack->pos().begin(), ack->pos().end());
   maxCardLayout = ack->all_height();
   CurrentRoomState = static_cast<int32_t>(Constant::RoomState::RoomState2);
@@ -236,6 +237,7 @@ void BattleSystem::ClearCardData() {
   }
   loadCardSuccess = false;
   ++_boardGeneration;
+  _lastMine.reset();
   if (UIBattleView* view = View.Get()) {
     if (view->CardLimitText) view->CardLimitText->Value = std::to_string(Constant::MyCardInitCount);
     W::SetWidth(view->UserCards, GridSizeX * Constant::MyCardInitCount + 5);

@@ -31,10 +31,17 @@ constexpr int32_t kCustomRoom = static_cast<int32_t>(Constant::RoomType::CustomR
 
 void BattleSystem::OnUpdateBattleStatus(int, const quarn::PBRoomStateNotify* ack) {
   if (!ack || !account) return;
-  if (account->User.RoomId == 1)
+  if (account->User.RoomId == 1) {
+    if (_leftRoom != 0 && ack->room_id() == _leftRoom) {
+      GameContext::LogWarningFormat(
+          "[Battle] room notice for room {0}, which the player has just left; ignored", ack->room_id());
+      return;
+    }
     account->User.RoomId = ack->room_id();
-  else if (ack->room_id() != account->User.RoomId)
+    _leftRoom = 0;
+  } else if (ack->room_id() != account->User.RoomId) {
     return;
+  }
   MyCurrentRoomType = ack->room_type();
   players.assign(ack->players().begin(), ack->players().end());
   ReloadPlayerInfos();
@@ -150,6 +157,8 @@ void BattleSystem::ClearAllData() {
   loadCardSuccess = false;
   ++_boardGeneration;
   _pendingMine.reset();
+  _lastMine.reset();
+  _leftRoom = 0;
   _outBannerText.reset();
   _heads.clear();
   _failedHeads.clear();

@@ -70,7 +70,7 @@ void BattleSystem::InitPlayerInfo() {
     if (!slot) continue;
     W::PlaceInGrid(slot, i, kSlotColumns, kSlotGap);
     if (static_cast<size_t>(i) < n)
-      DrawSlot(slot, players[i], false);
+      DrawSlot(slot, FromRoomNotice(players[i]), false);
     else
       ResetSlot(slot, "0");
     playerItems.emplace_back(slot);
@@ -92,10 +92,27 @@ void BattleSystem::ReloadPlayerInfos() {
     Engine::Widget* slot = playerItems[i].Get();
     if (!slot) continue;
     if (i < players.size())
-      ReloadOnePlayer(slot, players[i]);
+      ReloadOnePlayer(slot, FromRoomNotice(players[i]));
     else
       ResetSlot(slot, "0");
   }
+}
+
+quarn::PBPlayerInfo BattleSystem::FromRoomNotice(const quarn::PBPlayerInfo& player) const {
+  if (!_lastMine || !account || player.uid() != account->User.Uid) return player;
+  // A record that brings any of these is the server's full word on them.
+  if (player.has_nextpicktime() || player.cards_size() > 0 || player.items_size() > 0 ||
+      player.buffs_size() > 0)
+    return player;
+  quarn::PBPlayerInfo completed = *_lastMine;
+  completed.set_name(player.name());
+  completed.set_score(player.score());
+  completed.set_state(player.state());
+  if (player.has_wx_headurl())
+    completed.set_wx_headurl(player.wx_headurl());
+  else
+    completed.clear_wx_headurl();
+  return completed;
 }
 
 void BattleSystem::ResetSlot(Engine::Widget* slot, const std::string& uid) {
@@ -138,6 +155,9 @@ void BattleSystem::ReloadOnePlayer(Engine::Widget* slot, const quarn::PBPlayerIn
 void BattleSystem::OnUserState(int, const quarn::PBUserStateNotify* ack) {
   if (!ack || !IsMyRoom(ack->room_id()) || !ack->has_info()) return;
   const quarn::PBPlayerInfo& info = ack->info();
+  if (account && info.uid() == account->User.Uid &&
+      CurrentRoomState == static_cast<int32_t>(Constant::RoomState::RoomState2))
+    _lastMine = info;
   auto known =
       std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.uid() == info.uid(); });
   if (known != players.end()) {

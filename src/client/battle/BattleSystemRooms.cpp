@@ -85,15 +85,19 @@ void BattleSystem::OnSetPlayerState(int, const quarn::PBPlayerStateACK* message)
 }
 
 void BattleSystem::LeaveRoom() {
+  const uint32_t left = account ? account->User.RoomId : 1;
   quarn::PBLeaveRoomREQ req;
-  req.set_room_id(account ? account->User.RoomId : 1);
+  req.set_room_id(left);
   SendInRoom(req, account);
   if (account) account->User.RoomId = 1;
   if (auto* ui = UISystem::Instance()) ui->Close<UIBattleModel>();
   ClearAllData();
+  if (left != 1) _leftRoom = left;
 }
 
 void BattleSystem::OnLeaveRoom(int, const quarn::PBLeaveRoomACK* message) {
+  // The server sends its answer after everything it sent for that room: none of it is still coming.
+  _leftRoom = 0;
   const quarn::PBLeaveRoomACK& ack = OrEmpty(message);
   if (ack.ret() != 0) ShowConfirm(ack.ret());
 }

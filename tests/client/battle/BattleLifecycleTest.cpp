@@ -242,6 +242,79 @@ TEST_F(BattleLifecycleTest, ShareWithoutTheMenuSaysTheVideoFailedToLoad) {
   EXPECT_EQ(world.account->User.RoomId, 1u);
 }
 
+// The server may have sent a room notice just before it took the leave: it must not seat the player
+// again in the room he left. Once the leave is answered, nothing more of that room is on its way.
+TEST_F(BattleLifecycleTest, RoomNoticeOfTheRoomJustLeftDoesNotSeatThePlayerAgain) {
+  Play(1);
+  world.battle->LeaveRoom();
+  ASSERT_TRUE(world.Pump([&] { return world.BattleModel() == nullptr; }));
+  quarn::PBRoomStateNotify stale;
+  stale.set_room_id(kRoom);
+  stale.set_room_type(1);
+  *stale.add_players() = Player(7, "rival", 2);
+  world.Send(stale);
+  world.Frames(3);
+  EXPECT_EQ(world.account->User.RoomId, 1u);
+  EXPECT_EQ(world.BattleModel(), nullptr);
+  EXPECT_TRUE(world.battle->players.empty());
+
+  // Answered: the next room (which may carry the same number after a restart of the server) is taken.
+  world.Send(quarn::PBLeaveRoomACK());
+  *stale.mutable_players(0) = Player(kMyUid, "me", 1);
+  world.Send(stale);
+  ASSERT_TRUE(world.Pump([&] { return world.View() != nullptr && world.View()->Started(); }));
+  EXPECT_EQ(world.account->User.RoomId, kRoom);
+}
+
+// A start, clear, item-use or end notice of another room changes nothing of the match under way.
+TEST_F(BattleLifecycleTest, MatchNoticesOfAnotherRoomAreIgnored) {
+  Play(1);
+  quarn::PBPlayerInfo me = Player(kMyUid, "me", 2);
+  auto* held = me.add_cards();
+  held->set_id(1001);
+  held->set_count(2);
+  world.MyState(me);
+  ASSERT_EQ(world.battle->myCardItems.size(), 2u);
+  const uint32_t other = kRoom + 1;
+
+  quarn::PBRoomStartNotify start;
+  start.set_room_id(other);
+  for (const auto& e : FourCorners(4, 4, 1002, 9, 0)) *start.add_pos() = e;
+  world.Send(start);
+  quarn::PBRemoveCardNotify clear;
+  clear.set_room_id(other);
+  clear.set_uid(kMyUid);
+  clear.set_card_id(1001);
+  world.Send(clear);
+  quarn::PBUserUseItemNotify used;
+  used.set_room_id(other);
+  used.set_uid(7);
+  used.set_target(kMyUid);
+  used.set_uidname("rival");
+  used.set_targetname("me");
+  used.set_item_id(5);
+  world.Send(used);
+  quarn::PBRoomEndNotify end = End(1, {{kMyUid, 40}, {7, 10}});
+  end.set_room_id(other);
+  world.Send(end);
+  world.Advance(2.1);
+  world.Frames(3);
+
+  EXPECT_EQ(world.BoardCards().size(), 1u) << "start: the board is not rebuilt";
+  EXPECT_EQ(world.Card(9), nullptr);
+  EXPECT_NE(world.Card(1), nullptr);
+  EXPECT_EQ(world.battle->myCardItems.size(), 2u) << "clear: the hand stays";
+  EXPECT_TRUE(world.battle->clearAnimalList.empty());
+  EXPECT_FALSE(world.View()->Tips->ActiveSelf()) << "item use: no message";
+  EXPECT_EQ(world.battle->CurrentRoomState, 2) << "end: the match goes on";
+  EXPECT_FALSE(world.View()->DiePanel->ActiveSelf());
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIBattleResultModel>(), nullptr);
+
+  // The same end for this room does end it: the notices above were turned away for their room only.
+  world.Send(End(1, {{kMyUid, 40}, {7, 10}}));
+  EXPECT_EQ(world.battle->CurrentRoomState, 0);
+}
+
 TEST_F(BattleLifecycleTest, RoomNoticeForAnotherRoomIsIgnoredOnceInARoom) {
   Play(1);
   quarn::PBRoomStateNotify room;

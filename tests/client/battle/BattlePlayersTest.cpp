@@ -235,6 +235,57 @@ TEST_F(BattlePlayersTest, OwnStateThatOutrunsTheBattleScreenIsDrawnOnceItsSlotsE
   EXPECT_EQ(world.View()->Countdown->Value, "00:15");
 }
 
+// A room notice names each player's score and state, nothing more. One that comes mid-match (a
+// player left) redraws the seats without taking the local player's hand, items, limit, effects or
+// countdown with it.
+TEST_F(BattlePlayersTest, RoomNoticeMidMatchKeepsTheOwnHandItemsEffectsAndCountdown) {
+  world.EnterRoom({Me(), Player(7, "rival", 2), Player(8, "Bo", 2)});
+  Start();
+  const int64_t now = world.Now();
+  quarn::PBPlayerInfo me = Me();
+  me.set_score(10);
+  auto* card = me.add_cards();
+  card->set_id(1002);
+  card->set_count(2);
+  me.add_items()->set_id(10);
+  AddBuff(me, 2, 2, 0);
+  AddBuff(me, 4, 0, static_cast<int32_t>(now + 10));
+  me.set_nextpicktime(static_cast<int32_t>(now + 12));
+  world.MyState(me);
+  auto* view = world.View();
+  ASSERT_EQ(world.battle->myCardItems.size(), 2u);
+  ASSERT_EQ(view->CardLimitText->Value, "9");
+
+  quarn::PBRoomStateNotify room;  // Bo left
+  room.set_room_id(kRoom);
+  room.set_room_type(1);
+  *room.add_players() = Player(kMyUid, "me", 2, 20);
+  *room.add_players() = Player(7, "rival", 2, 30);
+  world.Send(room);
+  world.Frames(2);
+  EXPECT_TRUE(SaveScreenshot("room_notice_mid_match.png"));
+  EXPECT_EQ(world.battle->myCardItems.size(), 2u);
+  EXPECT_EQ(TextOf(view->Item1->Owner(), "ItemId"), "10");
+  EXPECT_EQ(view->Item1->OnClick.Count(), 1u);
+  EXPECT_EQ(view->CardLimitText->Value, "9");
+  EXPECT_EQ(view->Buff4Text->Value, "免疫他人道具效果");
+  EXPECT_EQ(view->DieCountdownTime, now + 12);
+  EXPECT_EQ(TextOf(Slot(0), "CardCountImage/CardCount"), "20") << "the notice's score is drawn";
+  EXPECT_TRUE(Shown(Slot(2), "Invite"));
+
+  // The own record that follows is the whole truth again.
+  world.MyState(Me());
+  EXPECT_TRUE(world.battle->myCardItems.empty());
+  EXPECT_EQ(TextOf(view->Item1->Owner(), "ItemId"), "");
+
+  // The next match starts from its own records, not the last match's.
+  world.battle->ClearCardData();
+  Start();
+  world.Send(room);
+  EXPECT_TRUE(world.battle->myCardItems.empty());
+  EXPECT_EQ(view->CardLimitText->Value, "7");
+}
+
 TEST_F(BattlePlayersTest, OwnStateOutsideAMatchUpdatesOnlyTheSlot) {
   world.EnterRoom({Me()});
   quarn::PBPlayerInfo me = Me();

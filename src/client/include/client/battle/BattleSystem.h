@@ -214,6 +214,9 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   void ShowCardLimit(int32_t limit);
   // Appends a picture copy of each known kind to the hand row, left to right.
   void PlaceHand(const std::vector<int32_t>& kinds);
+  // A room notice's record of a player; for the local player while a match runs, completed with
+  // what only his own state notices carry (hand, items, effects, countdown).
+  quarn::PBPlayerInfo FromRoomNotice(const quarn::PBPlayerInfo& player) const;
   // Fills a slot from a player record; without withScore the score and the out badge are left alone.
   void DrawSlot(Engine::Widget* slot, const quarn::PBPlayerInfo& player, bool withScore);
   // An empty seat: no head, the state badge, the uid text given, no name, score 0, the invite button.
@@ -244,6 +247,12 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   std::optional<std::string> _outBannerText;
   // The own full record that came while the battle screen had no slots yet; drawn when they exist.
   std::optional<quarn::PBPlayerInfo> _pendingMine;
+  // The last own full record of the match under way: a room notice's thin record is drawn with its
+  // hand, items, effects and countdown.
+  std::optional<quarn::PBPlayerInfo> _lastMine;
+  // The room the player just left (0: none). A room notice for it may already be on its way; it must
+  // not seat him there again. Forgotten once the server has answered the leave or another room is taken.
+  uint32_t _leftRoom = 0;
   // Head pictures by address: the downloaded ones, and the addresses that failed (not asked again).
   std::map<std::string, std::shared_ptr<const Engine::Sprite>> _heads;
   std::set<std::string> _failedHeads;
