@@ -66,6 +66,9 @@ struct Room {
   std::vector<BotDriver> bots;
   Rng rng;
   int32_t rounds = 0;
+  // A private room between rounds: each player's points in the round just played, which its seats
+  // go on showing until the next round starts.
+  std::map<uint32_t, int32_t> lastRoundScores;
 };
 
 // How one kind of room deals and plays.
@@ -124,6 +127,9 @@ struct Game::Impl {
   Room& CreateRoom(RoomType type, uint32_t id);
   uint32_t NewPrivateRoomId();
   void SendRoomState(Room& room);
+  // Sends every human of a running match his own full record (after a room notice, whose records
+  // carry no hand, items, effects or countdown).
+  void SendOwnRecords(Room& room);
   void RemoveMember(Room& room, uint32_t uid);
   void StartRoundIfReady(Room& room);
   Member MakeBotMember();

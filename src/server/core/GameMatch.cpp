@@ -72,6 +72,7 @@ ModeSetup Game::Impl::SetupFor(RoomType type, bool solo) const {
 void Game::Impl::StartMatch(Room& room, const ModeSetup& setup) {
   room.book = setup.book;
   ++room.rounds;
+  room.lastRoundScores.clear();
   DealShape shape = setup.deal;
   shape.cardCount =
       PileSize(setup.deal.cardCount, setup.cardsPerSeat, static_cast<int32_t>(room.members.size()));
@@ -234,7 +235,9 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
       humansToSync.push_back(st.uid);
   }
   if (room.type == RoomType::kCustom && humans) {
-    // A private room stays for the next round: everyone back to "not ready".
+    // A private room stays for the next round: everyone back to "not ready", with the points just won.
+    room.lastRoundScores.clear();
+    for (const MatchPlayer& p : room.match->Players()) room.lastRoundScores[p.seat.uid] = p.score;
     room.match.reset();
     room.bots.clear();
     for (Member& m : room.members) m.state = PlayerState::kNotReady;

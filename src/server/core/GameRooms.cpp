@@ -155,11 +155,27 @@ void Game::Impl::SendRoomState(Room& room) {
     p->set_uid(m.uid);
     p->set_name(m.name);
     const MatchPlayer* mp = room.match ? room.match->Find(m.uid) : nullptr;
-    p->set_score(mp ? mp->score : 0);
+    auto last = room.lastRoundScores.find(m.uid);
+    p->set_score(mp ? mp->score : last != room.lastRoundScores.end() ? last->second : 0);
     p->set_state(static_cast<int32_t>(mp && !room.match->Ended() ? mp->state : m.state));
     if (!m.headUrl.empty()) p->set_wx_headurl(m.headUrl);
   }
   SendToMembers(room.members, n, room.id);
+}
+
+void Game::Impl::SendOwnRecords(Room& room) {
+  if (!room.match || !room.match->Started() || room.match->Ended()) return;
+  int64_t now = clock.UnixSeconds();
+  for (const Member& m : room.members) {
+    if (m.bot) continue;
+    const MatchPlayer* mp = room.match->Find(m.uid);
+    Online* o = FindOnline(m.uid);
+    if (mp == nullptr || o == nullptr || o->room != room.id) continue;
+    quarn::PBUserStateNotify own;
+    own.set_room_id(room.id);
+    room.match->FillInfo(*mp, now, true, *own.mutable_info());
+    SendFrame(o->session, own, room.id);
+  }
 }
 
 void Game::Impl::HandleCreateRoom(Session& s, const quarn::PBCreateRoomREQ& req) {
@@ -244,6 +260,7 @@ void Game::Impl::RemoveMember(Room& room, uint32_t uid) {
   bool humans = std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.bot; });
   if (!humans) return;
   SendRoomState(room);
+  SendOwnRecords(room);
   // The one who was not ready may be the one who left; the others have no way left to start.
   StartRoundIfReady(room);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/server/ServerHarness.h"
 #include "support/server/WireValue.h"
 
@@ -61,6 +63,54 @@ TEST(ServerIntegration, ThreeClientsPlayAPrivateMatchToItsEnd) {
   ASSERT_EQ(a.LastRoomState().players_size(), 3);
   for (const auto& p : a.LastRoomState().players()) EXPECT_EQ(p.state(), Wire(PlayerState::kNotReady));
   EXPECT_EQ(a.LastProfile().uid(), a.Uid());
+  // Between rounds the seats keep the points of the round just played, under the end banner.
+  ASSERT_GT(totalScore, 0);
+  for (const auto& p : a.LastRoomState().players()) {
+    auto line = std::find_if(end.info().begin(), end.info().end(),
+                             [&](const quarn::PBEndInfo& e) { return e.uid() == p.uid(); });
+    ASSERT_NE(line, end.info().end()) << p.uid();
+    EXPECT_EQ(p.score(), line->score()) << p.name();
+  }
+}
+
+// A room notice carries each player's name, score and state only. When one leaves mid-match, every
+// human still in the room gets his own full record after the new notice, so his hand, items and
+// countdown are told again rather than left to the thin record.
+TEST(ServerIntegration, APlayerLeavingMidMatchIsFollowedByEachRemainingPlayersOwnRecord) {
+  ServerHarness harness;
+  TestPlayer a(harness, "stays1"), b(harness, "stays2"), gone(harness, "leaves");
+  ASSERT_NE(SeatInPrivateRoom({&a, &b, &gone}, ""), 0u);
+  for (TestPlayer* p : {&a, &b}) ASSERT_TRUE(p->Client().Wait<quarn::PBRoomStartNotify>());
+  harness.Advance(100, 100);
+  for (TestPlayer* p : {&a, &b}) {
+    p->PumpAll();
+    p->Client().Clear();
+  }
+  gone.Send(quarn::PBLeaveRoomREQ());
+  ASSERT_EQ(gone.Client().Wait<quarn::PBLeaveRoomACK>()->ret(), Wire(ResultCode::kOk));
+  for (TestPlayer* p : {&a, &b}) {
+    bool sawRoom = false;
+    std::optional<quarn::PBPlayerInfo> ownAfter;
+    while (auto e = p->Client().Next(3000ms)) {
+      if (e->proto == "PBRoomStateNotify") {
+        quarn::PBRoomStateNotify room;
+        room.ParsePartialFromString(e->payload);
+        EXPECT_EQ(room.players_size(), 2);
+        sawRoom = true;
+      } else if (e->proto == "PBUserStateNotify" && sawRoom) {
+        quarn::PBUserStateNotify state;
+        state.ParsePartialFromString(e->payload);
+        if (state.info().uid() != p->Uid()) continue;
+        ownAfter = state.info();
+        break;
+      }
+    }
+    ASSERT_TRUE(sawRoom) << p->Uid();
+    ASSERT_TRUE(ownAfter) << "no own record after the room notice for " << p->Uid();
+    EXPECT_TRUE(ownAfter->has_nextpicktime());
+    EXPECT_GT(ownAfter->nextpicktime(), 0);
+    EXPECT_EQ(ownAfter->state(), Wire(PlayerState::kPlaying));
+  }
 }
 
 // The points of a player who left are booked when the match ends; the menu must learn them then.
