@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "client/account/AccountSystem.h"
+#include "client/common/GamePlayHelperCS.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
@@ -48,6 +49,15 @@ void AccountSystem::ReLoadUserData(const quarn::PBUserInfo& info) {
   User.FinishGuide = info.finish_guide() == 1;
   if (User.CreateTime == 0) User.CreateTime = info.create_time();
   if (UIMainModel* main = OpenMainModel()) main->ReloadPower();
+  if (std::optional<std::string> told = _vigorGrants.Answered(User.NowPower, User.MaxPower))
+    GamePlayHelperCS::ShowAndroidToastMessage(*told);
+}
+
+void AccountSystem::AskForVigor() {
+  SocketSystem* socket = SocketSystem::Instance();
+  if (!socket) return;
+  _vigorGrants.Asked(User.NowPower);
+  socket->Send(quarn::PBGetVigorREQ(), 1);
 }
 
 void AccountSystem::LoadProvinceRankInfo(

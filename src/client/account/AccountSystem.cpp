@@ -195,6 +195,8 @@ void AccountSystem::DealLoginAck(const quarn::PBLoginACK& ack) {
   UISystem* ui = UISystem::Instance();
   if (ui) ui->Close<UILoginModel>();
   const quarn::PBUserInfo& info = ack.info();
+  // A new session: what was asked for on an old one is not coming.
+  _vigorGrants.Forget();
   User.Uid = info.uid();
   User.Name = info.name();
   User.NowPower = info.now_vigor();

@@ -172,7 +172,7 @@ void BattleSystem::ClearAllData() {
 
 void BattleSystem::ShareFriend(bool addPower, uint32_t) {
   if (!addPower) return;
-  if (auto* socket = SocketSystem::Instance()) socket->Send(quarn::PBGetVigorREQ{}, 1);
+  if (account) account->AskForVigor();
 }
 
 }  // namespace Brisko

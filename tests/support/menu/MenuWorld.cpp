@@ -30,6 +30,14 @@ class LoggedInAccount final : public Brisko::AccountSystem {
     User.Name = "测试玩家";
     User.NowPower = 5;
     User.MaxPower = 5;
+    // The profile syncs reach the account as they do after a real login.
+    if (auto* socket = Brisko::SocketSystem::Instance())
+      socket->AddListener<quarn::PBSyncUserInfoNotify>(
+          Brisko::SocketSystem::Handler<quarn::PBSyncUserInfoNotify>::FromCallable(
+              [](int code, const quarn::PBSyncUserInfoNotify* notify) {
+                if (auto* account = Brisko::AccountSystem::Instance())
+                  account->OnSyncUserInfoNotify(code, notify);
+              }));
     callback(true, ctx);
   }
 };

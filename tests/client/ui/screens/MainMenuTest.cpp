@@ -6,6 +6,8 @@
 
 #include "client/ads/AdSetting.h"
 #include "client/audio/AudioManager.h"
+#include "client/battle/UIBattleResultModel.h"
+#include "client/battle/UIBattleResultView.h"
 #include "client/rooms/UICreateRoomModel.h"
 #include "client/rooms/UIJoinRoomModel.h"
 #include "client/ui/dialogs/UIConfirmBoxView.h"
@@ -13,6 +15,7 @@
 #include "client/ui/screens/main/UIMainView.h"
 #include "client/ui/screens/rank/UIRankModel.h"
 #include "client/ui/screens/setting/UISettingModel.h"
+#include "engine/platform/Toast.h"
 #include "engine/ui/Image.h"
 #include "support/menu/MenuWorld.h"
 #include "support/ui/ShippedScreens.h"
@@ -279,6 +282,60 @@ TEST_F(MainMenuTest, TheOtherButtonsOpenTheirScreensOrAskTheServer) {
   EXPECT_EQ(world.WaitForSent("PBGetVigorREQ").size(), 1u);
 }
 
+// The server answers a vigor request with a profile sync; the menu's vigor follows it.
+TEST_F(MainMenuTest, AProfileSyncRefreshesTheVigorShown) {
+  UIMainView* view = Open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->PowerTotal->Value, "3/5");
+  quarn::PBSyncUserInfoNotify sync;
+  sync.mutable_info()->set_uid(user().Uid);
+  sync.mutable_info()->set_now_vigor(1);
+  sync.mutable_info()->set_max_vigor(6);
+  world.Receive(sync);
+  EXPECT_EQ(view->PowerTotal->Value, "1/6");
+  sync.mutable_info()->set_uid(user().Uid + 1);
+  sync.mutable_info()->set_now_vigor(4);
+  world.Receive(sync);
+  EXPECT_EQ(view->PowerTotal->Value, "1/6") << "another player's profile is not ours";
+}
+
+// Sharing tells the player what it gave him once the server's answer is in.
+TEST_F(MainMenuTest, SharingSaysWhatVigorItGave) {
+  UIMainView* view = Open();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    int32_t before, after;
+    std::string toast;
+  };
+  const Case cases[] = {
+      {3, 4, "获得 1 点体力，当前体力 4/5"},
+      {5, 5, "体力已满，本次未获得体力"},
+      {2, 2, "今日可获得的体力已领完"},
+  };
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    user().NowPower = c.before;
+    const size_t toasts = Engine::Toast::History().size();
+    Tap(view->Share);
+    ASSERT_EQ(world.WaitForSent("PBGetVigorREQ", ++sent).size(), sent);
+    EXPECT_EQ(Engine::Toast::History().size(), toasts) << "nothing is said before the answer";
+    quarn::PBSyncUserInfoNotify sync;
+    sync.mutable_info()->set_uid(user().Uid);
+    sync.mutable_info()->set_now_vigor(c.after);
+    sync.mutable_info()->set_max_vigor(5);
+    world.Receive(sync);
+    // Toasts show one after another: the last one may still be on screen.
+    ASSERT_TRUE(world.Pump([&] {
+      world.Advance(0.5);
+      return Engine::Toast::History().size() > toasts;
+    })) << c.toast;
+    EXPECT_EQ(Engine::Toast::History().back(), c.toast);
+    world.Receive(sync);
+    world.Advance(5);
+    EXPECT_EQ(Engine::Toast::History().size(), toasts + 1) << "a sync nobody asked for says nothing";
+  }
+}
+
 TEST_F(MainMenuTest, TheProvinceRowsShowIconsAndPlacesAndFollowTheList) {
   UIMainView* view = Open();
   ASSERT_NE(view, nullptr);
@@ -491,6 +548,101 @@ TEST_F(MainMenuAdTest, ThePcCycleGrantsAtOnceAndGivesTheButtonBackAfterMoreThanT
   EXPECT_TRUE(UIMainView::Enabled(view->BtnPcAD));
   Tap(view->BtnPcAD);
   EXPECT_EQ(world.WaitForSent("PBGetVigorREQ", 2).size(), 2u);
+}
+
+// A video is no use to a player whose vigor is full: it waits, unoffered, until vigor is spent,
+// and goes back into waiting when a grant fills the vigor up again.
+TEST_F(MainMenuAdTest, TheVideoIsOfferedOnlyWhileVigorIsNotFull) {
+  UseAdSetting(false);
+  user().NowPower = 5;
+  UIMainView* view = Open();
+  ASSERT_NE(view, nullptr);
+  Brisko::CsjADMain* ad = Ad(view);
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    return ad->isLoad == 2 || UIMainView::Shown(view->BtnAD);
+  }));
+  world.Advance(40);  // past the login's reload: the ready video is kept, not asked for again
+  EXPECT_FALSE(UIMainView::Shown(view->BtnAD));
+  EXPECT_FALSE(menu->IsAdLoadSuccess());
+  EXPECT_EQ(ad->isLoad, 2);
+
+  quarn::PBSyncUserInfoNotify sync;
+  sync.mutable_info()->set_uid(user().Uid);
+  sync.mutable_info()->set_now_vigor(4);
+  sync.mutable_info()->set_max_vigor(5);
+  world.Receive(sync);
+  world.Frames(1);
+  EXPECT_TRUE(UIMainView::Shown(view->BtnAD));
+  EXPECT_TRUE(menu->IsAdLoadSuccess());
+
+  sync.mutable_info()->set_now_vigor(5);
+  world.Receive(sync);
+  world.Frames(1);
+  EXPECT_FALSE(UIMainView::Shown(view->BtnAD));
+  EXPECT_EQ(ad->isLoad, 2) << "the video still waits";
+}
+
+// With a video ready on the menu, the result screen offers it for vigor: its share button ends the
+// match's clean-up, shows the video, and its reward asks for vigor, which the player is told of.
+TEST_F(MainMenuAdTest, TheResultScreensShareButtonShowsTheReadyVideoAndItsRewardGrantsVigor) {
+  UseAdSetting(false);
+  UIMainView* view = Open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    return UIMainView::Shown(view->BtnAD);
+  }));
+  constexpr uint32_t kRoom = 2'000'123;
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom);
+  room.set_room_type(1);
+  auto* me = room.add_players();
+  me->set_uid(user().Uid);
+  me->set_name("me");
+  me->set_state(3);
+  world.Receive(room);
+  quarn::PBRoomStartNotify start;
+  start.set_room_id(kRoom);
+  world.Receive(start);
+  ASSERT_TRUE(world.Pump([&] { return world.battle->loadCardSuccess; }));
+  quarn::PBRoomEndNotify end;
+  end.set_room_id(kRoom);
+  end.set_room_type(1);
+  auto* line = end.add_info();
+  line->set_uid(user().Uid);
+  line->set_score(30);
+  world.Receive(end);
+  Brisko::UIBattleResultModel* result = nullptr;
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    result = world.ui->GetTop<Brisko::UIBattleResultModel>();
+    return result && world.WaitForView(result);
+  }));
+  auto* share = result->GetView<Brisko::UIBattleResultView>()->BtnShare;
+  ASSERT_TRUE(share->Owner()->ActiveInHierarchy()) << "a video is ready: the share button is offered";
+  world.Frames(1);
+  Tap(share);
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIBattleResultModel>(), nullptr);
+  EXPECT_EQ(user().RoomId, 1u) << "the match is cleaned up first";
+  EXPECT_TRUE(menu->MainUIShown());
+  ASSERT_NE(world.Find("AdOverlay"), nullptr) << "the video plays";
+  EXPECT_EQ(VigorRequests(), 0u);
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(1);
+    return VigorRequests() == 1;
+  }));
+  quarn::PBSyncUserInfoNotify sync;
+  sync.mutable_info()->set_uid(user().Uid);
+  sync.mutable_info()->set_now_vigor(4);
+  sync.mutable_info()->set_max_vigor(5);
+  world.Receive(sync);
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    const auto told = Engine::Toast::History();
+    return !told.empty() && told.back() == "获得 1 点体力，当前体力 4/5";
+  }));
+  EXPECT_EQ(view->PowerTotal->Value, "4/5");
 }
 
 // Before the first login there is no component: the reload timer still runs every 31 seconds,

@@ -16,6 +16,7 @@
 #include "client/account/AccountType.h"
 #include "client/account/GameUserInfo.h"
 #include "client/account/LoginPos.h"
+#include "client/account/VigorGrantNotice.h"
 #include "client/framework/BaseSystem.h"
 #include "engine/core/Routine.h"
 #include "engine/core/RoutineRunner.h"
@@ -102,6 +103,10 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void SetForceGuide(bool flag) { forceGuideMode = flag; }
   void SetUserFinishGuide(bool flag);
   bool IsGuide() const { return !User.FinishGuide || forceGuideMode; }
+  // Asks the server for vigor (share, rewarded video, PC button); its answer is told to the player.
+  void AskForVigor();
+  // Whether the player holds all the vigor he can: a grant would give him nothing.
+  bool VigorFull() const { return User.MaxPower > 0 && User.NowPower >= User.MaxPower; }
   // Once the pictures have loaded, shows the main menu view's hell-mode button.
   Engine::Routine ShowHellModeBtn(Engine::WeakWidget view);
 
@@ -144,6 +149,7 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   bool _bootReleased = false;
   std::optional<Engine::RoutineId> _heartbeat;
   std::weak_ptr<Velmora::Core::UI::UIModel> _connectionBox;
+  VigorGrantNotice _vigorGrants;
 };
 
 }  // namespace Brisko

@@ -288,9 +288,10 @@ void UIMainModel::CSJADReward() {
   if (!view) return;
   CsjADMain* ad = view->Ad();
   if (ad && ad->isPC == 1) {
+    if (!account) LookUpSystems();
     UIMainView::SetEnabled(view->BtnPcAD, false);
     view->pcTickTime = Engine::Time::UnixSeconds();
-    if (auto* socket = SocketSystem::Instance()) socket->Send(quarn::PBGetVigorREQ(), 1);
+    if (account) account->AskForVigor();
     return;
   }
   UIMainView::SetButton(view->BtnAD, false, false);
@@ -301,9 +302,14 @@ void UIMainModel::IsSendADReward() {
   auto* view = GetView<UIMainView>();
   if (!view || view->adReward != 1) return;
   view->adReward = 0;
-  if (auto* socket = SocketSystem::Instance()) socket->Send(quarn::PBGetVigorREQ(), 1);
+  if (!account) LookUpSystems();
+  if (account) account->AskForVigor();
   view->load = false;
   view->loadADCD = Engine::Time::UnixSeconds();
+}
+
+bool UIMainModel::VigorFull() const {
+  return account && account->VigorFull();
 }
 
 bool UIMainModel::IsAdLoadSuccess() const {

@@ -68,6 +68,11 @@ bool UIMainView::Enabled(const Engine::UI::Button* button) {
   return button && button->Interactable;
 }
 
+bool UIMainView::OwnModel() const {
+  // Only while this view still belongs to the model that introduced itself.
+  return mainModel && Model() == static_cast<Velmora::Core::UI::UIModel*>(mainModel);
+}
+
 void UIMainView::Update() {
   const int64_t now = Engine::Time::UnixSeconds();
   ReloadTimer(now);
@@ -81,19 +86,23 @@ void UIMainView::Update() {
 void UIMainView::ReloadTimer(int64_t now) {
   if (!(loadADCD > 0 || !load)) return;
   if (now - tick_time <= kReloadSeconds || Shown(BtnAD)) return;
-  if (CsjADMain* ad = Ad(); ad && ad->ShowingVideo()) return;
+  if (CsjADMain* ad = Ad(); ad && (ad->ShowingVideo() || ad->isLoad == 2)) return;  // kept for its button
   tick_time = now;
   loadADCD = 0;
-  // Only while this view still belongs to the model that introduced itself.
-  if (mainModel && Model() == static_cast<Velmora::Core::UI::UIModel*>(mainModel)) mainModel->LoadAD();
+  if (OwnModel()) mainModel->LoadAD();
 }
 
 void UIMainView::VideoCycle(int64_t now) {
   CsjADMain* ad = Ad();
   if (!ad) return;
-  if (ad->isLoad == 2) {
+  // A video earns vigor: with vigor full it is not offered, and waits ready until vigor is spent.
+  const bool full = OwnModel() && mainModel->VigorFull();
+  if (ad->isLoad == 2 && !full) {
     SetButton(BtnAD, true, true);
     ad->isLoad = -1;
+  } else if (full && Shown(BtnAD)) {
+    SetButton(BtnAD, false, false);
+    ad->isLoad = 2;
   }
   if (ad->isLoad == 1 && !Enabled(BtnAD) && now - tick_time > Constant::AD_TRY_CD) {
     tick_time = now;
@@ -102,8 +111,7 @@ void UIMainView::VideoCycle(int64_t now) {
   if (ad->result == 1) {
     ad->result = -1;
     adReward = 1;
-    if (mainModel && Model() == static_cast<Velmora::Core::UI::UIModel*>(mainModel))
-      mainModel->IsSendADReward();
+    if (OwnModel()) mainModel->IsSendADReward();
   }
   // The ready video was taken from its button and is gone without a reward (closed early, or the
   // press found none): arm the reload, or the button would stay hidden until the next login.

@@ -68,6 +68,8 @@ class UIMainModel final : public Velmora::Core::UI::UIModel {
   void CSJADReward();
   // True exactly while the video button is shown.
   bool IsAdLoadSuccess() const;
+  // Whether the player's vigor is full: a video would earn him nothing, so none is offered.
+  bool VigorFull() const;
 
   AccountSystem* account = nullptr;
   RoomSystem* room = nullptr;

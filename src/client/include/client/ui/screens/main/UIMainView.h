@@ -67,6 +67,8 @@ class UIMainView final : public Engine::ClonableComponent<UIMainView, Velmora::C
   UIMainModel* mainModel = nullptr;
 
  private:
+  // Whether mainModel is set and is still the model of this view.
+  bool OwnModel() const;
   void ReloadTimer(int64_t now);
   void VideoCycle(int64_t now);
   void PcCycle(int64_t now);
