@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "client/account/loginsdk/TapSDKHelper.h"
 #include "client/common/Constant.h"
 #include "client/framework/MetaInfo.h"
 #include "client/net/SocketSystem.h"
 #include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "client/ui/screens/login/UILoginModel.h"
 #include "engine/platform/Toast.h"
+#include "engine/sdk/AntiAddictionKit.h"
 #include "engine/sdk/PlatformAccount.h"
 #include "engine/ui/InputField.h"
 #include "support/account/LoginWorld.h"
@@ -160,6 +162,39 @@ TEST(LoginFlowTest, TheSignInPromptCachesTheAccountAndItsCancelIsReported) {
                 (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none)
       << "the credential is readable by its owner only";
+}
+
+// The play-time kit for minors stands between the platform login and the game server's: while it
+// refuses, neither the login button nor a re-login starts the server login; its "may enter" does.
+TEST(LoginFlowTest, WhileThePlayTimeKitRefusesNoLoginReachesTheServer) {
+  LoginWorld world;
+  struct KitAnswer {
+    KitAnswer() { Engine::Sdk::AntiAddictionKit::SetAnswer(1030); }
+    ~KitAnswer() { Engine::Sdk::AntiAddictionKit::SetAnswer(Engine::Sdk::AntiAddictionKit::kMayEnter); }
+  } refusing;
+  ASSERT_TRUE(world.LoginScreenReady());
+  auto* tips = world.Find("BaseLayer/Login/Tips")->GetComponent<Engine::UI::Text>();
+  for (int press = 1; press <= 2; ++press) {
+    const size_t toasts = Engine::Toast::History().size();
+    ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
+    // The platform login's welcome comes first (toasts show one after another).
+    ASSERT_TRUE(world.Pump([&] {
+      world.Advance(0.25);
+      return Engine::Toast::History().size() > toasts;
+    })) << press;
+    world.Advance(0.5);  // the kit answers on a later frame
+    EXPECT_TRUE(Brisko::TapSDKHelper::OnAntiAddictionSuccess) << "the server login still waits for the kit";
+    EXPECT_EQ(world.account->AccountName, "") << "no server login was started";
+    EXPECT_NE(tips->Value, "waiting game login！");
+  }
+  world.account->PostLogin(nullptr);  // what a closed connection starts
+  EXPECT_EQ(world.account->AccountName, "")
+      << "nobody has passed the kit: no one to log in, not even the device";
+
+  Brisko::TapSDKHelper::OnReciveAntiAddictionMsg(Engine::Sdk::AntiAddictionKit::kMayEnter, "");
+  const auto sent = world.WaitForSent("PBLoginREQ");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].As<quarn::PBLoginREQ>().user_name(), "小明");
 }
 
 // Two login requests in flight at game entry (a refusal's OK pressed quickly) bring two accepted
