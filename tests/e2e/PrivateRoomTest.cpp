@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 #include "e2e/Person.h"
 #include "e2e/ServerProcess.h"
@@ -16,6 +18,18 @@ using BriskoE2e::Person;
 using BriskoE2e::ServerProcess;
 using BriskoTestSupport::GameProcess;
 using nlohmann::json;
+
+// The sum of the numbers in the visible widgets of this name on screen.
+int SumOfTexts(Person& person, const std::string& name) {
+  int sum = 0;
+  std::function<void(const json&)> walk = [&](const json& node) {
+    if (!node.value("visible", false)) return;
+    if (node.value("name", "") == name) sum += std::atoi(node.value("text", "0").c_str());
+    for (const json& child : node.value("children", json::array())) walk(child);
+  };
+  walk(person.Game().Ask({{"op", "tree"}}).value("tree", json::object()));
+  return sum;
+}
 
 bool Seated(const BriskoE2e::TableView& table, const std::string& name) {
   return std::find(table.Players.begin(), table.Players.end(), name) != table.Players.end();
@@ -100,7 +114,13 @@ TEST(PrivateRoomTest, AHostAndAGuestPlayTwoRoundsInARoomWithAPassword) {
     ASSERT_TRUE(PlayTogether(host, guest, &story)) << story << host.LogTail() << guest.LogTail();
     for (Person* person : {&host, &guest}) {
       EXPECT_TRUE(person->Sees("房主阿明") && person->Sees("访客小红")) << "both are ranked";
+      const int ranked = SumOfTexts(*person, "Score");
       ASSERT_TRUE(person->CloseResult());
+      // Between rounds the seats go on showing the points of the round just played.
+      EXPECT_EQ(SumOfTexts(*person, "CardCount"), ranked) << person->Name();
+      if (round == 1 && person == &host) {
+        EXPECT_TRUE(host.Screenshot(BriskoE2e::ScreenshotPath(dir.Path(), "private_room_between_rounds")));
+      }
       // A private room keeps its players for the next round.
       const json state = person->State();
       EXPECT_EQ(state.value("room_id", 1), room) << state.dump();
