@@ -562,7 +562,9 @@ TEST_F(MainMenuAdTest, TheVideoIsOfferedOnlyWhileVigorIsNotFull) {
     world.Advance(0.5);
     return ad->isLoad == 2 || UIMainView::Shown(view->BtnAD);
   }));
+  const int64_t requested = view->tick_time;
   world.Advance(40);  // past the login's reload: the ready video is kept, not asked for again
+  EXPECT_EQ(view->tick_time, requested);
   EXPECT_FALSE(UIMainView::Shown(view->BtnAD));
   EXPECT_FALSE(menu->IsAdLoadSuccess());
   EXPECT_EQ(ad->isLoad, 2);

@@ -23,7 +23,6 @@ class VigorGrantNotice {
   std::optional<std::string> Answered(int32_t nowPower, int32_t maxPower);
   // A new session: the requests of the old one will not be answered.
   void Forget() { _asked.clear(); }
-  bool Waiting() const { return !_asked.empty(); }
 
  private:
   std::deque<int32_t> _asked;

@@ -86,7 +86,8 @@ void UIMainView::Update() {
 void UIMainView::ReloadTimer(int64_t now) {
   if (!(loadADCD > 0 || !load)) return;
   if (now - tick_time <= kReloadSeconds || Shown(BtnAD)) return;
-  if (CsjADMain* ad = Ad(); ad && (ad->ShowingVideo() || ad->isLoad == 2)) return;  // kept for its button
+  // Nor is a ready video that waits for its button (withheld while vigor is full).
+  if (CsjADMain* ad = Ad(); ad && (ad->ShowingVideo() || (load && ad->isLoad == 2))) return;
   tick_time = now;
   loadADCD = 0;
   if (OwnModel()) mainModel->LoadAD();
