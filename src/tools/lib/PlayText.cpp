@@ -1,5 +1,7 @@
 #include "tools/PlayText.h"
 
+#include <algorithm>
+
 #include "protocol.pb.h"
 #include "server/core/Constants.h"
 
@@ -82,21 +84,25 @@ std::string PlayText::Hand(const quarn::PBPlayerInfo& player) const {
 std::string PlayText::Profile(const quarn::PBUserInfo& user) const {
   return "profile: " + user.name() + " (uid " + std::to_string(user.uid()) + "): vigor " +
          std::to_string(user.now_vigor()) + "/" + std::to_string(user.max_vigor()) + ", today " +
-         std::to_string(user.score()) + " (solo " + std::to_string(user.win_score()) + ", hell " +
+         std::to_string(user.score()) + " (best match " + std::to_string(user.win_score()) + ", best hell " +
          std::to_string(user.hell_mode_score()) + "), all-time " + std::to_string(user.all_score()) +
          ", wins " + std::to_string(user.all_win_times());
 }
 
 std::vector<std::string> PlayText::Standings(const quarn::PBRoomEndNotify& end) const {
+  // As the result screen ranks them: best score first, equal scores in the notice's order and sharing
+  // a rank, the next score one rank below (50, 50, 30: 1, 1, 2).
+  std::vector<const quarn::PBEndInfo*> sorted;
+  for (const quarn::PBEndInfo& e : end.info()) sorted.push_back(&e);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const quarn::PBEndInfo* a, const quarn::PBEndInfo* b) {
+    return a->score() > b->score();
+  });
   std::vector<std::string> lines;
-  int place = 0;
-  int32_t lastScore = 0;
-  for (int i = 0; i < end.info_size(); ++i) {
-    const quarn::PBEndInfo& e = end.info(i);
-    // Equal scores share a place, as the result screen shows them.
-    if (i == 0 || e.score() != lastScore) place = i + 1;
-    lastScore = e.score();
-    lines.push_back("  " + std::to_string(place) + ". " + e.name() + "  " + std::to_string(e.score()));
+  int32_t rank = 0;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const quarn::PBEndInfo& e = *sorted[i];
+    if (i == 0 || e.score() != sorted[i - 1]->score()) ++rank;
+    lines.push_back("  " + std::to_string(rank) + ". " + e.name() + "  " + std::to_string(e.score()));
   }
   return lines;
 }
