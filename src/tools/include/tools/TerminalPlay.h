@@ -8,6 +8,7 @@
 
 #include "client/config/Table.h"
 #include "server/ClientLoop.h"
+#include "server/core/Clock.h"
 #include "tools/LineSource.h"
 
 namespace BriskoTools {
@@ -23,6 +24,9 @@ struct PlayOptions {
   // The pace of the automatic player: a wait of this many milliseconds before each move.
   int32_t minThinkMs = 200;
   int32_t maxThinkMs = 600;
+  // The clock the pick countdown is read against, as the game reads it against the device's clock;
+  // empty: this machine's.
+  const BriskoServer::Clock* clock = nullptr;
 };
 
 // Exit codes of a run.
