@@ -16,6 +16,7 @@
 #include "engine/platform/Paths.h"
 #include "server/Server.h"
 #include "server/core/Log.h"
+#include "tools/PlayCredential.h"
 #include "tools/SheetDump.h"
 #include "tools/TerminalPlay.h"
 
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   std::string address;
   std::string name = "terminal";
   std::string tables = (Engine::Paths::StreamingAssetsPath() / "SheetData.bin").string();
+  std::string dataDir = BriskoTools::PlayCredential::DefaultFolder().string();
   BriskoTools::PlayOptions options;
   int64_t room = 0;
   bool embeddedFlag = false;
@@ -129,6 +131,12 @@ int main(int argc, char** argv) {
   app.add_flag("--manual", options.manual,
                "Pick by typed commands: free, hand, pick INDEX, item ID, say TEXT, ready, quit");
   app.add_flag("--raw", options.raw, "Also print every message received, whole");
+  app.add_option("--data-dir", dataDir,
+                 "Folder that keeps the device secret every login brings, so that the accounts made here "
+                 "open only from here")
+      ->type_name("DIR")
+      ->check(CommandLine::Word())
+      ->capture_default_str();
   app.add_option("--tables", tables, "SheetData.bin that names cards, items and refusals")
       ->type_name("FILE")
       ->capture_default_str();
@@ -139,6 +147,15 @@ int main(int argc, char** argv) {
     return CommandLine::kUsageExit;
   }
   options.room = static_cast<uint32_t>(room);
+
+  std::string credentialError;
+  const std::optional<std::string> secret =
+      BriskoTools::PlayCredential::Load(dataDir, name, &credentialError);
+  if (!secret) {
+    std::cerr << "brisko-play: no device secret: " << credentialError << "\n";
+    return 1;
+  }
+  options.secret = *secret;
 
   const sheet::Table table = LoadTable(tables);
   std::string host = "127.0.0.1";

@@ -408,6 +408,7 @@ PlayExit TerminalPlay::Run(BriskoServer::ClientLoop& loop, const std::string& ho
   style.minThinkMs = options.minThinkMs;
   style.maxThinkMs = std::max(options.minThinkMs, options.maxThinkMs);
   BriskoServer::WireBot player(loop, name, style, 12345);
+  player.SetSecret(options.secret);
   std::string error;
   if (!player.Connect(host, port, error)) {
     s.err << "brisko-play: cannot log in on " << host << ":" << port << ": " << error << std::endl;

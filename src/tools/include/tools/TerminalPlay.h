@@ -20,6 +20,7 @@ struct PlayOptions {
   uint32_t room = 0;           // the private room to join
   std::string password;        // of the private room to create or join
   bool raw = false;            // also print every message whole, in protobuf text form
+  std::string secret;          // the device secret the login brings (PlayCredential); none when empty
   std::chrono::milliseconds matchTimeout = std::chrono::minutes(15);
   // The pace of the automatic player: a wait of this many milliseconds before each move.
   int32_t minThinkMs = 200;
