@@ -50,6 +50,25 @@ TEST(PlayTextTest, TheHandShowsItsLimitItemsAndEffects) {
   EXPECT_EQ(text.Hand(quarn::PBPlayerInfo()), "hand 0/7: empty");
 }
 
+// The server sends no state when a timed effect ends: known the time, an ended one is not shown as
+// running (the start countdown read "starting" long after the match had begun).
+TEST(PlayTextTest, TimedEffectsShowWhatIsLeftAndVanishOnceOver) {
+  const sheet::Table table = SmallTable();
+  quarn::PBPlayerInfo p;
+  const std::pair<int32_t, int32_t> buffs[] = {{7, 1003}, {5, 1010}, {6, 1001}};  // id, end time
+  for (const auto& [id, end] : buffs) {
+    auto* b = p.add_buffs();
+    b->set_id(id);
+    b->set_value(end);
+    b->set_effect(id == 6 ? 2 : 0);
+  }
+  const PlayText text(table);
+  EXPECT_EQ(text.Hand(p, 1000), "hand 0/7: empty | effects: starting (3 s), paralysed (10 s), 2 cows (1 s)");
+  EXPECT_EQ(text.Hand(p, 1003), "hand 0/7: empty | effects: paralysed (7 s)");
+  EXPECT_EQ(text.Hand(p, 1010), "hand 0/7: empty");
+  EXPECT_EQ(text.Hand(p), "hand 0/7: empty | effects: starting, paralysed, 2 cows") << "no time known";
+}
+
 // Every player of the room is listed, whole, best first; equal scores share a rank and the next score
 // takes the next rank, as on the result screen.
 TEST(PlayTextTest, StandingsListEveryPlayerWithTheResultScreensDenseRanks) {

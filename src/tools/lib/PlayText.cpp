@@ -10,7 +10,16 @@ namespace BriskoTools {
 namespace {
 using BriskoServer::Buff;
 
-std::string Effect(const quarn::PBBuffInfo& buff) {
+// Paralysis, cows and the start countdown carry their end time: known the time, an effect that has
+// ended is left out (the server sends no state when it does) and a running one shows what is left.
+bool Timed(Buff id) {
+  return id == Buff::kParalysis || id == Buff::kCows || id == Buff::kStartCountdown;
+}
+
+std::string Effect(const quarn::PBBuffInfo& buff, int64_t nowUnix) {
+  const std::string left = nowUnix > 0 && Timed(static_cast<Buff>(buff.id()))
+                               ? " (" + std::to_string(buff.value() - nowUnix) + " s)"
+                               : "";
   switch (static_cast<Buff>(buff.id())) {
     case Buff::kFog:
       return "fog (" + std::to_string(buff.value()) + " to go)";
@@ -21,11 +30,11 @@ std::string Effect(const quarn::PBBuffInfo& buff) {
     case Buff::kImmune:
       return "immune";
     case Buff::kParalysis:
-      return "paralysed";
+      return "paralysed" + left;
     case Buff::kCows:
-      return std::to_string(buff.effect()) + " cows";
+      return std::to_string(buff.effect()) + " cows" + left;
     case Buff::kStartCountdown:
-      return "starting";
+      return "starting" + left;
   }
   return "effect " + std::to_string(buff.id());
 }
@@ -58,7 +67,7 @@ std::string PlayText::Cards(const quarn::PBPlayerInfo& player) const {
   return text.empty() ? "empty" : text;
 }
 
-std::string PlayText::Hand(const quarn::PBPlayerInfo& player) const {
+std::string PlayText::Hand(const quarn::PBPlayerInfo& player, int64_t nowUnix) const {
   int32_t held = 0;
   int32_t limit = BriskoServer::kHandLimit;
   for (const quarn::PBCardInfo& c : player.cards()) held += c.count();
@@ -74,10 +83,12 @@ std::string PlayText::Hand(const quarn::PBPlayerInfo& player) const {
       if (i.count() != 1) text.append(" x").append(std::to_string(i.count()));
     }
   }
-  if (player.buffs_size() > 0) {
-    text += " | effects:";
-    for (int i = 0; i < player.buffs_size(); ++i) text += (i ? ", " : " ") + Effect(player.buffs(i));
+  std::string effects;
+  for (const quarn::PBBuffInfo& b : player.buffs()) {
+    if (nowUnix > 0 && Timed(static_cast<Buff>(b.id())) && b.value() <= nowUnix) continue;
+    effects += (effects.empty() ? " " : ", ") + Effect(b, nowUnix);
   }
+  if (!effects.empty()) text += " | effects:" + effects;
   return text;
 }
 

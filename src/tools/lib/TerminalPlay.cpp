@@ -235,7 +235,7 @@ void TerminalPlay::Impl::OnPlayer(const quarn::PBPlayerInfo& p) {
   std::string line;
   if (p.uid() == uid) {
     own = p;
-    line = "you: score " + std::to_string(p.score()) + ", " + text.Hand(p) + Countdown(p);
+    line = "you: score " + std::to_string(p.score()) + ", " + text.Hand(p, NowUnix()) + Countdown(p);
     if (p.state() == static_cast<int32_t>(BriskoServer::PlayerState::kOut)) line += " | you are out";
   } else {
     int32_t held = 0;
@@ -332,7 +332,8 @@ bool TerminalPlay::Impl::Command(const std::string& line) {
       list << "\n  card " << c.index << "  " << text.Card(c.kind) << "  at (" << c.x << "," << c.y << ")";
     Say(list.str());
   } else if (command == "hand") {
-    Say(own.uid() == 0 ? "no hand yet: the match has not started" : text.Hand(own) + Countdown(own));
+    Say(own.uid() == 0 ? "no hand yet: the match has not started"
+                       : text.Hand(own, NowUnix()) + Countdown(own));
   } else if (command == "pick") {
     int32_t index = -1;
     in >> index;
