@@ -1,5 +1,6 @@
 #include "client/RefusalWindow.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -76,6 +77,10 @@ Widget* Build(Engine::Scene& scene, const std::string& reason, Engine::Applicati
 }  // namespace
 
 bool RefusalWindow::Show(const std::string& reason, const LaunchOptions& options) {
+  // A window asked to be invisible would wait for an OK nobody can press; only the driver could.
+  const char* driverName = std::getenv("SDL_VIDEODRIVER");
+  const std::string videoDriver = driverName ? driverName : "";
+  if ((videoDriver == "offscreen" || videoDriver == "dummy") && !options.AutomationPort) return false;
   Engine::Application app(std::make_shared<Engine::SystemClock>());
   Engine::Scene scene(&app);
   Engine::InputSystem input(&scene);

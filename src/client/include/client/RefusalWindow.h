@@ -13,8 +13,8 @@ class RefusalWindow {
  public:
   RefusalWindow() = delete;
 
-  // Shows reason until the player presses OK or closes the window; false (logged) when no window
-  // opens, and then nothing was shown.
+  // Shows reason until the player presses OK or closes the window; false, with nothing shown, when no
+  // window opens (logged) or SDL_VIDEODRIVER asks for an invisible one and no driver is served.
   static bool Show(const std::string& reason, const LaunchOptions& options);
 };
 
