@@ -4,6 +4,8 @@
 #include <charconv>
 #include <iostream>
 
+#include "cli/ServerUrl.h"
+
 namespace BriskoCli {
 
 bool CommandLine::TryParse(CLI::App& app, const std::vector<std::string>& args, bool* help,
@@ -88,6 +90,17 @@ CLI::Validator CommandLine::HostPort(bool allowZero) {
         return SplitHostPort(value, allowZero, nullptr, nullptr, &error) ? std::string() : error;
       },
       "", "HOSTPORT");
+}
+
+CLI::Validator CommandLine::ServerAddress(std::vector<std::string> alsoAccepted) {
+  return CLI::Validator(
+      [alsoAccepted](std::string& value) {
+        if (std::find(alsoAccepted.begin(), alsoAccepted.end(), value) != alsoAccepted.end())
+          return std::string();
+        std::string error;
+        return ServerUrl::Parse(value, nullptr, &error) ? std::string() : error;
+      },
+      "", "URL");
 }
 
 CLI::Validator CommandLine::Integer(int64_t lo, int64_t hi) {

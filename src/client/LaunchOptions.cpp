@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/CommandLine.h"
+#include "client/net/GameServerAddress.h"
 
 namespace Brisko {
 
@@ -45,7 +46,8 @@ void Describe(Described& d, LaunchOptions& o) {
       "then.");
   app.add_option("--server", o.Server, "Game server address (ws://HOST:PORT/ or wss://...), or embedded")
       ->type_name("URL")
-      ->check(CommandLine::Word());
+      ->check(CommandLine::Word())
+      ->check(CommandLine::ServerAddress({GameServerAddress::kEmbedded}));
   app.add_option("--data-dir", o.DataDir, "Folder of preferences, accounts and the log")
       ->type_name("DIR")
       ->check(CommandLine::Word());

@@ -9,6 +9,7 @@
 
 #include "client/GameEngineConfig.h"
 #include "client/LaunchOptions.h"
+#include "client/RefusalWindow.h"
 #include "client/audio/SceneAudio.h"
 #include "client/common/DriverState.h"
 #include "client/framework/GameContext.h"
@@ -54,6 +55,8 @@ int Run(const Brisko::LaunchOptions& options) {
   const auto dataLock = Engine::DataFolderLock::Acquire(Engine::Paths::PersistentDataPath(), &lockError);
   if (!dataLock) {
     Engine::Log::Error("[Main] " + lockError);
+    // Started from a desktop menu there is no console to read: the window says it instead.
+    if (!options.Headless) Brisko::RefusalWindow::Show(lockError, options);
     return 1;
   }
   // The console keeps its lines; the data folder gets the same ones for a player's bug report.

@@ -39,6 +39,12 @@ TEST(LaunchOptionsTest, RefusesBadValuesNamingTheOption) {
       {{"--server"}, "--server"},
       {{"--server", ""}, "--server"},
       {{"--server", "--headless"}, "--server"},
+      {{"--server", "127.0.0.1:7000"}, "'127.0.0.1:7000' is not a game server address"},
+      {{"--server", "http://127.0.0.1:7000/"}, "'http://127.0.0.1:7000/'"},
+      {{"--server", "ws://:7000/"}, "'ws://:7000/' names no host"},
+      {{"--server", "ws://127.0.0.1:0/"}, "'ws://127.0.0.1:0/' has no port"},
+      {{"--server", "ws://127.0.0.1:99999/"}, "'ws://127.0.0.1:99999/' has no port"},
+      {{"--server", "Embedded"}, "'Embedded'"},
       {{"--data-dir", "--headless"}, "--data-dir"},
       {{"--data-dir", ""}, "--data-dir"},
       {{"--platform-account", "--log-all"}, "--platform-account"},
@@ -59,6 +65,18 @@ TEST(LaunchOptionsTest, RefusesBadValuesNamingTheOption) {
     EXPECT_FALSE(LaunchOptions::Parse(c.args, &o, &error)) << c.args[0];
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
     EXPECT_EQ(o.Server, "untouched") << c.args[0];
+  }
+}
+
+// The shipped setting's word names the in-process server on the command line too; a real address is
+// taken as written.
+TEST(LaunchOptionsTest, TakesTheEmbeddedServerAndWebSocketAddresses) {
+  for (const std::string server :
+       {"embedded", "ws://127.0.0.1:7000/", "ws://[::1]:7000", "wss://play.example.org/", "wss://h:8443/g"}) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(LaunchOptions::Parse({"--server", server}, &o, &error)) << server << ": " << error;
+    EXPECT_EQ(o.Server, server);
   }
 }
 

@@ -19,15 +19,17 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs "program args" through the shell with nothing on standard input and waits for it to end.
+// Runs "program args" through the shell with input (by default nothing) on standard input, in
+// workingDir when one is given, and waits for it to end.
 inline ProgramRun RunProgram(const std::filesystem::path& program, const std::string& args,
-                             const std::string& input = "") {
+                             const std::string& input = "", const std::filesystem::path& workingDir = {}) {
   TempDir dir;
   const std::filesystem::path errFile = dir.Path() / "stderr";
   const std::filesystem::path inFile = dir.Path() / "stdin";
   std::ofstream(inFile) << input;
-  const std::string command =
-      program.string() + " " + args + " <" + inFile.string() + " 2>" + errFile.string();
+  const std::string command = (workingDir.empty() ? "" : "cd '" + workingDir.string() + "' && ") +
+                              program.string() + " " + args + " <" + inFile.string() + " 2>" +
+                              errFile.string();
   ProgramRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[4096];

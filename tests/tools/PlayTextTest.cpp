@@ -50,12 +50,32 @@ TEST(PlayTextTest, TheHandShowsItsLimitItemsAndEffects) {
   EXPECT_EQ(text.Hand(quarn::PBPlayerInfo()), "hand 0/7: empty");
 }
 
-// Every player of the room is listed, whole; equal scores share a place.
-TEST(PlayTextTest, StandingsListEveryPlayerAndShareTiedPlaces) {
+// The server sends no state when a timed effect ends: known the time, an ended one is not shown as
+// running (the start countdown read "starting" long after the match had begun).
+TEST(PlayTextTest, TimedEffectsShowWhatIsLeftAndVanishOnceOver) {
+  const sheet::Table table = SmallTable();
+  quarn::PBPlayerInfo p;
+  const std::pair<int32_t, int32_t> buffs[] = {{7, 1003}, {5, 1010}, {6, 1001}};  // id, end time
+  for (const auto& [id, end] : buffs) {
+    auto* b = p.add_buffs();
+    b->set_id(id);
+    b->set_value(end);
+    b->set_effect(id == 6 ? 2 : 0);
+  }
+  const PlayText text(table);
+  EXPECT_EQ(text.Hand(p, 1000), "hand 0/7: empty | effects: starting (3 s), paralysed (10 s), 2 cows (1 s)");
+  EXPECT_EQ(text.Hand(p, 1003), "hand 0/7: empty | effects: paralysed (7 s)");
+  EXPECT_EQ(text.Hand(p, 1010), "hand 0/7: empty");
+  EXPECT_EQ(text.Hand(p), "hand 0/7: empty | effects: starting, paralysed, 2 cows") << "no time known";
+}
+
+// Every player of the room is listed, whole, best first; equal scores share a rank and the next score
+// takes the next rank, as on the result screen.
+TEST(PlayTextTest, StandingsListEveryPlayerWithTheResultScreensDenseRanks) {
   const sheet::Table table = SmallTable();
   quarn::PBRoomEndNotify end;
   const std::pair<const char*, int> rows[] = {
-      {"一号玩家的名字很长很长", 120}, {"b", 90}, {"c", 90}, {"d", 0}};
+      {"b", 90}, {"一号玩家的名字很长很长", 120}, {"d", 0}, {"c", 90}};
   for (const auto& [name, score] : rows) {
     auto* e = end.add_info();
     e->set_name(name);
@@ -63,7 +83,23 @@ TEST(PlayTextTest, StandingsListEveryPlayerAndShareTiedPlaces) {
   }
   EXPECT_EQ(PlayText(table).Standings(end),
             (std::vector<std::string>{"  1. 一号玩家的名字很长很长  120", "  2. b  90", "  2. c  90",
-                                      "  4. d  0"}));
+                                      "  3. d  0"}));
+}
+
+// Today's best single match (win_score) comes from the queue and private rooms as much as from the
+// solo challenge: the line after a queue match of 90 points must not call them solo points.
+TEST(PlayTextTest, TheProfileCallsTodaysBestMatchWhatItIs) {
+  quarn::PBUserInfo user;
+  user.set_name("ann");
+  user.set_uid(12);
+  user.set_now_vigor(4);
+  user.set_max_vigor(5);
+  user.set_score(90);
+  user.set_win_score(90);
+  user.set_all_score(560);
+  user.set_all_win_times(3);
+  EXPECT_EQ(PlayText(SmallTable()).Profile(user),
+            "profile: ann (uid 12): vigor 4/5, today 90 (best match 90, best hell 0), all-time 560, wins 3");
 }
 
 }  // namespace

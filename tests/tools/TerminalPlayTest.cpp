@@ -106,6 +106,7 @@ struct PlayRun {
       : play(table, out, err) {
     options.minThinkMs = 0;
     options.maxThinkMs = 1;
+    options.clock = &harness.Clock();
     result = std::async(std::launch::async, [this, &harness, options, input] {
       return play.Run(harness.Loop(), "127.0.0.1", harness.Port(), "terminal", options, input);
     });
@@ -158,8 +159,8 @@ TEST(TerminalPlayTest, AnAutomaticSoloMatchIsToldInNamesAndEndsWithTheStandings)
   EXPECT_EQ(run.errText.Text(), "");
 }
 
-// The manual player's commands answer in words, and the end of the match ends the run although the
-// player types nothing more.
+// The manual player's commands answer in words, the pick countdown is shown and recalled near its end,
+// and the end of the match ends the run although the player types nothing more.
 TEST(TerminalPlayTest, TheManualModeAnswersCommandsAndEndsWithTheMatch) {
   ServerHarness harness;
   TypedLines typed;
@@ -173,12 +174,21 @@ TEST(TerminalPlayTest, TheManualModeAnswersCommandsAndEndsWithTheMatch) {
   harness.Advance(4000, 1000);  // past the start countdown
   for (const char* line : {"free", "pick 99999", "item 9", "hand", "dance"}) typed.Push(line);
   ASSERT_TRUE(typed.WaitHandled());
+  // The solo countdown runs 12 s from the end of the 3 s start countdown: 11 s are left now.
+  const std::string answer = run.outText.Text();
+  const size_t hand = answer.find("\nhand 0/7: empty");  // the answer to "hand"
+  ASSERT_NE(hand, std::string::npos) << answer;
+  const std::string line = answer.substr(hand + 1, answer.find('\n', hand + 1) - hand - 1);
+  EXPECT_TRUE(line.ends_with(" | pick within 11 s")) << line;
+  harness.Advance(8000, 1000);
+  ASSERT_TRUE(run.outText.WaitFor("\n3 s left to pick a card; then the hand limit drops by one"))
+      << run.outText.Text();
   EXPECT_EQ(run.PlayOut(harness), PlayExit::kMatchOver) << run.outText.Text() << run.errText.Text();
   const std::string out = run.outText.Text();
   EXPECT_NE(out.find(" free cards:\n  card "), std::string::npos) << out;
   EXPECT_NE(out.find("card 99999 is not free; \"free\" lists the free cards"), std::string::npos) << out;
   EXPECT_NE(out.find("you hold no item 9; \"hand\" lists yours"), std::string::npos) << out;
-  EXPECT_NE(out.find("\nhand 0/7: empty"), std::string::npos) << out;  // the answer to "hand"
+  EXPECT_NE(out.find(" | pick within 15 s\n"), std::string::npos) << "the first own line: " << out;
   EXPECT_NE(out.find("commands: free, hand, pick INDEX"), std::string::npos) << out;
   EXPECT_NE(out.find("match over (match). standings:\n  1. terminal  0"), std::string::npos) << out;
 }

@@ -150,13 +150,8 @@ uint16_t Server::Start(std::string& error) {
     return 0;
   }
   if (!s.options.clock) s.options.clock = std::make_shared<SystemClock>();
-  s.store = Store::Open(s.options.dbPath, error);
-  if (!s.store) return 0;
-  GameOptions game = s.options.game;
-  game.seed = s.options.seed != 0
-                  ? s.options.seed
-                  : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-  s.game = std::make_unique<Game>(game, *s.options.clock, *s.store, s);
+  // The port first: opening the store creates its file, which a server that cannot listen would
+  // leave behind (an empty brisko.db in the folder it was started from).
   boost::system::error_code ec;
   auto address = asio::ip::make_address(s.options.address, ec);
   if (ec) {
@@ -175,6 +170,16 @@ uint16_t Server::Start(std::string& error) {
     s.acceptor.reset();
     return 0;
   }
+  s.store = Store::Open(s.options.dbPath, error);
+  if (!s.store) {
+    s.acceptor.reset();
+    return 0;
+  }
+  GameOptions game = s.options.game;
+  game.seed = s.options.seed != 0
+                  ? s.options.seed
+                  : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  s.game = std::make_unique<Game>(game, *s.options.clock, *s.store, s);
   uint16_t port = s.acceptor->local_endpoint().port();
   size_t budget = DescriptorBudget();
   size_t cap = s.options.maxConnections == 0 ? budget : std::min(s.options.maxConnections, budget);

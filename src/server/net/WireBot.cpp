@@ -118,6 +118,7 @@ struct WireBot::Impl : std::enable_shared_from_this<WireBot::Impl> {
   ClientLoop& loop;
   ProtocolClient client;
   std::string name;
+  std::string secret;
   BotStyle style;
   Rng rng;
   std::function<void(const Envelope&)> observer;
@@ -155,6 +156,7 @@ bool WireBot::Connect(const std::string& host, uint16_t port, std::string& error
   login.set_sdk_user_name("");
   login.set_channel("taptap");
   login.set_version("1.1.0");
+  if (!_impl->secret.empty()) login.set_js_code(_impl->secret);
   _impl->client.Send(login, 1);
   std::optional<quarn::PBLoginACK> ack =
       _impl->client.Wait<quarn::PBLoginACK>(std::chrono::milliseconds(5000));
@@ -164,6 +166,10 @@ bool WireBot::Connect(const std::string& host, uint16_t port, std::string& error
   }
   _impl->uid = ack->info().uid();
   return true;
+}
+
+void WireBot::SetSecret(std::string secret) {
+  _impl->secret = std::move(secret);
 }
 
 void WireBot::SetObserver(std::function<void(const Envelope&)> observer) {

@@ -11,10 +11,12 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "cli/ServerUrl.h"
 #include "client/GameEngineConfig.h"
 #include "engine/platform/Paths.h"
 #include "server/Server.h"
 #include "server/core/Log.h"
+#include "tools/PlayCredential.h"
 #include "tools/SheetDump.h"
 #include "tools/TerminalPlay.h"
 
@@ -54,6 +56,31 @@ class StdinLines final : public BriskoTools::LineSource {
   bool _eof = false;
 };
 
+// The server as it prints itself (HOST:PORT) or as the game names it (ws://HOST:PORT/); false with the
+// reason. The terminal player speaks plain WebSocket only.
+bool ReadServer(const std::string& text, std::string* host, uint16_t* port, std::string* error) {
+  if (text.find("://") == std::string::npos)
+    return CommandLine::SplitHostPort(text, false, host, port, error);
+  BriskoCli::ServerUrl url;
+  if (!BriskoCli::ServerUrl::Parse(text, &url, error)) return false;
+  if (url.Secure) {
+    if (error) *error = "'" + text + "' is a wss:// address; brisko-play speaks plain ws:// only";
+    return false;
+  }
+  if (host) *host = url.Host;
+  if (port) *port = url.Port;
+  return true;
+}
+
+CLI::Validator ServerValidator() {
+  return CLI::Validator(
+      [](std::string& value) {
+        std::string error;
+        return ReadServer(value, nullptr, nullptr, &error) ? std::string() : error;
+      },
+      "", "SERVER");
+}
+
 // The tables that name cards, items and refusals; without them the numbers are shown.
 sheet::Table LoadTable(const std::string& file) {
   sheet::Table table;
@@ -78,12 +105,15 @@ int main(int argc, char** argv) {
   std::string address;
   std::string name = "terminal";
   std::string tables = (Engine::Paths::StreamingAssetsPath() / "SheetData.bin").string();
+  std::string dataDir = BriskoTools::PlayCredential::DefaultFolder().string();
   BriskoTools::PlayOptions options;
   int64_t room = 0;
   bool embeddedFlag = false;
-  app.add_option("--server", address, "Game server to play on (default: one started in this process)")
+  app.add_option("--server", address,
+                 "Game server to play on, as HOST:PORT or ws://HOST:PORT/ (default: one started in this "
+                 "process)")
       ->type_name("HOST:PORT")
-      ->check(CommandLine::HostPort(false));
+      ->check(ServerValidator());
   app.add_flag("--embedded", embeddedFlag,
                "Start a server in this process with an in-memory database (the default)");
   app.add_option("--name", name, "Account name to log in with")
@@ -101,6 +131,12 @@ int main(int argc, char** argv) {
   app.add_flag("--manual", options.manual,
                "Pick by typed commands: free, hand, pick INDEX, item ID, say TEXT, ready, quit");
   app.add_flag("--raw", options.raw, "Also print every message received, whole");
+  app.add_option("--data-dir", dataDir,
+                 "Folder that keeps the device secret every login brings, so that the accounts made here "
+                 "open only from here")
+      ->type_name("DIR")
+      ->check(CommandLine::Word())
+      ->capture_default_str();
   app.add_option("--tables", tables, "SheetData.bin that names cards, items and refusals")
       ->type_name("FILE")
       ->capture_default_str();
@@ -112,12 +148,21 @@ int main(int argc, char** argv) {
   }
   options.room = static_cast<uint32_t>(room);
 
+  std::string credentialError;
+  const std::optional<std::string> secret =
+      BriskoTools::PlayCredential::Load(dataDir, name, &credentialError);
+  if (!secret) {
+    std::cerr << "brisko-play: no device secret: " << credentialError << "\n";
+    return 1;
+  }
+  options.secret = *secret;
+
   const sheet::Table table = LoadTable(tables);
   std::string host = "127.0.0.1";
   uint16_t port = 0;
   std::unique_ptr<BriskoServer::Server> server;
   if (!address.empty()) {
-    CommandLine::SplitHostPort(address, false, &host, &port, nullptr);
+    ReadServer(address, &host, &port, nullptr);
   } else {
     BriskoServer::SetLogLevel(BriskoServer::LogLevel::kWarning);
     server = std::make_unique<BriskoServer::Server>(BriskoServer::ServerOptions{});

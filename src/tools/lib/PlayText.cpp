@@ -1,5 +1,7 @@
 #include "tools/PlayText.h"
 
+#include <algorithm>
+
 #include "protocol.pb.h"
 #include "server/core/Constants.h"
 
@@ -8,7 +10,16 @@ namespace BriskoTools {
 namespace {
 using BriskoServer::Buff;
 
-std::string Effect(const quarn::PBBuffInfo& buff) {
+// Paralysis, cows and the start countdown carry their end time: known the time, an effect that has
+// ended is left out (the server sends no state when it does) and a running one shows what is left.
+bool Timed(Buff id) {
+  return id == Buff::kParalysis || id == Buff::kCows || id == Buff::kStartCountdown;
+}
+
+std::string Effect(const quarn::PBBuffInfo& buff, int64_t nowUnix) {
+  const std::string left = nowUnix > 0 && Timed(static_cast<Buff>(buff.id()))
+                               ? " (" + std::to_string(buff.value() - nowUnix) + " s)"
+                               : "";
   switch (static_cast<Buff>(buff.id())) {
     case Buff::kFog:
       return "fog (" + std::to_string(buff.value()) + " to go)";
@@ -19,11 +30,11 @@ std::string Effect(const quarn::PBBuffInfo& buff) {
     case Buff::kImmune:
       return "immune";
     case Buff::kParalysis:
-      return "paralysed";
+      return "paralysed" + left;
     case Buff::kCows:
-      return std::to_string(buff.effect()) + " cows";
+      return std::to_string(buff.effect()) + " cows" + left;
     case Buff::kStartCountdown:
-      return "starting";
+      return "starting" + left;
   }
   return "effect " + std::to_string(buff.id());
 }
@@ -56,7 +67,7 @@ std::string PlayText::Cards(const quarn::PBPlayerInfo& player) const {
   return text.empty() ? "empty" : text;
 }
 
-std::string PlayText::Hand(const quarn::PBPlayerInfo& player) const {
+std::string PlayText::Hand(const quarn::PBPlayerInfo& player, int64_t nowUnix) const {
   int32_t held = 0;
   int32_t limit = BriskoServer::kHandLimit;
   for (const quarn::PBCardInfo& c : player.cards()) held += c.count();
@@ -72,31 +83,37 @@ std::string PlayText::Hand(const quarn::PBPlayerInfo& player) const {
       if (i.count() != 1) text.append(" x").append(std::to_string(i.count()));
     }
   }
-  if (player.buffs_size() > 0) {
-    text += " | effects:";
-    for (int i = 0; i < player.buffs_size(); ++i) text += (i ? ", " : " ") + Effect(player.buffs(i));
+  std::string effects;
+  for (const quarn::PBBuffInfo& b : player.buffs()) {
+    if (nowUnix > 0 && Timed(static_cast<Buff>(b.id())) && b.value() <= nowUnix) continue;
+    effects += (effects.empty() ? " " : ", ") + Effect(b, nowUnix);
   }
+  if (!effects.empty()) text += " | effects:" + effects;
   return text;
 }
 
 std::string PlayText::Profile(const quarn::PBUserInfo& user) const {
   return "profile: " + user.name() + " (uid " + std::to_string(user.uid()) + "): vigor " +
          std::to_string(user.now_vigor()) + "/" + std::to_string(user.max_vigor()) + ", today " +
-         std::to_string(user.score()) + " (solo " + std::to_string(user.win_score()) + ", hell " +
+         std::to_string(user.score()) + " (best match " + std::to_string(user.win_score()) + ", best hell " +
          std::to_string(user.hell_mode_score()) + "), all-time " + std::to_string(user.all_score()) +
          ", wins " + std::to_string(user.all_win_times());
 }
 
 std::vector<std::string> PlayText::Standings(const quarn::PBRoomEndNotify& end) const {
+  // As the result screen ranks them: best score first, equal scores in the notice's order and sharing
+  // a rank, the next score one rank below (50, 50, 30: 1, 1, 2).
+  std::vector<const quarn::PBEndInfo*> sorted;
+  for (const quarn::PBEndInfo& e : end.info()) sorted.push_back(&e);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const quarn::PBEndInfo* a, const quarn::PBEndInfo* b) {
+    return a->score() > b->score();
+  });
   std::vector<std::string> lines;
-  int place = 0;
-  int32_t lastScore = 0;
-  for (int i = 0; i < end.info_size(); ++i) {
-    const quarn::PBEndInfo& e = end.info(i);
-    // Equal scores share a place, as the result screen shows them.
-    if (i == 0 || e.score() != lastScore) place = i + 1;
-    lastScore = e.score();
-    lines.push_back("  " + std::to_string(place) + ". " + e.name() + "  " + std::to_string(e.score()));
+  int32_t rank = 0;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const quarn::PBEndInfo& e = *sorted[i];
+    if (i == 0 || e.score() != sorted[i - 1]->score()) ++rank;
+    lines.push_back("  " + std::to_string(rank) + ". " + e.name() + "  " + std::to_string(e.score()));
   }
   return lines;
 }

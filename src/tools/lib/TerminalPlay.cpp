@@ -33,6 +33,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kHeartbeat = 5000;  // ms, as the game sends them
 constexpr auto kAnswerWait = 20s;
+// Seconds left on the pick countdown at which a manual player is reminded once.
+constexpr int64_t kCountdownReminder = 5;
 
 enum class Outcome { kPlaying, kEnded, kRefused, kDropped, kQuit };
 
@@ -94,6 +96,11 @@ struct TerminalPlay::Impl {
   void SendReady();
   bool Command(const std::string& line);
   void Heartbeat(std::shared_ptr<Impl> self);
+  int64_t NowUnix() const { return options.clock ? options.clock->UnixSeconds() : systemClock.UnixSeconds(); }
+  // " | pick within 12 s" while the manual player's own countdown runs; "" otherwise.
+  std::string Countdown(const quarn::PBPlayerInfo& p) const;
+  // Says once per countdown, near its end, that the hand limit is about to drop. Callers hold the mutex.
+  void RemindCountdown();
 
   PlayText text;
   std::ostream& out;
@@ -102,6 +109,7 @@ struct TerminalPlay::Impl {
   BriskoServer::ClientLoop* loop = nullptr;
   BriskoServer::ProtocolClient* client = nullptr;
   PlayOptions options;
+  BriskoServer::SystemClock systemClock;
 
   // Below: written on the loop thread, read under the mutex by the commands.
   std::mutex mutex;
@@ -118,6 +126,7 @@ struct TerminalPlay::Impl {
   std::map<uint32_t, std::string> names;
   std::map<uint32_t, std::string> lastSeen;  // what was last printed of each player
   std::string lastRoom;
+  int32_t remindedFor = 0;  // the countdown end last reminded of
 };
 
 // --- what each message prints ---
@@ -226,7 +235,7 @@ void TerminalPlay::Impl::OnPlayer(const quarn::PBPlayerInfo& p) {
   std::string line;
   if (p.uid() == uid) {
     own = p;
-    line = "you: score " + std::to_string(p.score()) + ", " + text.Hand(p);
+    line = "you: score " + std::to_string(p.score()) + ", " + text.Hand(p, NowUnix()) + Countdown(p);
     if (p.state() == static_cast<int32_t>(BriskoServer::PlayerState::kOut)) line += " | you are out";
   } else {
     int32_t held = 0;
@@ -236,6 +245,23 @@ void TerminalPlay::Impl::OnPlayer(const quarn::PBPlayerInfo& p) {
   }
   if (lastSeen[p.uid()] != line) Say(line);
   lastSeen[p.uid()] = line;
+}
+
+std::string TerminalPlay::Impl::Countdown(const quarn::PBPlayerInfo& p) const {
+  // The automatic player keeps its own pace; only a person typing needs the time left.
+  if (!options.manual || p.nextpicktime() <= 0 ||
+      p.state() != static_cast<int32_t>(BriskoServer::PlayerState::kPlaying))
+    return "";
+  return " | pick within " + std::to_string(std::max<int64_t>(0, p.nextpicktime() - NowUnix())) + " s";
+}
+
+void TerminalPlay::Impl::RemindCountdown() {
+  if (Countdown(own).empty() || own.nextpicktime() == remindedFor) return;
+  const int64_t left = own.nextpicktime() - NowUnix();
+  if (left > kCountdownReminder) return;
+  remindedFor = own.nextpicktime();
+  Say(std::to_string(std::max<int64_t>(0, left)) +
+      " s left to pick a card; then the hand limit drops by one (\"free\" lists the free cards)");
 }
 
 void TerminalPlay::Impl::OnEnd(const quarn::PBRoomEndNotify& m) {
@@ -306,7 +332,8 @@ bool TerminalPlay::Impl::Command(const std::string& line) {
       list << "\n  card " << c.index << "  " << text.Card(c.kind) << "  at (" << c.x << "," << c.y << ")";
     Say(list.str());
   } else if (command == "hand") {
-    Say(own.uid() == 0 ? "no hand yet: the match has not started" : text.Hand(own));
+    Say(own.uid() == 0 ? "no hand yet: the match has not started"
+                       : text.Hand(own, NowUnix()) + Countdown(own));
   } else if (command == "pick") {
     int32_t index = -1;
     in >> index;
@@ -382,6 +409,7 @@ PlayExit TerminalPlay::Run(BriskoServer::ClientLoop& loop, const std::string& ho
   style.minThinkMs = options.minThinkMs;
   style.maxThinkMs = std::max(options.minThinkMs, options.maxThinkMs);
   BriskoServer::WireBot player(loop, name, style, 12345);
+  player.SetSecret(options.secret);
   std::string error;
   if (!player.Connect(host, port, error)) {
     s.err << "brisko-play: cannot log in on " << host << ":" << port << ": " << error << std::endl;
@@ -420,6 +448,7 @@ PlayExit TerminalPlay::Run(BriskoServer::ClientLoop& loop, const std::string& ho
         s.outcome = Outcome::kRefused;
       }
       if (s.outcome != Outcome::kPlaying) break;
+      if (options.manual) s.RemindCountdown();
       if (!options.manual || input == nullptr) s.changed.wait_for(lock, 200ms);
     }
     if (options.manual && input != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "server/Server.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -20,6 +21,26 @@ TEST(ServerProgramTest, AnUnopenableDatabaseAndAMissingWebRootAreNamed) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("web root " + web + " is not a folder"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("cannot open the database " + db), std::string::npos) << run.err;
+}
+
+// A server that cannot listen (the port is taken, the address is not one) leaves no database behind:
+// without --db it would otherwise drop an empty brisko.db in whatever folder it was started from.
+TEST(ServerProgramTest, AServerThatCannotListenLeavesNoDatabaseBehind) {
+  BriskoServer::Server holder(BriskoServer::ServerOptions{});
+  std::string error;
+  const uint16_t taken = holder.Start(error);
+  ASSERT_NE(taken, 0) << error;
+  const std::pair<std::string, std::string> cases[] = {
+      {"--listen 127.0.0.1:" + std::to_string(taken), "cannot listen on 127.0.0.1:" + std::to_string(taken)},
+      {"--listen 999.0.0.1:7000", "bad listen address: 999.0.0.1"},
+  };
+  for (const auto& [args, why] : cases) {
+    BriskoTestSupport::TempDir dir;
+    const auto run = RunProgram(BuiltProgram("src/server/brisko-server"), args, "", dir.Path());
+    EXPECT_EQ(run.exitCode, 1) << args;
+    EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << args << ": " << dir.Path();
+  }
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ inline std::vector<uint8_t> SineWav(double seconds, double hertz = 440.0, int sa
     u16(v & 0xFFFF);
     u16(v >> 16);
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  // Byte by byte: GCC 12 at -O2 takes a range insert of the first tag into the still empty vector
+  // for an overflow (a false -Wstringop-overflow).
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+  };
   tag("RIFF");
   u32(36 + frames * 2);
   tag("WAVE");

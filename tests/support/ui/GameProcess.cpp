@@ -18,9 +18,11 @@ fs::path GameProcess::Program() {
   return fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
 }
 
-GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, const std::string& window) {
-  std::vector<std::string> args = {Program().string(), "--headless", "--automation", "0",
-                                   "--window",         window,       "--data-dir",   data.string()};
+GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, const std::string& window,
+                         bool windowed) {
+  std::vector<std::string> args = {Program().string(), "--automation", "0", "--window", window,
+                                   "--data-dir",       data.string()};
+  if (!windowed) args.insert(args.begin() + 1, "--headless");
   args.insert(args.end(), extra.begin(), extra.end());
   int out[2];
   if (pipe(out) != 0) return;
@@ -145,6 +147,10 @@ json GameProcess::LogIn() {
 
 int GameProcess::Quit() {
   Ask({{"op", "quit"}});
+  return Wait();
+}
+
+int GameProcess::Wait() {
   client.reset();
   int status = -1;
   if (_pid > 0 && waitpid(_pid, &status, 0) == _pid) _pid = -1;

@@ -22,9 +22,10 @@ namespace BriskoTestSupport {
 class GameProcess {
  public:
   // Starts build/<preset>/src/client/brisko --headless --automation 0 --window WxH --data-dir data,
-  // then the extra arguments; client stays null when the program does not come up.
+  // then the extra arguments (without --headless when windowed); client stays null when the program
+  // does not come up.
   GameProcess(const std::filesystem::path& data, std::vector<std::string> extra,
-              const std::string& window = "540x960");
+              const std::string& window = "540x960", bool windowed = false);
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
@@ -55,6 +56,8 @@ class GameProcess {
   nlohmann::json LogIn();
   // Quits and returns the exit status (-1 when it did not end by itself).
   int Quit();
+  // Waits for the program to end on its own; its exit status (-1 when it was killed).
+  int Wait();
 
   std::unique_ptr<AutomationClient> client;
 

@@ -37,6 +37,8 @@ class CommandLine {
   static CLI::Validator Word();
   // "HOST:PORT" as SplitHostPort reads it.
   static CLI::Validator HostPort(bool allowZero);
+  // A game server address as ServerUrl reads it, or one of the words in alsoAccepted.
+  static CLI::Validator ServerAddress(std::vector<std::string> alsoAccepted = {});
   // A whole decimal number from lo to hi, nothing before or after it.
   static CLI::Validator Integer(int64_t lo, int64_t hi);
   // Reads a whole decimal number from lo to hi; false when text is anything else.

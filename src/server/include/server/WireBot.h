@@ -24,6 +24,8 @@ class WireBot {
   WireBot(const WireBot&) = delete;
   WireBot& operator=(const WireBot&) = delete;
 
+  // The account secret (64 lower-case hex digits) the login brings, as the game's does; none when unset.
+  void SetSecret(std::string secret);
   // Connects and logs in; false with the reason on failure.
   bool Connect(const std::string& host, uint16_t port, std::string& error);
   // Called on the loop thread for every envelope received (for printing); set before Start.

@@ -28,11 +28,13 @@ class PlayText {
   std::string Refusal(int32_t code) const;
   // "Pet_1001 x2, Pet_1004" (a count of one is not written); "empty" for no cards.
   std::string Cards(const quarn::PBPlayerInfo& player) const;
-  // "hand 3/7: Pet_1001 x2, Pet_1004 | items: 冰冻 x1 | effects: fog (2 to go), immune"
-  std::string Hand(const quarn::PBPlayerInfo& player) const;
-  // "profile: NAME (uid 12): vigor 4/5, today 120 (solo 100, hell 0), all-time 560, wins 3"
+  // "hand 3/7: Pet_1001 x2, Pet_1004 | items: 冰冻 x1 | effects: fog (2 to go), paralysed (3 s)"; with
+  // nowUnix (the game's time, whole Unix seconds) timed effects that have ended are left out and the
+  // others show the seconds left.
+  std::string Hand(const quarn::PBPlayerInfo& player, int64_t nowUnix = 0) const;
+  // "profile: NAME (uid 12): vigor 4/5, today 120 (best match 100, best hell 0), all-time 560, wins 3"
   std::string Profile(const quarn::PBUserInfo& user) const;
-  // One line per place, every player of the room: "  1. NAME  120".
+  // One line per player of the room, best first, with the result screen's dense ranks: "  1. NAME  120".
   std::vector<std::string> Standings(const quarn::PBRoomEndNotify& end) const;
   // "match", "private", "hell", "tutorial"; the number for another type.
   static std::string RoomType(int32_t type);

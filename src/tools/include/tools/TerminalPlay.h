@@ -8,6 +8,7 @@
 
 #include "client/config/Table.h"
 #include "server/ClientLoop.h"
+#include "server/core/Clock.h"
 #include "tools/LineSource.h"
 
 namespace BriskoTools {
@@ -19,10 +20,14 @@ struct PlayOptions {
   uint32_t room = 0;           // the private room to join
   std::string password;        // of the private room to create or join
   bool raw = false;            // also print every message whole, in protobuf text form
+  std::string secret;          // the device secret the login brings (PlayCredential); none when empty
   std::chrono::milliseconds matchTimeout = std::chrono::minutes(15);
   // The pace of the automatic player: a wait of this many milliseconds before each move.
   int32_t minThinkMs = 200;
   int32_t maxThinkMs = 600;
+  // The clock the pick countdown is read against, as the game reads it against the device's clock;
+  // empty: this machine's.
+  const BriskoServer::Clock* clock = nullptr;
 };
 
 // Exit codes of a run.
