@@ -1,6 +1,7 @@
 #include "client/account/AccountSystem.h"
 
 #include "client/LaunchOptions.h"
+#include "client/account/LoginNotices.h"
 #include "client/account/loginsdk/SDKHelper.h"
 #include "client/audio/AudioManager.h"
 #include "client/common/Constant.h"
@@ -151,11 +152,11 @@ void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {
   const std::string url = GameServerAddress::Resolve();
   heartBeatTime = lastAckTime = Engine::Time::UnixSeconds();
   if (!socket) return;
-  socket->TryConnect(url, [loginReq](int code, const std::string&) {
+  socket->TryConnect(url, [loginReq, url](int code, const std::string& err) {
     AccountSystem* self = AccountSystem::Instance();
     if (!self) return;
     if (code != 0) {
-      self->RetryLogin(Constant::ServerStopMessage);
+      self->RetryLogin(LoginNotices::Unreachable(url, err));
       return;
     }
     if (SocketSystem* s = SocketSystem::Instance()) s->Send(loginReq, 1);

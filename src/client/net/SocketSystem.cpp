@@ -101,7 +101,7 @@ bool SocketSystem::IsConnected() const {
 
 void SocketSystem::TryConnect(const std::string& url, ConnectCallback callback) {
   if (!_impl) {
-    GameContext::LogError(url + " Conntect Err: the socket system has not started");
+    GameContext::LogError(url + " Connect Err: the socket system has not started");
     if (callback) callback(-1, "the socket system has not started");
     return;
   }
@@ -118,7 +118,7 @@ void SocketSystem::TryConnect(const std::string& url, ConnectCallback callback) 
         if (callback) callback(0, "");
       },
       [url, callback](const std::string& err) {
-        GameContext::LogError(url + " Conntect Err: " + err);
+        GameContext::LogError(url + " Connect Err: " + err);
         if (callback) callback(-1, err);
       },
       [](uint16_t) {

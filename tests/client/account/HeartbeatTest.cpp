@@ -110,14 +110,15 @@ TEST_F(HeartbeatTest, AServerThatStaysAwayShowsOneBoxNotAPile) {
   ASSERT_TRUE(world.Pump([] { return !Brisko::SocketSystem::Instance()->IsConnected(); }));
   for (size_t attempt = 1; attempt <= 4; ++attempt) {
     world.Advance(5);  // a heartbeat on the closed line: a re-login, whose connection fails
-    ASSERT_TRUE(world.Pump([&] { return log.Count("127.0.0.1:1/ Conntect Err") >= attempt; })) << attempt;
+    ASSERT_TRUE(world.Pump([&] { return log.Count("127.0.0.1:1/ Connect Err") >= attempt; })) << attempt;
   }
   EXPECT_GE(world.account->PostLoginCount(), 4);
   EXPECT_EQ(world.ConfirmBoxes(), 1u);
   auto* box = world.WaitForConfirmBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value,
-            Brisko::Constant::ServerStopMessage);
+  const std::string text = box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value;
+  EXPECT_EQ(text.rfind(Brisko::Constant::ServerStopMessage, 0), 0u) << text;
+  EXPECT_NE(text.find("ws://127.0.0.1:1/"), std::string::npos) << text;
 }
 
 // A re-login the server refuses says why, and its OK tries again; the menu stays as it was.

@@ -97,13 +97,18 @@ TEST(LoginFlowTest, ARefusalShowsTheServersTextAndOkLogsInAgain) {
   EXPECT_EQ(world.account->User.Uid, 0u);
 }
 
-TEST(LoginFlowTest, AServerThatCannotBeReachedIsUnderMaintenance) {
+// The player is told the usual text and, under it, which address could not be reached and why:
+// a mistyped --server is then found on the screen, not only in the log.
+TEST(LoginFlowTest, AServerThatCannotBeReachedSaysWhichAddressAndWhy) {
   LoginWorld world(LoginWorld::Options{"小明", true, "ws://127.0.0.1:1/"});
   ASSERT_TRUE(world.LoginScreenReady());
   ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
   auto* box = world.WaitForConfirmBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value, "服务器维护中，稍后重试。");
+  const std::string text = box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value;
+  EXPECT_EQ(text.rfind("服务器维护中，稍后重试。\n", 0), 0u) << text;
+  EXPECT_NE(text.find("ws://127.0.0.1:1/"), std::string::npos) << text;
+  EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
   EXPECT_EQ(Brisko::Constant::ServerStopMessage, "服务器维护中，稍后重试。");
 }
 
