@@ -59,6 +59,8 @@ void Describe(Described& d, LaunchOptions& o) {
       ->check(CommandLine::Word());
   app.add_option("--window", d.window, "Window size")->type_name("WxH")->check(WindowSize());
   app.add_flag("--log-all", o.LogAll, "Log informational lines too");
+  app.add_flag("--debug-text", o.DebugText,
+               "Show the debug status texts (login steps, ad events) on screen too, not only in the log");
 }
 }  // namespace
 

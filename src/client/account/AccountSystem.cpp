@@ -132,7 +132,7 @@ void AccountSystem::Login(::Brisko::AccountType accountType, std::string userNam
   UISystem* ui = UISystem::Instance();
   UILoginModel* login = ui ? ui->GetTop<UILoginModel>() : nullptr;
   if (!login || !_context) return;
-  login->SetTips(kWaitingTips);
+  login->SetDebugTips(kWaitingTips);
   _context->StartRoutine(SureLogin(login->weak_from_this(), req));
 }
 

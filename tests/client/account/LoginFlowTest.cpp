@@ -9,6 +9,7 @@
 #include "engine/sdk/PlatformAccount.h"
 #include "engine/ui/InputField.h"
 #include "support/account/LoginWorld.h"
+#include "support/ui/LogLines.h"
 
 namespace {
 
@@ -40,8 +41,30 @@ TEST(LoginFlowTest, TheLoginRequestCarriesThePlatformAccount) {
   EXPECT_EQ(world.Sent().back().RoomId, 1u);
   EXPECT_EQ(world.account->User.PlatFormId, cached->Id);
   EXPECT_EQ(Engine::Toast::History().back(), "小明，欢迎进入游戏");
-  EXPECT_EQ(world.Find("BaseLayer/Login/Tips")->GetComponent<Engine::UI::Text>()->Value,
-            "waiting game login！");
+}
+
+// The login screen's progress texts ("Init..View....", "waiting game login！") are for the log; the
+// screen shows them only when --debug-text asks for them.
+TEST(LoginFlowTest, TheLoginStepsGoToTheLogAndToTheScreenOnlyWithDebugText) {
+  for (const bool debugText : {false, true}) {
+    SCOPED_TRACE(debugText ? "--debug-text" : "default");
+    Brisko::LaunchOptions saved = Brisko::LaunchOptions::Current();
+    Brisko::LaunchOptions options = saved;
+    options.DebugText = debugText;
+    Brisko::LaunchOptions::SetCurrent(options);
+    LogLines log;
+    {
+      LoginWorld world;
+      ASSERT_TRUE(world.LoginScreenReady());
+      Engine::UI::Text* tips = world.Find("BaseLayer/Login/Tips")->GetComponent<Engine::UI::Text>();
+      EXPECT_EQ(tips->Value, debugText ? "Init..View...." : "");
+      world.PressLogin();
+      EXPECT_EQ(tips->Value, debugText ? "waiting game login！" : "");
+    }
+    EXPECT_TRUE(log.Contains("Init..View...."));
+    EXPECT_TRUE(log.Contains("waiting game login！"));
+    Brisko::LaunchOptions::SetCurrent(saved);
+  }
 }
 
 // An empty nickname logs in with the device identity, and no wx_name goes along.
