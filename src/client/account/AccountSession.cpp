@@ -40,6 +40,7 @@ void AccountSystem::RetryLogin(const std::string& err) {
   lastAckTime = Engine::Time::UnixSeconds();
   // While the server stays away every heartbeat's re-login fails again: one box says so, not a pile.
   if (ConnectionBoxOpen()) return;
+  _journal.PlayerTold(err);
   Functions::ShowConfirmBox(
       err,
       [] {
@@ -54,6 +55,19 @@ void AccountSystem::RetryLogin(const std::string& err) {
       nullptr);
   UISystem* ui = UISystem::Instance();
   if (auto* box = ui ? ui->GetTop<UIConfirmBoxModel>() : nullptr) _connectionBox = box->weak_from_this();
+}
+
+void AccountSystem::JournalRoomStart(int, const quarn::PBRoomStartNotify* notify) {
+  if (notify && User.RoomId != 1 && notify->room_id() == User.RoomId)
+    _journal.MatchStarted(notify->room_id(), notify->pos_size());
+}
+
+void AccountSystem::JournalRoomEnd(int, const quarn::PBRoomEndNotify* notify) {
+  if (!notify || User.RoomId == 1 || notify->room_id() != User.RoomId) return;
+  int32_t mine = 0;
+  for (const auto& info : notify->info())
+    if (info.uid() == User.Uid) mine = info.score();
+  _journal.MatchEnded(notify->room_id(), notify->info_size(), mine);
 }
 
 void AccountSystem::RetryConnectSuccess() {

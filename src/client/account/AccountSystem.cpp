@@ -48,7 +48,11 @@ AccountSystem::AccountSystem() {
   weight = LaunchOptions::Current().WindowWidth;
 }
 
-AccountSystem::~AccountSystem() = default;
+AccountSystem::~AccountSystem() {
+  // A context that is already gone took its events with it.
+  if (_journalHooked && _context && GameContext::Instance() == _context)
+    _context->PostLateUpdateEvent.Remove(Engine::Delegate<void()>::Bind(&_journal, &SessionJournal::Observe));
+}
 
 AccountSystem* AccountSystem::Instance() {
   GameContext* context = GameContext::Instance();
@@ -77,6 +81,12 @@ void AccountSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::
     socket->AddListener<quarn::PBLoginACK>(Listener(&AccountSystem::OnLogin));
     socket->AddListener<quarn::PBSyncUserInfoNotify>(Listener(&AccountSystem::OnSyncUserInfoNotify));
     socket->AddListener<quarn::PBGetUserInfoACK>(Listener(&AccountSystem::OnPBGetUserInfo));
+    socket->AddListener<quarn::PBRoomStartNotify>(Listener(&AccountSystem::JournalRoomStart));
+    socket->AddListener<quarn::PBRoomEndNotify>(Listener(&AccountSystem::JournalRoomEnd));
+  }
+  if (_context && !_journalHooked) {
+    _context->PostLateUpdateEvent.Add(Engine::Delegate<void()>::Bind(&_journal, &SessionJournal::Observe));
+    _journalHooked = true;
   }
   audioManager = AudioManager::Find();
 }
@@ -159,6 +169,7 @@ void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {
       self->RetryLogin(LoginNotices::Unreachable(url, err));
       return;
     }
+    self->_journal.LoginSent(url, loginReq.user_name());
     if (SocketSystem* s = SocketSystem::Instance()) s->Send(loginReq, 1);
   });
 }
@@ -167,9 +178,11 @@ void AccountSystem::OnLogin(int, const quarn::PBLoginACK* ack) {
   const quarn::PBLoginACK answer = ack ? *ack : quarn::PBLoginACK();
   if (LoginPos == ::Brisko::LoginPos::kGameEntry) {
     if (answer.error_msg().empty()) {
+      _journal.LoginAccepted(answer.info().uid(), answer.info().name(), false);
       DealLoginAck(answer);
       return;
     }
+    _journal.LoginRefused(answer.error_msg());
     Functions::ShowConfirmBox(
         answer.error_msg(),
         [] {
@@ -181,10 +194,13 @@ void AccountSystem::OnLogin(int, const quarn::PBLoginACK* ack) {
   }
   if (!answer.has_info() && !answer.error_msg().empty()) {
     // A refused re-login: the player is told why and may try again.
+    _journal.LoginRefused(answer.error_msg());
     RetryLogin(answer.error_msg());
   } else if (User.Uid != 0) {
+    _journal.LoginAccepted(answer.info().uid(), answer.info().name(), true);
     RetryConnectSuccess();
   } else {
+    _journal.LoginAccepted(answer.info().uid(), answer.info().name(), false);
     DealLoginAck(answer);
   }
   std::function<void(bool)> done = std::move(_postLoginCallback);

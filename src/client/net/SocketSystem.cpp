@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/LaunchOptions.h"
 #include "client/account/AccountSystem.h"
 #include "client/framework/GameContext.h"
 #include "client/net/WebSocketImpl.h"
@@ -153,6 +154,8 @@ void SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::s
   envelope.set_proto(name);
   envelope.set_server_id(roomId);
   envelope.set_payload(std::move(payload));
+  if (LaunchOptions::Current().LogAll)
+    GameContext::LogFormat("[Socket] sent {0}, room {1}, {2} bytes", name, roomId, envelope.payload().size());
   _impl->Send(envelope);
 }
 
@@ -166,6 +169,9 @@ void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
     return;
   }
   const std::string& name = envelope.proto();
+  if (LaunchOptions::Current().LogAll)
+    GameContext::LogFormat("[Socket] received {0}, room {1}, {2} bytes", Printable(name), envelope.server_id(),
+                           envelope.payload().size());
   auto parser = _messageParsers.find(name);
   if (parser == _messageParsers.end()) {
     GameContext::LogErrorFormat("[Socket] dropped a frame: no parser for the message name \"{0}\"",

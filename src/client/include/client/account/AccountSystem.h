@@ -16,6 +16,7 @@
 #include "client/account/AccountType.h"
 #include "client/account/GameUserInfo.h"
 #include "client/account/LoginPos.h"
+#include "client/account/SessionJournal.h"
 #include "client/framework/BaseSystem.h"
 #include "engine/core/Routine.h"
 #include "engine/core/RoutineRunner.h"
@@ -92,6 +93,11 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   // Whether a connection box of RetryLogin is open.
   bool ConnectionBoxOpen() const;
 
+  // The bug-report lines of this run (SessionJournal.h).
+  SessionJournal& Journal() { return _journal; }
+  void JournalRoomStart(int code, const quarn::PBRoomStartNotify* notify);
+  void JournalRoomEnd(int code, const quarn::PBRoomEndNotify* notify);
+
   // --- profile, rankings and tutorial flags ---
   void OnSyncUserInfoNotify(int code, const quarn::PBSyncUserInfoNotify* notify);
   void OnPBGetUserInfo(int code, const quarn::PBGetUserInfoACK* ack);
@@ -140,6 +146,8 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   UIMainModel* OpenMainModel() const;
   void ReleaseBoot();
 
+  SessionJournal _journal;
+  bool _journalHooked = false;
   int _postLoginCount = 0;
   bool _bootReleased = false;
   std::optional<Engine::RoutineId> _heartbeat;
