@@ -1,4 +1,5 @@
 #include "client/account/AccountSystem.h"
+#include "client/account/LoginNotices.h"
 #include "client/battle/BattleSystem.h"
 #include "client/common/Constant.h"
 #include "client/common/Functions.h"
@@ -22,7 +23,30 @@ Engine::Routine AccountSystem::HandleHeartbeat() {
   }
 }
 
+void AccountSystem::CheckLoginDeadline() {
+  if (!_loginSentAt) return;
+  const int64_t now = Engine::Time::UnixSeconds();
+  if (now - *_loginSentAt <= kSilenceSeconds) return;
+  if (_loginResends < kLoginResends) {
+    ++_loginResends;
+    _loginSentAt = now;
+    Velmora::Core::GameContext::LogWarningFormat("[Account] no answer to the login from {0} in {1} s; asking again",
+                                                 _pendingLoginUrl, kSilenceSeconds);
+    SendLoginReq(_pendingLogin);
+    return;
+  }
+  Velmora::Core::GameContext::LogWarningFormat("[Account] no answer to the login from {0}; telling the player",
+                                               _pendingLoginUrl);
+  _loginSentAt.reset();
+  _loginResends = 0;
+  // The answer will not come: the re-login is over, and the watch may speak again.
+  _postLoginCallback = nullptr;
+  loginFlag = false;
+  RetryLogin(LoginNotices::NoLoginAnswer(_pendingLoginUrl));
+}
+
 void AccountSystem::DetectConnectStatus() {
+  CheckLoginDeadline();
   if (loginFlag) return;
   // Measured at the last heartbeat, not now: the notice comes with the first heartbeat sent more
   // than 10 seconds after the last frame received.

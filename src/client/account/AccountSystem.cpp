@@ -166,15 +166,28 @@ void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {
     AccountSystem* self = AccountSystem::Instance();
     if (!self) return;
     if (code != 0) {
+      // Nothing went out, so no answer is awaited; the box below says what happened.
+      self->_loginSentAt.reset();
       self->RetryLogin(LoginNotices::Unreachable(url, err));
       return;
     }
-    self->_journal.LoginSent(url, loginReq.user_name());
+    self->LoginRequestSent(loginReq, url);
     if (SocketSystem* s = SocketSystem::Instance()) s->Send(loginReq, 1);
   });
 }
 
+void AccountSystem::LoginRequestSent(const quarn::PBLoginREQ& req, const std::string& url) {
+  _journal.LoginSent(url, req.user_name());
+  _pendingLogin = req;
+  _pendingLoginUrl = url;
+  // The deadline runs from the first unanswered request: re-logins started by sends on a closed
+  // line while one is pending do not push it back.
+  if (!_loginSentAt) _loginSentAt = Engine::Time::UnixSeconds();
+}
+
 void AccountSystem::OnLogin(int, const quarn::PBLoginACK* ack) {
+  _loginSentAt.reset();
+  _loginResends = 0;
   const quarn::PBLoginACK answer = ack ? *ack : quarn::PBLoginACK();
   if (LoginPos == ::Brisko::LoginPos::kGameEntry) {
     if (answer.error_msg().empty()) {

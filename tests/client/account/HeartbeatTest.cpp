@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/account/LoginNotices.h"
 #include "client/battle/BattleSystem.h"
 #include "client/common/Constant.h"
 #include "client/net/SocketSystem.h"
@@ -81,6 +82,26 @@ TEST_F(HeartbeatTest, OkLogsInAgainWithoutTheLoginScreen) {
   EXPECT_FALSE(world.account->loginFlag);
   EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UIMainModel"}));
   EXPECT_EQ(world.account->LoginPos, Brisko::LoginPos::kPostLogin);
+}
+
+// A re-login whose answer never comes is asked once more and then told to the player; the flag that
+// silences the watch during a re-login is cleared, so a later silence is noticed again.
+TEST_F(HeartbeatTest, AReloginLeftUnansweredIsToldAndFreesTheWatch) {
+  world.Advance(16);
+  Brisko::UIConfirmBoxView* box = LostBox();
+  ASSERT_NE(box, nullptr);
+  TapOk(box);
+  ASSERT_EQ(world.WaitForSent("PBLoginREQ", 2).size(), 2u);
+  EXPECT_TRUE(world.account->loginFlag);
+  world.Advance(11.5);
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ", 3).size(), 3u);
+  world.Advance(11.5);
+  auto* told = world.WaitForConfirmBox();
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value,
+            Brisko::LoginNotices::NoLoginAnswer(world.peer.Url()));
+  EXPECT_FALSE(world.account->loginFlag);
+  EXPECT_EQ(world.ConfirmBoxes(), 1u);
 }
 
 // A re-login while the player waits in the queue puts the player back in the queue.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/account/LoginNotices.h"
 #include "client/common/Constant.h"
 #include "client/framework/MetaInfo.h"
 #include "client/net/SocketSystem.h"
@@ -133,6 +134,30 @@ TEST(LoginFlowTest, AServerThatCannotBeReachedSaysWhichAddressAndWhy) {
   EXPECT_NE(text.find("ws://127.0.0.1:1/"), std::string::npos) << text;
   EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
   EXPECT_EQ(Brisko::Constant::ServerStopMessage, "服务器维护中，稍后重试。");
+}
+
+// A server that takes the connection and never answers the login: the request goes once more after
+// ten seconds of silence, and when that one is not answered either the player is told, with the
+// server's address; OK asks again, and an answer then lets the player in.
+TEST(LoginFlowTest, AnUnansweredLoginIsSentAgainThenToldWithTheAddress) {
+  LoginWorld world;
+  ASSERT_TRUE(world.LoginScreenReady());
+  world.PressLogin();
+  world.Advance(11.5);
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ", 2).size(), 2u);
+  EXPECT_EQ(world.ConfirmBoxes(), 0u) << "the first silence is asked again, not shown";
+  world.Advance(11.5);
+  auto* box = world.WaitForConfirmBox();
+  ASSERT_NE(box, nullptr);
+  auto* view = box->GetView<Brisko::UIConfirmBoxView>();
+  EXPECT_EQ(view->MessageText->Value, Brisko::LoginNotices::NoLoginAnswer(world.peer.Url()));
+  EXPECT_NE(view->MessageText->Value.find(world.peer.Url()), std::string::npos);
+  TapButton(world, view->BtnOK);
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ", 3).size(), 3u);
+  world.AnswerLogin(LoginWorld::Accepted(9, "小明"));
+  EXPECT_EQ(world.account->User.Uid, 9u);
+  EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UIMainModel"}));
+  EXPECT_FALSE(world.account->LoginPending());
 }
 
 // The first connection fails; OK on the notice logs in again at once on the re-login path, and the

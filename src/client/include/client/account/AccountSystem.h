@@ -43,6 +43,8 @@ class AccountSystem : public Velmora::Core::BaseSystem {
  public:
   static constexpr int64_t kHeartbeatSeconds = 5;
   static constexpr int64_t kSilenceSeconds = 10;
+  // A login request unanswered for more than kSilenceSeconds is sent once more before the player is told.
+  static constexpr int kLoginResends = 1;
   static constexpr const char* kWaitingTips = "waiting game login！";
   static constexpr const char* kChannel = "taptap";
   static constexpr const char* kVersion = "1.1.0";
@@ -92,6 +94,12 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void RetryConnectSuccess();
   // Whether a connection box of RetryLogin is open.
   bool ConnectionBoxOpen() const;
+  // Once a second, before the connection watch: a login request unanswered for more than
+  // kSilenceSeconds is sent again, and when that one goes unanswered too the player is told, with the
+  // server's address. The re-login's flag is cleared then, so the watch is not silenced for good.
+  void CheckLoginDeadline();
+  // Whether a login request has been sent and not answered yet.
+  bool LoginPending() const { return _loginSentAt.has_value(); }
 
   // The bug-report lines of this run (SessionJournal.h).
   SessionJournal& Journal() { return _journal; }
@@ -146,7 +154,14 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   UIMainModel* OpenMainModel() const;
   void ReleaseBoot();
 
+  void LoginRequestSent(const quarn::PBLoginREQ& req, const std::string& url);
+
   SessionJournal _journal;
+  // The unanswered login request: when it went, to where, and how often it was sent again.
+  std::optional<int64_t> _loginSentAt;
+  quarn::PBLoginREQ _pendingLogin;
+  std::string _pendingLoginUrl;
+  int _loginResends = 0;
   bool _journalHooked = false;
   int _postLoginCount = 0;
   bool _bootReleased = false;
