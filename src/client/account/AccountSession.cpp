@@ -95,12 +95,52 @@ void AccountSystem::JournalRoomEnd(int, const quarn::PBRoomEndNotify* notify) {
 }
 
 void AccountSystem::RetryConnectSuccess() {
+  TellReloginOutcome(RestoreAfterRelogin());
+}
+
+ReloginOutcome AccountSystem::RestoreAfterRelogin() {
   UISystem* ui = UISystem::Instance();
   const bool queueOpen = ui && ui->GetTop<UILoadingModel>() != nullptr;
   BattleSystem* battle = BattleSystem::Instance();
-  if (battle && User.RoomId != 1) battle->ClearAllData();
+  ReloginOutcome outcome = ReloginOutcome::kNothingLost;
+  if (battle && User.RoomId != 1) {
+    const bool matchRunning = battle->CurrentRoomState == static_cast<int32_t>(Constant::RoomState::RoomState2);
+    outcome = matchRunning ? ReloginOutcome::kMatchLost : ReloginOutcome::kRoomLost;
+    battle->ClearAllData();
+  }
   if (ui) ui->BackToBaseLayer();
-  if (queueOpen && battle) battle->JoinGameQueue();
+  if (queueOpen && battle) {
+    battle->JoinGameQueue();
+    if (outcome == ReloginOutcome::kNothingLost) outcome = ReloginOutcome::kQueueRejoined;
+  }
+  return outcome;
+}
+
+void AccountSystem::TellReloginOutcome(ReloginOutcome outcome) {
+  const bool unstable = CountRelogin();
+  std::string notice;
+  if (outcome == ReloginOutcome::kMatchLost)
+    notice = LoginNotices::MatchLost();
+  else if (outcome == ReloginOutcome::kRoomLost)
+    notice = LoginNotices::RoomLost();
+  else if (unstable) {
+    SocketSystem* socket = SocketSystem::Instance();
+    notice = LoginNotices::KeepsDropping(socket ? socket->Url() : _pendingLoginUrl);
+    // Told only when actually shown: a lost match's notice takes the box first.
+    _unstableTold = true;
+  }
+  if (notice.empty()) return;
+  _journal.PlayerTold(notice);
+  Functions::ShowConfirmBox(notice, nullptr, nullptr);
+}
+
+bool AccountSystem::CountRelogin() {
+  const int64_t now = Engine::Time::UnixSeconds();
+  std::erase_if(_relogins, [now](int64_t at) { return now - at > kUnstableWindowSeconds; });
+  // A quiet window: whatever comes next is a new run of drops, told anew.
+  if (_relogins.empty()) _unstableTold = false;
+  _relogins.push_back(now);
+  return !_unstableTold && static_cast<int>(_relogins.size()) >= kUnstableRelogins;
 }
 
 }  // namespace Brisko

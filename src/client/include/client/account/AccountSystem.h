@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/account/AccountType.h"
 #include "client/account/GameUserInfo.h"
 #include "client/account/LoginPos.h"
+#include "client/account/ReloginOutcome.h"
 #include "client/account/SessionJournal.h"
 #include "client/framework/BaseSystem.h"
 #include "engine/core/Routine.h"
@@ -45,6 +47,10 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   static constexpr int64_t kSilenceSeconds = 10;
   // A login request unanswered for more than kSilenceSeconds is sent once more before the player is told.
   static constexpr int kLoginResends = 1;
+  // This many accepted re-logins within kUnstableWindowSeconds tell the player that the server keeps
+  // dropping the connection; a quiet window starts the count again.
+  static constexpr int kUnstableRelogins = 3;
+  static constexpr int64_t kUnstableWindowSeconds = 60;
   static constexpr const char* kWaitingTips = "waiting game login！";
   static constexpr const char* kChannel = "taptap";
   static constexpr const char* kVersion = "1.1.0";
@@ -90,8 +96,11 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void DetectConnectStatus();
   // Shows err with an OK that logs in again. At most one such box is on screen at a time.
   void RetryLogin(const std::string& err);
-  // After an accepted re-login: clears a match, closes the dialogs, rejoins the queue.
+  // After an accepted re-login: clears a match, closes the dialogs, rejoins the queue, and tells the
+  // player what was lost and whether the connection keeps dropping.
   void RetryConnectSuccess();
+  // The restoring part of RetryConnectSuccess, saying what could not be restored.
+  ReloginOutcome RestoreAfterRelogin();
   // Whether a connection box of RetryLogin is open.
   bool ConnectionBoxOpen() const;
   // Once a second, before the connection watch: a login request unanswered for more than
@@ -155,6 +164,9 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void ReleaseBoot();
 
   void LoginRequestSent(const quarn::PBLoginREQ& req, const std::string& url);
+  void TellReloginOutcome(ReloginOutcome outcome);
+  // Counts an accepted re-login; true when the player should now hear that the line keeps dropping.
+  bool CountRelogin();
 
   SessionJournal _journal;
   // The unanswered login request: when it went, to where, and how often it was sent again.
@@ -162,6 +174,9 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   quarn::PBLoginREQ _pendingLogin;
   std::string _pendingLoginUrl;
   int _loginResends = 0;
+  // Times of the accepted re-logins within the last kUnstableWindowSeconds.
+  std::vector<int64_t> _relogins;
+  bool _unstableTold = false;
   bool _journalHooked = false;
   int _postLoginCount = 0;
   bool _bootReleased = false;
