@@ -63,7 +63,14 @@ bool AccountSystem::ConnectionBoxOpen() const {
 void AccountSystem::RetryLogin(const std::string& err) {
   lastAckTime = Engine::Time::UnixSeconds();
   // While the server stays away every heartbeat's re-login fails again: one box says so, not a pile.
-  if (ConnectionBoxOpen()) return;
+  // It says the newest reason, though: a refusal that comes while the box is open must not be lost.
+  if (ConnectionBoxOpen()) {
+    auto* box = static_cast<UIConfirmBoxModel*>(_connectionBox.lock().get());
+    if (box->MessageText() == err) return;
+    _journal.PlayerTold(err);
+    box->SetMessage(err);
+    return;
+  }
   _journal.PlayerTold(err);
   Functions::ShowConfirmBox(
       err,

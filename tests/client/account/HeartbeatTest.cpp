@@ -142,6 +142,27 @@ TEST_F(HeartbeatTest, AServerThatStaysAwayShowsOneBoxNotAPile) {
   EXPECT_NE(text.find("ws://127.0.0.1:1/"), std::string::npos) << text;
 }
 
+// The connection-lost box is open when a re-login (started by a heartbeat on the closed line) is
+// refused: the open box now says the server's reason rather than losing it, and stays the only box.
+TEST_F(HeartbeatTest, ARefusalWhileTheConnectionBoxIsOpenIsShownInIt) {
+  world.Advance(16);
+  ASSERT_NE(LostBox(), nullptr);
+  world.peer.CloseConnection();
+  ASSERT_TRUE(world.Pump([] { return !Brisko::SocketSystem::Instance()->IsConnected(); }));
+  world.Advance(5);
+  ASSERT_EQ(world.WaitForSent("PBLoginREQ", 2).size(), 2u);
+  quarn::PBLoginACK refused;
+  refused.set_error_msg("该账号需要原设备登录");
+  world.AnswerLogin(refused);
+  EXPECT_EQ(world.ConfirmBoxes(), 1u);
+  auto* box = world.WaitForConfirmBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value, "该账号需要原设备登录");
+  EXPECT_EQ(box->MessageText(), "该账号需要原设备登录");
+  TapOk(box->GetView<Brisko::UIConfirmBoxView>());
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ", 3).size(), 3u) << "its OK still logs in again";
+}
+
 // A re-login the server refuses says why, and its OK tries again; the menu stays as it was.
 TEST_F(HeartbeatTest, ARefusedReloginShowsTheServersTextAndTriesAgain) {
   world.Advance(16);
