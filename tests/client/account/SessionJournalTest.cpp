@@ -21,10 +21,12 @@ std::vector<std::string> SessionLines(const LogLines& log) {
 }
 
 // Each expected text is found in a later line than the one before it.
-::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& want) {
   auto at = lines.begin();
   for (const std::string& text : want) {
-    at = std::find_if(at, lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    at = std::find_if(at, lines.end(),
+                      [&](const std::string& l) { return l.find(text) != std::string::npos; });
     if (at == lines.end()) {
       std::string all;
       for (const std::string& l : lines) all += "\n  " + l;
@@ -66,7 +68,6 @@ TEST(SessionJournalTest, TheLogTellsTheSessionFromLoginToALostConnection) {
   EXPECT_TRUE(InOrder(SessionLines(log), {
                                              "screens: UIMainModel > UILoginModel",
                                              "login sent to " + url + " as 小明",
-                                             "connected to " + url,
                                              "logged in as uid 7 (小明)",
                                              "screens: UIMainModel",
                                              "entered room 12",
@@ -75,6 +76,9 @@ TEST(SessionJournalTest, TheLogTellsTheSessionFromLoginToALostConnection) {
                                              "left room 12",
                                              "connection lost: " + url,
                                          }));
+  // The line may be seen open a frame before its opening is handled, so this one comes either side of
+  // the login.
+  EXPECT_TRUE(log.Contains("[Session] connected to " + url));
   // The next heartbeat finds the line closed and logs in again.
   world.Advance(5);
   ASSERT_TRUE(world.Pump([&] { return log.Contains("[Session] connection regained: " + url); }));
