@@ -65,7 +65,8 @@ class FaultRecoveryTest : public ::testing::Test {
   // that notice was seen and closed.
   static bool ToldTheMatchIsOver(Person& person) {
     for (int i = 0; i < 80; ++i) {
-      if (person.OnScreen("UIConfirmBoxModel") && person.TextOf("MessageText").rfind(kConnectionBroke, 0) == 0)
+      if (person.OnScreen("UIConfirmBoxModel") &&
+          person.TextOf("MessageText").rfind(kConnectionBroke, 0) == 0)
         return person.TapOn("ConfirmBox", "BtnOK");
       person.Advance(0.25);
     }

@@ -30,13 +30,14 @@ void AccountSystem::CheckLoginDeadline() {
   if (_loginResends < kLoginResends) {
     ++_loginResends;
     _loginSentAt = now;
-    Velmora::Core::GameContext::LogWarningFormat("[Account] no answer to the login from {0} in {1} s; asking again",
-                                                 _pendingLoginUrl, kSilenceSeconds);
+    Velmora::Core::GameContext::LogWarningFormat(
+        "[Account] no answer to the login from {0} in {1} s; asking again", _pendingLoginUrl,
+        kSilenceSeconds);
     SendLoginReq(_pendingLogin);
     return;
   }
-  Velmora::Core::GameContext::LogWarningFormat("[Account] no answer to the login from {0}; telling the player",
-                                               _pendingLoginUrl);
+  Velmora::Core::GameContext::LogWarningFormat(
+      "[Account] no answer to the login from {0}; telling the player", _pendingLoginUrl);
   _loginSentAt.reset();
   _loginResends = 0;
   // The answer will not come: the re-login is over, and the watch may speak again.
@@ -111,7 +112,8 @@ ReloginOutcome AccountSystem::RestoreAfterRelogin() {
   BattleSystem* battle = BattleSystem::Instance();
   ReloginOutcome outcome = ReloginOutcome::kNothingLost;
   if (battle && User.RoomId != 1) {
-    const bool matchRunning = battle->CurrentRoomState == static_cast<int32_t>(Constant::RoomState::RoomState2);
+    const bool matchRunning =
+        battle->CurrentRoomState == static_cast<int32_t>(Constant::RoomState::RoomState2);
     outcome = matchRunning ? ReloginOutcome::kMatchLost : ReloginOutcome::kRoomLost;
     battle->ClearAllData();
   }

@@ -149,14 +149,14 @@ bool SocketSystem::ReadyToSend(const std::string& name) {
   return false;
 }
 
-void SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::string payload) {
+bool SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::string payload) {
   quarn::PBMessage envelope;
   envelope.set_proto(name);
   envelope.set_server_id(roomId);
   envelope.set_payload(std::move(payload));
   if (LaunchOptions::Current().LogAll)
     GameContext::LogFormat("[Socket] sent {0}, room {1}, {2} bytes", name, roomId, envelope.payload().size());
-  _impl->Send(envelope);
+  return _impl->Send(envelope);
 }
 
 void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
@@ -170,8 +170,8 @@ void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
   }
   const std::string& name = envelope.proto();
   if (LaunchOptions::Current().LogAll)
-    GameContext::LogFormat("[Socket] received {0}, room {1}, {2} bytes", Printable(name), envelope.server_id(),
-                           envelope.payload().size());
+    GameContext::LogFormat("[Socket] received {0}, room {1}, {2} bytes", Printable(name),
+                           envelope.server_id(), envelope.payload().size());
   auto parser = _messageParsers.find(name);
   if (parser == _messageParsers.end()) {
     GameContext::LogErrorFormat("[Socket] dropped a frame: no parser for the message name \"{0}\"",

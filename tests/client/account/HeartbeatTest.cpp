@@ -7,6 +7,8 @@
 #include "client/rooms/UILoadingModel.h"
 #include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "client/ui/screens/login/UILoginModel.h"
+#include "client/ui/screens/main/UIMainModel.h"
+#include "client/ui/screens/main/UIMainView.h"
 #include "support/account/LoginWorld.h"
 #include "support/ui/LogLines.h"
 
@@ -102,6 +104,38 @@ TEST_F(HeartbeatTest, AReloginLeftUnansweredIsToldAndFreesTheWatch) {
             Brisko::LoginNotices::NoLoginAnswer(world.peer.Url()));
   EXPECT_FALSE(world.account->loginFlag);
   EXPECT_EQ(world.ConfirmBoxes(), 1u);
+}
+
+// The line is cut just before a rewarded video grants its vigor: the request is kept (not dropped
+// with the closed line) until the re-login it started is answered, and then asked for once, never
+// before the server knows the player again.
+TEST_F(HeartbeatTest, AVideosVigorWaitsForTheReloginAndIsAskedForOnce) {
+  auto* menu = world.ui->GetTop<Brisko::UIMainModel>();
+  auto* view = menu ? menu->GetView<Brisko::UIMainView>() : nullptr;
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    return Brisko::UIMainView::Shown(view->BtnAD);
+  }));
+  world.input->Tap(view->BtnAD->Owner()->WorldRect().Center());
+  world.Advance(4);  // the five-second video is nearly over
+  world.peer.CloseConnection();
+  ASSERT_TRUE(world.Pump([] { return !Brisko::SocketSystem::Instance()->IsConnected(); }));
+  EXPECT_EQ(world.CountSent("PBLoginREQ"), 1u) << "the reward comes on the closed line";
+  ASSERT_TRUE(world.Pump([&] {
+    world.Advance(0.5);
+    return view->adReward == 1 || world.CountSent("PBGetVigorREQ") > 0;
+  }));
+  // The send on the cut line has started a re-login; its answer is still to come.
+  ASSERT_GE(world.WaitForSent("PBLoginREQ", 2).size(), 2u);
+  world.Advance(1);
+  EXPECT_EQ(view->adReward, 1) << "kept until it can be sent";
+  EXPECT_EQ(world.CountSent("PBGetVigorREQ"), 0u);
+  world.AnswerLogin(LoginWorld::Accepted(7, "小明"));
+  EXPECT_EQ(world.WaitForSent("PBGetVigorREQ").size(), 1u);
+  world.Advance(1);
+  EXPECT_EQ(view->adReward, 0);
+  EXPECT_EQ(world.CountSent("PBGetVigorREQ"), 1u);
 }
 
 // A re-login while the player waits in the queue puts the player back in the queue.

@@ -66,25 +66,27 @@ class ReloginNoticeCaseTest : public ReloginNoticeTest, public ::testing::WithPa
 TEST_P(ReloginNoticeCaseTest, TheReloginSaysWhatWasLost) {
   GetParam().before(*this);
   DropAndLogInAgain();
-  ASSERT_TRUE(world.Pump([&] { return world.ui->GetTop<Brisko::UIConfirmBoxModel>() || GetParam().notice.empty(); }));
+  ASSERT_TRUE(
+      world.Pump([&] { return world.ui->GetTop<Brisko::UIConfirmBoxModel>() || GetParam().notice.empty(); }));
   world.app->RunFrames(3);
   EXPECT_EQ(BoxText(), GetParam().notice);
   EXPECT_EQ(world.account->User.RoomId, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReloginNoticeCaseTest,
-    ::testing::Values(DropCase{"InAMatch", [](auto& t) { t.EnterRoom(true); }, Brisko::LoginNotices::MatchLost()},
-                      DropCase{"InARoom", [](auto& t) { t.EnterRoom(false); }, Brisko::LoginNotices::RoomLost()},
-                      DropCase{"OnTheMenu", [](auto&) {}, ""},
-                      DropCase{"InTheQueue",
-                               [](auto& t) {
-                                 Brisko::BattleSystem::Instance()->JoinGameQueue();
-                                 t.world.WaitForSent("PBAddQueueREQ");
-                                 t.world.Receive(quarn::PBAddQueueACK());
-                               },
-                               ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReloginNoticeCaseTest,
+                         ::testing::Values(DropCase{"InAMatch", [](auto& t) { t.EnterRoom(true); },
+                                                    Brisko::LoginNotices::MatchLost()},
+                                           DropCase{"InARoom", [](auto& t) { t.EnterRoom(false); },
+                                                    Brisko::LoginNotices::RoomLost()},
+                                           DropCase{"OnTheMenu", [](auto&) {}, ""},
+                                           DropCase{"InTheQueue",
+                                                    [](auto& t) {
+                                                      Brisko::BattleSystem::Instance()->JoinGameQueue();
+                                                      t.world.WaitForSent("PBAddQueueREQ");
+                                                      t.world.Receive(quarn::PBAddQueueACK());
+                                                    },
+                                                    ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A server that drops the line soon after every login: the re-logins are told once, with the
 // server's address, not hidden behind a menu that looks normal, and not told again and again.

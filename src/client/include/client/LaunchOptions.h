@@ -20,7 +20,7 @@ struct LaunchOptions {
   bool WindowSizeGiven = false;
   bool LogAll = false;     // --log-all
   bool DebugText = false;  // --debug-text
-  bool Help = false;    // --help
+  bool Help = false;       // --help
 
   // Parses arguments (without the program name); false with the reason in *error.
   static bool Parse(const std::vector<std::string>& args, LaunchOptions* out, std::string* error);

@@ -300,10 +300,23 @@ void UIMainModel::CSJADReward() {
 void UIMainModel::IsSendADReward() {
   auto* view = GetView<UIMainView>();
   if (!view || view->adReward != 1) return;
-  view->adReward = 0;
-  if (auto* socket = SocketSystem::Instance()) socket->Send(quarn::PBGetVigorREQ(), 1);
+  SendOwedVigor();
   view->load = false;
   view->loadADCD = Engine::Time::UnixSeconds();
+}
+
+// A request dropped on a closed line, or sent before a re-login is answered (the server does not know
+// the player yet), would lose the vigor: the reward waits for a logged-in line, and the view tries
+// again each frame while the line is open.
+bool UIMainModel::SendOwedVigor() {
+  auto* view = GetView<UIMainView>();
+  if (!view || view->adReward != 1) return false;
+  if (!account) LookUpSystems();
+  SocketSystem* socket = SocketSystem::Instance();
+  if (!socket || (account && account->LoginPending())) return false;
+  if (!socket->Send(quarn::PBGetVigorREQ(), 1)) return false;
+  view->adReward = 0;
+  return true;
 }
 
 bool UIMainModel::IsAdLoadSuccess() const {
