@@ -85,26 +85,32 @@ void SessionJournal::Observe() {
 }
 
 void SessionJournal::LoginSent(const std::string& url, const std::string& userName) {
+  Observe();
   Write("login sent to " + url + " as " + userName);
 }
 
 void SessionJournal::LoginAccepted(uint32_t uid, const std::string& name, bool again) {
+  Observe();
   Write(Engine::Format("{0} as uid {1} ({2})", again ? "logged in again" : "logged in", uid, name));
 }
 
 void SessionJournal::LoginRefused(const std::string& error) {
+  Observe();
   Write("login refused: " + OneLine(error));
 }
 
 void SessionJournal::MatchStarted(uint32_t roomId, int cards) {
+  Observe();
   Write(Engine::Format("match started in room {0} with {1} cards", roomId, cards));
 }
 
 void SessionJournal::MatchEnded(uint32_t roomId, int players, int32_t myScore) {
+  Observe();
   Write(Engine::Format("match ended in room {0}: {1} players, my score {2}", roomId, players, myScore));
 }
 
 void SessionJournal::PlayerTold(const std::string& text) {
+  Observe();
   Write("told the player: " + OneLine(text));
 }
 

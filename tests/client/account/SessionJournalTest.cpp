@@ -67,6 +67,7 @@ TEST(SessionJournalTest, TheLogTellsTheSessionFromLoginToALostConnection) {
   const std::string url = world.peer.Url();
   EXPECT_TRUE(InOrder(SessionLines(log), {
                                              "screens: UIMainModel > UILoginModel",
+                                             "connected to " + url,
                                              "login sent to " + url + " as 小明",
                                              "logged in as uid 7 (小明)",
                                              "screens: UIMainModel",
@@ -76,9 +77,6 @@ TEST(SessionJournalTest, TheLogTellsTheSessionFromLoginToALostConnection) {
                                              "left room 12",
                                              "connection lost: " + url,
                                          }));
-  // The line may be seen open a frame before its opening is handled, so this one comes either side of
-  // the login.
-  EXPECT_TRUE(log.Contains("[Session] connected to " + url));
   // The next heartbeat finds the line closed and logs in again.
   world.Advance(5);
   ASSERT_TRUE(world.Pump([&] { return log.Contains("[Session] connection regained: " + url); }));

@@ -23,6 +23,7 @@ class SessionJournal {
   // Compares the screens, the room and the connection with the last frame and logs what changed.
   void Observe();
 
+  // Each of these first writes the state changes not yet observed, so the lines keep their order.
   void LoginSent(const std::string& url, const std::string& userName);
   void LoginAccepted(uint32_t uid, const std::string& name, bool again);
   void LoginRefused(const std::string& error);
