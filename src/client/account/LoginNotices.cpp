@@ -21,7 +21,7 @@ std::string LoginNotices::RoomLost() {
 }
 
 std::string LoginNotices::KeepsDropping(const std::string& url) {
-  return "与服务器 " + url + " 的连接反复中断，游戏已多次重新登录。\n请检查网络或稍后再试。";
+  return "与服务器 " + url + " 的连接反复中断。\n请检查网络或稍后再试。";
 }
 
 }  // namespace Brisko
