@@ -60,7 +60,9 @@ void Describe(Described& d, LaunchOptions& o) {
       ->type_name("NAME")
       ->check(CommandLine::Word());
   app.add_option("--window", d.window, "Window size")->type_name("WxH")->check(WindowSize());
-  app.add_flag("--log-all", o.LogAll, "Log informational lines too");
+  app.add_flag("--log-all", o.LogAll, "Log every message sent to and received from the server too");
+  app.add_flag("--debug-text", o.DebugText,
+               "Show the debug status texts (login steps, ad events) on screen too, not only in the log");
 }
 }  // namespace
 

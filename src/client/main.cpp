@@ -10,6 +10,7 @@
 #include "client/GameEngineConfig.h"
 #include "client/LaunchOptions.h"
 #include "client/RefusalWindow.h"
+#include "client/account/SessionJournal.h"
 #include "client/audio/SceneAudio.h"
 #include "client/common/DriverState.h"
 #include "client/framework/GameContext.h"
@@ -49,7 +50,8 @@ std::unique_ptr<Engine::DisplayBackend> MakeDisplay(const Brisko::LaunchOptions&
 
 int Run(const Brisko::LaunchOptions& options) {
   Brisko::GameEngineConfig::Install();
-  Engine::Log::SetMinimumLevel(options.LogAll ? Engine::LogLevel::kInfo : Engine::LogLevel::kWarning);
+  // Informational lines are on by default: the log is what a player attaches to a bug report.
+  Engine::Log::SetMinimumLevel(Engine::LogLevel::kInfo);
   if (!options.DataDir.empty()) Engine::Paths::SetPersistentDataPath(options.DataDir);
   std::string lockError;
   const auto dataLock = Engine::DataFolderLock::Acquire(Engine::Paths::PersistentDataPath(), &lockError);
@@ -63,6 +65,7 @@ int Run(const Brisko::LaunchOptions& options) {
   Engine::Log::SetSink(std::make_shared<Engine::LogTee>(std::vector<std::shared_ptr<Engine::LogSink>>{
       Engine::Log::SetSink(nullptr),
       std::make_shared<Engine::RotatingLogFile>(Engine::Paths::PersistentDataPath() / "brisko.log")}));
+  Brisko::SessionJournal::LogStart(options);
   Engine::Preferences::InstallShared(Engine::Paths::PersistentDataPath() / "preferences.json");
   std::string accountError;
   if (!options.PlatformAccount.empty() &&

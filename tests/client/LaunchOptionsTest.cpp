@@ -80,4 +80,16 @@ TEST(LaunchOptionsTest, TakesTheEmbeddedServerAndWebSocketAddresses) {
   }
 }
 
+// The debug status texts stay off the screen unless asked for.
+TEST(LaunchOptionsTest, DebugTextIsOffUnlessAsked) {
+  for (const bool asked : {false, true}) {
+    LaunchOptions o;
+    std::string error;
+    std::vector<std::string> args;
+    if (asked) args.push_back("--debug-text");
+    ASSERT_TRUE(LaunchOptions::Parse(args, &o, &error)) << error;
+    EXPECT_EQ(o.DebugText, asked);
+  }
+}
+
 }  // namespace

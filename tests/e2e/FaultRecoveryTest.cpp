@@ -25,6 +25,7 @@ using nlohmann::json;
 
 constexpr const char* kConnectionLost = "与服务器连接断开！";
 constexpr const char* kServerDown = "服务器维护中，稍后重试。";
+constexpr const char* kConnectionBroke = "与服务器的连接中断过";
 // The watch runs once a second and speaks at the first heartbeat (every 5 s) sent more than 10 s
 // after the last frame received.
 constexpr double kLatestNotice = 5 + 10 + 1;
@@ -58,6 +59,18 @@ class FaultRecoveryTest : public ::testing::Test {
     person.TapOn("UserInfo", "BtnClose");
     person.WaitUntilGone("UIUserInfoModel");
     return shown;
+  }
+
+  // A re-login after a broken match says the match is over (the server offers no rejoin); true once
+  // that notice was seen and closed.
+  static bool ToldTheMatchIsOver(Person& person) {
+    for (int i = 0; i < 80; ++i) {
+      if (person.OnScreen("UIConfirmBoxModel") &&
+          person.TextOf("MessageText").rfind(kConnectionBroke, 0) == 0)
+        return person.TapOn("ConfirmBox", "BtnOK");
+      person.Advance(0.25);
+    }
+    return false;
   }
 
   static bool BackOnTheMenu(Person& person) {
@@ -102,6 +115,7 @@ TEST_F(FaultRecoveryTest, AServerKilledMidMatchIsNoticedAndItsRestartRestoresThe
 
   ASSERT_TRUE(server->Restart()) << server->Log();
   ASSERT_TRUE(cai.TapOn("ConfirmBox", "BtnOK"));
+  ASSERT_TRUE(ToldTheMatchIsOver(cai)) << cai.State().dump() << cai.LogTail();
   ASSERT_TRUE(BackOnTheMenu(cai)) << cai.State().dump() << cai.LogTail();
   cai.Advance(3);
   EXPECT_EQ(cai.State()["screens"], json{"UIMainModel"}) << "the broken match leaves nothing over the menu";
@@ -127,9 +141,9 @@ TEST_F(FaultRecoveryTest, AServerThatStopsAnsweringIsNoticedByTheWatchAndAnOkLog
   EXPECT_TRUE(dan.State().value("connected", false)) << "nothing was closed";
 
   ASSERT_TRUE(dan.TapOn("ConfirmBox", "BtnOK"));
-  ASSERT_TRUE(BackOnTheMenu(dan)) << dan.State().dump() << dan.LogTail();
   // The server ended the frozen match by its own clock. Its end notice may come just before the login
   // answer: the match's ranking then follows over the menu, and closing it leaves the menu as it was.
+  ASSERT_TRUE(ToldTheMatchIsOver(dan)) << dan.State().dump() << dan.LogTail();
   dan.Advance(3);
   if (dan.OnScreen("UIBattleResultModel")) {
     EXPECT_TRUE(dan.Sees("阿丹"));

@@ -53,11 +53,11 @@ void AccountSystem::ReLoadUserData(const quarn::PBUserInfo& info) {
     GamePlayHelperCS::ShowAndroidToastMessage(*told);
 }
 
-void AccountSystem::AskForVigor() {
+bool AccountSystem::AskForVigor() {
   SocketSystem* socket = SocketSystem::Instance();
-  if (!socket) return;
+  if (!socket || !socket->Send(quarn::PBGetVigorREQ(), 1)) return false;
   _vigorGrants.Asked(User.NowPower);
-  socket->Send(quarn::PBGetVigorREQ(), 1);
+  return true;
 }
 
 void AccountSystem::LoadProvinceRankInfo(

@@ -1,4 +1,5 @@
 #include "client/account/AccountSystem.h"
+#include "client/account/LoginNotices.h"
 #include "client/battle/BattleSystem.h"
 #include "client/common/Constant.h"
 #include "client/common/Functions.h"
@@ -22,7 +23,31 @@ Engine::Routine AccountSystem::HandleHeartbeat() {
   }
 }
 
+void AccountSystem::CheckLoginDeadline() {
+  if (!_loginSentAt) return;
+  const int64_t now = Engine::Time::UnixSeconds();
+  if (now - *_loginSentAt <= kSilenceSeconds) return;
+  if (_loginResends < kLoginResends) {
+    ++_loginResends;
+    _loginSentAt = now;
+    Velmora::Core::GameContext::LogWarningFormat(
+        "[Account] no answer to the login from {0} in {1} s; asking again", _pendingLoginUrl,
+        kSilenceSeconds);
+    SendLoginReq(_pendingLogin);
+    return;
+  }
+  Velmora::Core::GameContext::LogWarningFormat(
+      "[Account] no answer to the login from {0}; telling the player", _pendingLoginUrl);
+  _loginSentAt.reset();
+  _loginResends = 0;
+  // The answer will not come: the re-login is over, and the watch may speak again.
+  _postLoginCallback = nullptr;
+  loginFlag = false;
+  RetryLogin(LoginNotices::NoLoginAnswer(_pendingLoginUrl));
+}
+
 void AccountSystem::DetectConnectStatus() {
+  CheckLoginDeadline();
   if (loginFlag) return;
   // Measured at the last heartbeat, not now: the notice comes with the first heartbeat sent more
   // than 10 seconds after the last frame received.
@@ -39,7 +64,15 @@ bool AccountSystem::ConnectionBoxOpen() const {
 void AccountSystem::RetryLogin(const std::string& err) {
   lastAckTime = Engine::Time::UnixSeconds();
   // While the server stays away every heartbeat's re-login fails again: one box says so, not a pile.
-  if (ConnectionBoxOpen()) return;
+  // It says the newest reason, though: a refusal that comes while the box is open must not be lost.
+  if (ConnectionBoxOpen()) {
+    auto* box = static_cast<UIConfirmBoxModel*>(_connectionBox.lock().get());
+    if (box->MessageText() == err) return;
+    _journal.PlayerTold(err);
+    box->SetMessage(err);
+    return;
+  }
+  _journal.PlayerTold(err);
   Functions::ShowConfirmBox(
       err,
       [] {
@@ -56,13 +89,67 @@ void AccountSystem::RetryLogin(const std::string& err) {
   if (auto* box = ui ? ui->GetTop<UIConfirmBoxModel>() : nullptr) _connectionBox = box->weak_from_this();
 }
 
+void AccountSystem::JournalRoomStart(int, const quarn::PBRoomStartNotify* notify) {
+  if (notify && User.RoomId != 1 && notify->room_id() == User.RoomId)
+    _journal.MatchStarted(notify->room_id(), notify->pos_size());
+}
+
+void AccountSystem::JournalRoomEnd(int, const quarn::PBRoomEndNotify* notify) {
+  if (!notify || User.RoomId == 1 || notify->room_id() != User.RoomId) return;
+  int32_t mine = 0;
+  for (const auto& info : notify->info())
+    if (info.uid() == User.Uid) mine = info.score();
+  _journal.MatchEnded(notify->room_id(), notify->info_size(), mine);
+}
+
 void AccountSystem::RetryConnectSuccess() {
+  TellReloginOutcome(RestoreAfterRelogin());
+}
+
+ReloginOutcome AccountSystem::RestoreAfterRelogin() {
   UISystem* ui = UISystem::Instance();
   const bool queueOpen = ui && ui->GetTop<UILoadingModel>() != nullptr;
   BattleSystem* battle = BattleSystem::Instance();
-  if (battle && User.RoomId != 1) battle->ClearAllData();
+  ReloginOutcome outcome = ReloginOutcome::kNothingLost;
+  if (battle && User.RoomId != 1) {
+    const bool matchRunning =
+        battle->CurrentRoomState == static_cast<int32_t>(Constant::RoomState::RoomState2);
+    outcome = matchRunning ? ReloginOutcome::kMatchLost : ReloginOutcome::kRoomLost;
+    battle->ClearAllData();
+  }
   if (ui) ui->BackToBaseLayer();
-  if (queueOpen && battle) battle->JoinGameQueue();
+  if (queueOpen && battle) {
+    battle->JoinGameQueue();
+    if (outcome == ReloginOutcome::kNothingLost) outcome = ReloginOutcome::kQueueRejoined;
+  }
+  return outcome;
+}
+
+void AccountSystem::TellReloginOutcome(ReloginOutcome outcome) {
+  const bool unstable = CountRelogin();
+  std::string notice;
+  if (outcome == ReloginOutcome::kMatchLost)
+    notice = LoginNotices::MatchLost();
+  else if (outcome == ReloginOutcome::kRoomLost)
+    notice = LoginNotices::RoomLost();
+  else if (unstable) {
+    SocketSystem* socket = SocketSystem::Instance();
+    notice = LoginNotices::KeepsDropping(socket ? socket->Url() : _pendingLoginUrl);
+    // Told only when actually shown: a lost match's notice takes the box first.
+    _unstableTold = true;
+  }
+  if (notice.empty()) return;
+  _journal.PlayerTold(notice);
+  Functions::ShowConfirmBox(notice, nullptr, nullptr);
+}
+
+bool AccountSystem::CountRelogin() {
+  const int64_t now = Engine::Time::UnixSeconds();
+  std::erase_if(_relogins, [now](int64_t at) { return now - at > kUnstableWindowSeconds; });
+  // A quiet window: whatever comes next is a new run of drops, told anew.
+  if (_relogins.empty()) _unstableTold = false;
+  _relogins.push_back(now);
+  return !_unstableTold && static_cast<int>(_relogins.size()) >= kUnstableRelogins;
 }
 
 }  // namespace Brisko

@@ -1,6 +1,7 @@
 #include "client/account/AccountSystem.h"
 
 #include "client/LaunchOptions.h"
+#include "client/account/LoginNotices.h"
 #include "client/account/loginsdk/SDKHelper.h"
 #include "client/audio/AudioManager.h"
 #include "client/common/Constant.h"
@@ -47,7 +48,11 @@ AccountSystem::AccountSystem() {
   weight = LaunchOptions::Current().WindowWidth;
 }
 
-AccountSystem::~AccountSystem() = default;
+AccountSystem::~AccountSystem() {
+  // A context that is already gone took its events with it.
+  if (_journalHooked && _context && GameContext::Instance() == _context)
+    _context->PostLateUpdateEvent.Remove(Engine::Delegate<void()>::Bind(&_journal, &SessionJournal::Observe));
+}
 
 AccountSystem* AccountSystem::Instance() {
   GameContext* context = GameContext::Instance();
@@ -76,6 +81,12 @@ void AccountSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::
     socket->AddListener<quarn::PBLoginACK>(Listener(&AccountSystem::OnLogin));
     socket->AddListener<quarn::PBSyncUserInfoNotify>(Listener(&AccountSystem::OnSyncUserInfoNotify));
     socket->AddListener<quarn::PBGetUserInfoACK>(Listener(&AccountSystem::OnPBGetUserInfo));
+    socket->AddListener<quarn::PBRoomStartNotify>(Listener(&AccountSystem::JournalRoomStart));
+    socket->AddListener<quarn::PBRoomEndNotify>(Listener(&AccountSystem::JournalRoomEnd));
+  }
+  if (_context && !_journalHooked) {
+    _context->PostLateUpdateEvent.Add(Engine::Delegate<void()>::Bind(&_journal, &SessionJournal::Observe));
+    _journalHooked = true;
   }
   audioManager = AudioManager::Find();
 }
@@ -131,7 +142,7 @@ void AccountSystem::Login(::Brisko::AccountType accountType, std::string userNam
   UISystem* ui = UISystem::Instance();
   UILoginModel* login = ui ? ui->GetTop<UILoginModel>() : nullptr;
   if (!login || !_context) return;
-  login->SetTips(kWaitingTips);
+  login->SetDebugTips(kWaitingTips);
   _context->StartRoutine(SureLogin(login->weak_from_this(), req));
 }
 
@@ -151,24 +162,40 @@ void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {
   const std::string url = GameServerAddress::Resolve();
   heartBeatTime = lastAckTime = Engine::Time::UnixSeconds();
   if (!socket) return;
-  socket->TryConnect(url, [loginReq](int code, const std::string&) {
+  socket->TryConnect(url, [loginReq, url](int code, const std::string& err) {
     AccountSystem* self = AccountSystem::Instance();
     if (!self) return;
     if (code != 0) {
-      self->RetryLogin(Constant::ServerStopMessage);
+      // Nothing went out, so no answer is awaited; the box below says what happened.
+      self->_loginSentAt.reset();
+      self->RetryLogin(LoginNotices::Unreachable(url, err));
       return;
     }
+    self->LoginRequestSent(loginReq, url);
     if (SocketSystem* s = SocketSystem::Instance()) s->Send(loginReq, 1);
   });
 }
 
+void AccountSystem::LoginRequestSent(const quarn::PBLoginREQ& req, const std::string& url) {
+  _journal.LoginSent(url, req.user_name());
+  _pendingLogin = req;
+  _pendingLoginUrl = url;
+  // The deadline runs from the first unanswered request: re-logins started by sends on a closed
+  // line while one is pending do not push it back.
+  if (!_loginSentAt) _loginSentAt = Engine::Time::UnixSeconds();
+}
+
 void AccountSystem::OnLogin(int, const quarn::PBLoginACK* ack) {
+  _loginSentAt.reset();
+  _loginResends = 0;
   const quarn::PBLoginACK answer = ack ? *ack : quarn::PBLoginACK();
   if (LoginPos == ::Brisko::LoginPos::kGameEntry) {
     if (answer.error_msg().empty()) {
+      _journal.LoginAccepted(answer.info().uid(), answer.info().name(), false);
       DealLoginAck(answer);
       return;
     }
+    _journal.LoginRefused(answer.error_msg());
     Functions::ShowConfirmBox(
         answer.error_msg(),
         [] {
@@ -180,10 +207,13 @@ void AccountSystem::OnLogin(int, const quarn::PBLoginACK* ack) {
   }
   if (!answer.has_info() && !answer.error_msg().empty()) {
     // A refused re-login: the player is told why and may try again.
+    _journal.LoginRefused(answer.error_msg());
     RetryLogin(answer.error_msg());
   } else if (User.Uid != 0) {
+    _journal.LoginAccepted(answer.info().uid(), answer.info().name(), true);
     RetryConnectSuccess();
   } else {
+    _journal.LoginAccepted(answer.info().uid(), answer.info().name(), false);
     DealLoginAck(answer);
   }
   std::function<void(bool)> done = std::move(_postLoginCallback);

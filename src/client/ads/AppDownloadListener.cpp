@@ -22,7 +22,7 @@ void CsjADMain::AppDownloadListener::Report(const std::string& status, const std
   if (error)
     GameContext::LogError(line);
   else
-    VELMORA_LOG(line);
+    GameContext::Log(line);
 }
 
 void CsjADMain::AppDownloadListener::OnDownloadActive(int64_t totalBytes, int64_t currBytes,

@@ -1,5 +1,6 @@
 #include "client/ads/CsjADMain.h"
 
+#include "client/LaunchOptions.h"
 #include "client/ads/AdSetting.h"
 #include "client/ads/RewardVideoAdListener.h"
 #include "client/framework/GameContext.h"
@@ -27,7 +28,7 @@ void CsjADMain::InitConfig(std::function<void()> onFinish) {
     return ui ? ui->RootWidget() : nullptr;
   });
   sdk.Init([](bool success, const std::string& message) {
-    VELMORA_LOG_FORMAT("[CsjADMain] ad SDK init {0}: {1}", success, message);
+    GameContext::LogFormat("[CsjADMain] ad SDK init {0}: {1}", success, message);
   });
   isInit = true;
   // At once: the SDK's own completion is not awaited.
@@ -68,6 +69,10 @@ void CsjADMain::ShowExpressRewardAd() {
 
 void CsjADMain::WriteStatus(const std::string& text) {
   if (Engine::UI::Text* label = information.Get()) label->Value = text;
+}
+
+void CsjADMain::WriteDebugStatus(const std::string& text) {
+  if (LaunchOptions::Current().DebugText) WriteStatus(text);
 }
 
 void CsjADMain::DisposeRewardAd() {

@@ -13,8 +13,8 @@ void CsjADMain::RewardAdInteractionListener::Report(const std::string& what, boo
   if (error)
     GameContext::LogError(line);
   else
-    VELMORA_LOG(line);
-  if (CsjADMain* owner = _owner.Get(); owner && main) owner->WriteStatus("Reward video " + what);
+    GameContext::Log(line);
+  if (CsjADMain* owner = _owner.Get(); owner && main) owner->WriteDebugStatus("Reward video " + what);
 }
 
 void CsjADMain::RewardAdInteractionListener::OnAdShow() {

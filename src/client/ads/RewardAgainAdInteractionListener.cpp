@@ -13,8 +13,8 @@ void CsjADMain::RewardAgainAdInteractionListener::Report(const std::string& what
   if (error)
     GameContext::LogError(line);
   else
-    VELMORA_LOG(line);
-  if (CsjADMain* owner = _owner.Get(); owner && main) owner->WriteStatus("Reward again video " + what);
+    GameContext::Log(line);
+  if (CsjADMain* owner = _owner.Get(); owner && main) owner->WriteDebugStatus("Reward again video " + what);
 }
 
 void CsjADMain::RewardAgainAdInteractionListener::OnRewardVerify(bool rewardVerify, int rewardAmount,

@@ -16,19 +16,19 @@ void CsjADMain::RewardVideoAdListener::OnError(int code, const std::string& mess
       "[CsjADMain] reward video failed to load: {0} (code {1}); main thread: {2}; result {3}", message, code,
       main, owner ? owner->result : -1);
   if (!owner || !main) return;
-  owner->WriteStatus("Reward video failed to load: " + message);
+  owner->WriteDebugStatus("Reward video failed to load: " + message);
   owner->isLoad = 1;
-  VELMORA_LOG_FORMAT("[CsjADMain] isLoad {0}", owner->isLoad);
+  GameContext::LogFormat("[CsjADMain] isLoad {0}", owner->isLoad);
 }
 
 void CsjADMain::RewardVideoAdListener::OnRewardVideoAdLoad(std::shared_ptr<Engine::RewardVideoAd> ad) {
   if (!ad) return;
   const Engine::RewardVideoAd::MediaExtraInfo info = ad->GetMediaExtraInfo();
-  VELMORA_LOG_FORMAT("[CsjADMain] reward video loaded: expires at {0}, from preload {1}",
-                     info.ExpireTimestamp, info.FromPreload);
+  GameContext::LogFormat("[CsjADMain] reward video loaded: expires at {0}, from preload {1}",
+                         info.ExpireTimestamp, info.FromPreload);
   CsjADMain* owner = _owner.Get();
   if (!owner) return;
-  if (OnMainThread()) owner->WriteStatus("Reward video loaded");
+  if (OnMainThread()) owner->WriteDebugStatus("Reward video loaded");
   // The reward action keeps this listener, and with it the reward handler, alive with the video.
   std::shared_ptr<RewardVideoAdListener> self = shared_from_this();
   ad->SetRewardAdInteractionListener(
@@ -44,9 +44,9 @@ void CsjADMain::RewardVideoAdListener::OnRewardVideoAdLoad(std::shared_ptr<Engin
 void CsjADMain::RewardVideoAdListener::OnRewardVideoCached() {
   CsjADMain* owner = _owner.Get();
   if (!owner || !OnMainThread()) return;
-  owner->WriteStatus("Reward video cached");
+  owner->WriteDebugStatus("Reward video cached");
   owner->isLoad = 2;
-  VELMORA_LOG("[CsjADMain] reward video ready");
+  GameContext::Log("[CsjADMain] reward video ready");
 }
 
 void CsjADMain::RewardVideoAdListener::OnRewardVideoCached(std::shared_ptr<Engine::RewardVideoAd>) {
@@ -58,7 +58,7 @@ void CsjADMain::RewardVideoAdListener::OnReward(bool success, const std::string&
   // Only a show in progress earns a reward, and only once.
   if (!owner || owner->result != 0) return;
   owner->result = 1;
-  VELMORA_LOG_FORMAT("[CsjADMain] reward granted: result {0}, {1} ({2})", owner->result, success, code);
+  GameContext::LogFormat("[CsjADMain] reward granted: result {0}, {1} ({2})", owner->result, success, code);
 }
 
 }  // namespace Brisko

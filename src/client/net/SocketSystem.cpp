@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/LaunchOptions.h"
 #include "client/account/AccountSystem.h"
 #include "client/framework/GameContext.h"
 #include "client/net/WebSocketImpl.h"
@@ -101,7 +102,7 @@ bool SocketSystem::IsConnected() const {
 
 void SocketSystem::TryConnect(const std::string& url, ConnectCallback callback) {
   if (!_impl) {
-    GameContext::LogError(url + " Conntect Err: the socket system has not started");
+    GameContext::LogError(url + " Connect Err: the socket system has not started");
     if (callback) callback(-1, "the socket system has not started");
     return;
   }
@@ -118,7 +119,7 @@ void SocketSystem::TryConnect(const std::string& url, ConnectCallback callback) 
         if (callback) callback(0, "");
       },
       [url, callback](const std::string& err) {
-        GameContext::LogError(url + " Conntect Err: " + err);
+        GameContext::LogError(url + " Connect Err: " + err);
         if (callback) callback(-1, err);
       },
       [](uint16_t) {
@@ -148,12 +149,14 @@ bool SocketSystem::ReadyToSend(const std::string& name) {
   return false;
 }
 
-void SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::string payload) {
+bool SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::string payload) {
   quarn::PBMessage envelope;
   envelope.set_proto(name);
   envelope.set_server_id(roomId);
   envelope.set_payload(std::move(payload));
-  _impl->Send(envelope);
+  if (LaunchOptions::Current().LogAll)
+    GameContext::LogFormat("[Socket] sent {0}, room {1}, {2} bytes", name, roomId, envelope.payload().size());
+  return _impl->Send(envelope);
 }
 
 void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
@@ -166,6 +169,9 @@ void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
     return;
   }
   const std::string& name = envelope.proto();
+  if (LaunchOptions::Current().LogAll)
+    GameContext::LogFormat("[Socket] received {0}, room {1}, {2} bytes", Printable(name),
+                           envelope.server_id(), envelope.payload().size());
   auto parser = _messageParsers.find(name);
   if (parser == _messageParsers.end()) {
     GameContext::LogErrorFormat("[Socket] dropped a frame: no parser for the message name \"{0}\"",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/account/loginsdk/TapSDKHelper.h"
+#include "client/account/LoginNotices.h"
 #include "client/common/Constant.h"
 #include "client/framework/MetaInfo.h"
 #include "client/net/SocketSystem.h"
@@ -11,6 +12,7 @@
 #include "engine/sdk/PlatformAccount.h"
 #include "engine/ui/InputField.h"
 #include "support/account/LoginWorld.h"
+#include "support/ui/LogLines.h"
 
 namespace {
 
@@ -42,8 +44,30 @@ TEST(LoginFlowTest, TheLoginRequestCarriesThePlatformAccount) {
   EXPECT_EQ(world.Sent().back().RoomId, 1u);
   EXPECT_EQ(world.account->User.PlatFormId, cached->Id);
   EXPECT_EQ(Engine::Toast::History().back(), "小明，欢迎进入游戏");
-  EXPECT_EQ(world.Find("BaseLayer/Login/Tips")->GetComponent<Engine::UI::Text>()->Value,
-            "waiting game login！");
+}
+
+// The login screen's progress texts ("Init..View....", "waiting game login！") are for the log; the
+// screen shows them only when --debug-text asks for them.
+TEST(LoginFlowTest, TheLoginStepsGoToTheLogAndToTheScreenOnlyWithDebugText) {
+  for (const bool debugText : {false, true}) {
+    SCOPED_TRACE(debugText ? "--debug-text" : "default");
+    Brisko::LaunchOptions saved = Brisko::LaunchOptions::Current();
+    Brisko::LaunchOptions options = saved;
+    options.DebugText = debugText;
+    Brisko::LaunchOptions::SetCurrent(options);
+    LogLines log;
+    {
+      LoginWorld world;
+      ASSERT_TRUE(world.LoginScreenReady());
+      Engine::UI::Text* tips = world.Find("BaseLayer/Login/Tips")->GetComponent<Engine::UI::Text>();
+      EXPECT_EQ(tips->Value, debugText ? "Init..View...." : "");
+      world.PressLogin();
+      EXPECT_EQ(tips->Value, debugText ? "waiting game login！" : "");
+    }
+    EXPECT_TRUE(log.Contains("Init..View...."));
+    EXPECT_TRUE(log.Contains("waiting game login！"));
+    Brisko::LaunchOptions::SetCurrent(saved);
+  }
 }
 
 // An empty nickname logs in with the device identity, and no wx_name goes along.
@@ -99,14 +123,43 @@ TEST(LoginFlowTest, ARefusalShowsTheServersTextAndOkLogsInAgain) {
   EXPECT_EQ(world.account->User.Uid, 0u);
 }
 
-TEST(LoginFlowTest, AServerThatCannotBeReachedIsUnderMaintenance) {
+// The player is told the usual text and, under it, which address could not be reached and why:
+// a mistyped --server is then found on the screen, not only in the log.
+TEST(LoginFlowTest, AServerThatCannotBeReachedSaysWhichAddressAndWhy) {
   LoginWorld world(LoginWorld::Options{"小明", true, "ws://127.0.0.1:1/"});
   ASSERT_TRUE(world.LoginScreenReady());
   ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
   auto* box = world.WaitForConfirmBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value, "服务器维护中，稍后重试。");
+  const std::string text = box->GetView<Brisko::UIConfirmBoxView>()->MessageText->Value;
+  EXPECT_EQ(text.rfind("服务器维护中，稍后重试。\n", 0), 0u) << text;
+  EXPECT_NE(text.find("ws://127.0.0.1:1/"), std::string::npos) << text;
+  EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
   EXPECT_EQ(Brisko::Constant::ServerStopMessage, "服务器维护中，稍后重试。");
+}
+
+// A server that takes the connection and never answers the login: the request goes once more after
+// ten seconds of silence, and when that one is not answered either the player is told, with the
+// server's address; OK asks again, and an answer then lets the player in.
+TEST(LoginFlowTest, AnUnansweredLoginIsSentAgainThenToldWithTheAddress) {
+  LoginWorld world;
+  ASSERT_TRUE(world.LoginScreenReady());
+  world.PressLogin();
+  world.Advance(11.5);
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ", 2).size(), 2u);
+  EXPECT_EQ(world.ConfirmBoxes(), 0u) << "the first silence is asked again, not shown";
+  world.Advance(11.5);
+  auto* box = world.WaitForConfirmBox();
+  ASSERT_NE(box, nullptr);
+  auto* view = box->GetView<Brisko::UIConfirmBoxView>();
+  EXPECT_EQ(view->MessageText->Value, Brisko::LoginNotices::NoLoginAnswer(world.peer.Url()));
+  EXPECT_NE(view->MessageText->Value.find(world.peer.Url()), std::string::npos);
+  TapButton(world, view->BtnOK);
+  EXPECT_EQ(world.WaitForSent("PBLoginREQ", 3).size(), 3u);
+  world.AnswerLogin(LoginWorld::Accepted(9, "小明"));
+  EXPECT_EQ(world.account->User.Uid, 9u);
+  EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UIMainModel"}));
+  EXPECT_FALSE(world.account->LoginPending());
 }
 
 // The first connection fails; OK on the notice logs in again at once on the re-login path, and the

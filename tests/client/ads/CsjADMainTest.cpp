@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "client/LaunchOptions.h"
 #include "client/ads/AdSetting.h"
 #include "client/ads/AppDownloadListener.h"
 #include "client/ads/CsjADMain.h"
@@ -77,9 +78,11 @@ TEST_F(CsjADMainTest, AWatchedVideoGrantsOneRewardAndClosingDropsIt) {
   ad->InitConfig({});
   ad->LoadExpressRewardAd();
   EXPECT_EQ(ad->isLoad, 0);
+  LogCapture log;
   Advance(2.2);
   EXPECT_EQ(ad->isLoad, 2);
-  EXPECT_EQ(label->Value, "Reward video cached");
+  EXPECT_EQ(label->Value, "") << "the SDK's status lines are for the log, not the player";
+  EXPECT_EQ(log.Count(LogLevel::kInfo, "[CsjADMain] reward video ready"), 1u);
 
   ad->ShowExpressRewardAd();
   EXPECT_EQ(ad->result, 0);
@@ -90,7 +93,9 @@ TEST_F(CsjADMainTest, AWatchedVideoGrantsOneRewardAndClosingDropsIt) {
   EXPECT_EQ(ad->result, 1);
   world.Tap("AdOverlay/BtnClose");
   EXPECT_EQ(ad->rewardAd, nullptr) << "every show needs a new load";
-  EXPECT_EQ(label->Value, "Reward video closed");
+  EXPECT_EQ(label->Value, "");
+  EXPECT_EQ(log.Count(LogLevel::kInfo, "reward arrived: valid True"), 1u);
+  EXPECT_EQ(log.Count(LogLevel::kInfo, "reward video closed"), 1u);
   world.Frames(1);
   EXPECT_EQ(world.Find("AdOverlay"), nullptr);
 }
@@ -164,7 +169,21 @@ TEST_F(CsjADMainTest, AVideoSkippedBeforeItsRewardGrantsNothing) {
   EXPECT_EQ(ad->rewardAd, nullptr);
 }
 
-TEST_F(CsjADMainTest, AFailedLoadShowsTheNetworksMessage) {
+// Asked for on the command line (--debug-text), the status lines show on the label as well.
+TEST_F(CsjADMainTest, TheDebugTextOptionPutsTheStatusLinesOnTheLabel) {
+  const Brisko::LaunchOptions saved = Brisko::LaunchOptions::Current();
+  Brisko::LaunchOptions debug = saved;
+  debug.DebugText = true;
+  Brisko::LaunchOptions::SetCurrent(debug);
+  LoadVideo();
+  EXPECT_EQ(label->Value, "Reward video cached");
+  ad->ShowExpressRewardAd();
+  Advance(3.2);
+  EXPECT_EQ(label->Value.rfind("Reward video reward arrived: valid True", 0), 0u) << label->Value;
+  Brisko::LaunchOptions::SetCurrent(saved);
+}
+
+TEST_F(CsjADMainTest, AFailedLoadLogsTheNetworksMessage) {
   LogCapture log;
   ad->InitConfig({});
   Engine::AdSdkOptions options = Engine::AdSdk::Shared().Options();
@@ -173,7 +192,7 @@ TEST_F(CsjADMainTest, AFailedLoadShowsTheNetworksMessage) {
   ad->LoadExpressRewardAd();
   Advance(2.2);
   EXPECT_EQ(ad->isLoad, 1);
-  EXPECT_EQ(label->Value, "Reward video failed to load: no ad to show");
+  EXPECT_EQ(label->Value, "");
   EXPECT_EQ(log.Count(LogLevel::kError, "no ad to show (code 20001)"), 1u);
 }
 

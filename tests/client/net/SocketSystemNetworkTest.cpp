@@ -155,7 +155,7 @@ TEST_F(SocketSystemNetworkTest, AFailedConnectionLogsTheAddressAndTheErrorAndRep
   ASSERT_TRUE(result);
   EXPECT_EQ(result->code, -1);
   EXPECT_FALSE(result->error.empty());
-  EXPECT_EQ(log.Texts(LogLevel::kError), std::vector<std::string>{url + " Conntect Err: " + result->error});
+  EXPECT_EQ(log.Texts(LogLevel::kError), std::vector<std::string>{url + " Connect Err: " + result->error});
 }
 
 TEST_F(SocketSystemNetworkTest, MalformedFramesAreLoggedAndLaterFramesStillArrive) {
@@ -219,7 +219,7 @@ TEST(SocketSystemTlsTest, WssNeedsTheConfiguredCaForASelfSignedPeer) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->code, trusted ? 0 : -1) << result->error;
     if (!trusted) {
-      EXPECT_TRUE(log.Contains(LogLevel::kError, " Conntect Err: tls handshake: certificate verify failed"));
+      EXPECT_TRUE(log.Contains(LogLevel::kError, " Connect Err: tls handshake: certificate verify failed"));
     }
   }
   SocketSystem::SetTrustedCaFile("");

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/TempDir.h"
@@ -53,8 +55,13 @@ TEST(BriskoProcessTest, HeadlessGameAnswersTheDriverAndQuitsCleanly) {
   const int status = pclose(out);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  // The run's log is kept in the data folder for a bug report.
-  EXPECT_TRUE(fs::exists(data / "brisko.log"));
+  // The run's log is kept in the data folder for a bug report, and by default it says what ran where.
+  ASSERT_TRUE(fs::exists(data / "brisko.log"));
+  std::ifstream in(data / "brisko.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("[info] [Session] Brisko 1.1.0 ("), std::string::npos) << log;
+  EXPECT_NE(log.find("data folder " + data.string()), std::string::npos) << log;
+  EXPECT_NE(log.find("[info] [Session] screens: UIMainModel > UILoginModel"), std::string::npos) << log;
 }
 
 // A start that cannot go ahead says why on stderr and ends with its own code, tearing down cleanly.

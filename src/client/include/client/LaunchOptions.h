@@ -18,8 +18,9 @@ struct LaunchOptions {
   int WindowWidth = 540;                   // --window WxH
   int WindowHeight = 960;
   bool WindowSizeGiven = false;
-  bool LogAll = false;  // --log-all
-  bool Help = false;    // --help
+  bool LogAll = false;     // --log-all
+  bool DebugText = false;  // --debug-text
+  bool Help = false;       // --help
 
   // Parses arguments (without the program name); false with the reason in *error.
   static bool Parse(const std::vector<std::string>& args, LaunchOptions* out, std::string* error);

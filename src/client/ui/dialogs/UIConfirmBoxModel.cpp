@@ -19,6 +19,12 @@ void UIConfirmBoxModel::OnShow(const ConfirmParams& params) {
   if (!params.cancelText.empty() && view->CancelText) view->CancelText->Value = params.cancelText;
 }
 
+void UIConfirmBoxModel::SetMessage(const std::string& text) {
+  _messageText = text;
+  auto* view = GetView<UIConfirmBoxView>();
+  if (view && view->MessageText) view->MessageText->Value = text;
+}
+
 void UIConfirmBoxModel::OnBtnClick(Engine::UI::Button* button) {
   auto* view = GetView<UIConfirmBoxView>();
   if (!view || !button) return;

@@ -8,6 +8,7 @@
 #include "client/ui/screens/login/UILoginView.h"
 #include "engine/platform/Preferences.h"
 #include "support/account/LoginWorld.h"
+#include "support/ui/LogLines.h"
 #include "support/ui/ShippedScreens.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(LoginScreenTest, TheBarFollowsThePicturesAndTheButtonComesWithTheLastOne)
   ASSERT_NE(view, nullptr);
   Engine::Widget* button = view->LoginButton->Owner();
   EXPECT_FALSE(button->ActiveSelf()) << "hidden by the layout";
-  EXPECT_EQ(view->Tips->Value, "Init..View....");
+  EXPECT_EQ(view->Tips->Value, "") << "the start-up text is for the log";
   pictures.Items(25);
   world.Frames(1);
   EXPECT_FLOAT_EQ(view->LoadResourceSilder->Value(), 0.5f);
@@ -107,8 +108,9 @@ TEST(LoginScreenWaitTest, ALoginPressedEarlyWaitsForThePictures) {
   view->isLoadSuccess = false;
   view->LoadConfigSystem = &none.loader;
   world.app->RunFrames(2);
+  LogLines log;
   ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
-  ASSERT_TRUE(world.Pump([&] { return view->Tips->Value == "waiting game login！"; }));
+  ASSERT_TRUE(world.Pump([&] { return log.Contains("waiting game login！"); }));
   world.app->RunFrames(30);
   // Sending begins with the connection, and none has even been tried.
   EXPECT_EQ(Brisko::SocketSystem::Instance()->Url(), "");

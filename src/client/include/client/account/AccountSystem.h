@@ -12,11 +12,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/account/AccountType.h"
 #include "client/account/GameUserInfo.h"
 #include "client/account/LoginPos.h"
 #include "client/account/VigorGrantNotice.h"
+#include "client/account/ReloginOutcome.h"
+#include "client/account/SessionJournal.h"
 #include "client/framework/BaseSystem.h"
 #include "engine/core/Routine.h"
 #include "engine/core/RoutineRunner.h"
@@ -43,6 +46,12 @@ class AccountSystem : public Velmora::Core::BaseSystem {
  public:
   static constexpr int64_t kHeartbeatSeconds = 5;
   static constexpr int64_t kSilenceSeconds = 10;
+  // A login request unanswered for more than kSilenceSeconds is sent once more before the player is told.
+  static constexpr int kLoginResends = 1;
+  // This many accepted re-logins within kUnstableWindowSeconds tell the player that the server keeps
+  // dropping the connection; a quiet window starts the count again.
+  static constexpr int kUnstableRelogins = 3;
+  static constexpr int64_t kUnstableWindowSeconds = 60;
   static constexpr const char* kWaitingTips = "waiting game login！";
   static constexpr const char* kChannel = "taptap";
   static constexpr const char* kVersion = "1.1.0";
@@ -88,10 +97,24 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void DetectConnectStatus();
   // Shows err with an OK that logs in again. At most one such box is on screen at a time.
   void RetryLogin(const std::string& err);
-  // After an accepted re-login: clears a match, closes the dialogs, rejoins the queue.
+  // After an accepted re-login: clears a match, closes the dialogs, rejoins the queue, and tells the
+  // player what was lost and whether the connection keeps dropping.
   void RetryConnectSuccess();
+  // The restoring part of RetryConnectSuccess, saying what could not be restored.
+  ReloginOutcome RestoreAfterRelogin();
   // Whether a connection box of RetryLogin is open.
   bool ConnectionBoxOpen() const;
+  // Once a second, before the connection watch: a login request unanswered for more than
+  // kSilenceSeconds is sent again, and when that one goes unanswered too the player is told, with the
+  // server's address. The re-login's flag is cleared then, so the watch is not silenced for good.
+  void CheckLoginDeadline();
+  // Whether a login request has been sent and not answered yet.
+  bool LoginPending() const { return _loginSentAt.has_value(); }
+
+  // The bug-report lines of this run (SessionJournal.h).
+  SessionJournal& Journal() { return _journal; }
+  void JournalRoomStart(int code, const quarn::PBRoomStartNotify* notify);
+  void JournalRoomEnd(int code, const quarn::PBRoomEndNotify* notify);
 
   // --- profile, rankings and tutorial flags ---
   void OnSyncUserInfoNotify(int code, const quarn::PBSyncUserInfoNotify* notify);
@@ -104,7 +127,8 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void SetUserFinishGuide(bool flag);
   bool IsGuide() const { return !User.FinishGuide || forceGuideMode; }
   // Asks the server for vigor (share, rewarded video, PC button); its answer is told to the player.
-  void AskForVigor();
+  // False when the request could not be handed to the connection (closed line): nothing was asked.
+  bool AskForVigor();
   // Whether the player holds all the vigor he can: a grant would give him nothing.
   bool VigorFull() const { return User.MaxPower > 0 && User.NowPower >= User.MaxPower; }
   // Once the pictures have loaded, shows the main menu view's hell-mode button.
@@ -145,6 +169,21 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   UIMainModel* OpenMainModel() const;
   void ReleaseBoot();
 
+  void LoginRequestSent(const quarn::PBLoginREQ& req, const std::string& url);
+  void TellReloginOutcome(ReloginOutcome outcome);
+  // Counts an accepted re-login; true when the player should now hear that the line keeps dropping.
+  bool CountRelogin();
+
+  SessionJournal _journal;
+  // The unanswered login request: when it went, to where, and how often it was sent again.
+  std::optional<int64_t> _loginSentAt;
+  quarn::PBLoginREQ _pendingLogin;
+  std::string _pendingLoginUrl;
+  int _loginResends = 0;
+  // Times of the accepted re-logins within the last kUnstableWindowSeconds.
+  std::vector<int64_t> _relogins;
+  bool _unstableTold = false;
+  bool _journalHooked = false;
   int _postLoginCount = 0;
   bool _bootReleased = false;
   std::optional<Engine::RoutineId> _heartbeat;

@@ -4,8 +4,9 @@
 // time, shows it on request, and reports through three integers the main menu polls each frame:
 // isLoad (-1 idle, 0 loading, 1 load failed, 2 ready), result (-1 idle, 0 showing, 1 reward
 // granted) and isPC (1: no videos on this build, the menu grants vigor at a press). Every ad
-// event writes one status line on the information label. Callbacks change state only on the
-// thread that initialised the component.
+// event writes one status line to the log; the SDK's own English lines reach the information label
+// only with --debug-text, while the texts meant for the player (downloads, "请先加载广告") always do.
+// Callbacks change state only on the thread that initialised the component.
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,8 @@ class CsjADMain final : public Engine::ClonableComponent<CsjADMain> {
   // True on the thread that ran InitConfig.
   static bool OnMainThread() { return std::this_thread::get_id() == mainThreadId; }
   void WriteStatus(const std::string& text);
+  // An SDK event's status line, for debugging: on the label only with --debug-text (callers log it).
+  void WriteDebugStatus(const std::string& text);
   // Drops the held video, if any.
   void DisposeRewardAd();
 

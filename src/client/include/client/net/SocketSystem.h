@@ -132,14 +132,14 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   }
 
   // Sends req in an envelope with server_id = roomId. On a closed connection the request is dropped and a
-  // re-login starts instead.
+  // re-login starts instead. True when the envelope was handed to the transport.
   template <typename T>
-  void Send(const T& req, uint32_t roomId) {
+  bool Send(const T& req, uint32_t roomId) {
     const std::string& name = T::descriptor()->name();
-    if (!ReadyToSend(name)) return;
+    if (!ReadyToSend(name)) return false;
     std::string payload;
     req.SerializePartialToString(&payload);
-    SendEnvelope(name, roomId, std::move(payload));
+    return SendEnvelope(name, roomId, std::move(payload));
   }
 
   // Handles one received frame: stamps the account's last-answer time, parses the envelope and its
@@ -152,7 +152,7 @@ class SocketSystem : public Velmora::Core::BaseSystem {
 
  private:
   bool ReadyToSend(const std::string& name);
-  void SendEnvelope(const std::string& name, uint32_t roomId, std::string payload);
+  bool SendEnvelope(const std::string& name, uint32_t roomId, std::string payload);
   void Deliver(const std::string& name, const google::protobuf::Message* message);
   void FillParsers();
   void Unhook();

@@ -1,5 +1,6 @@
 #include "client/ui/screens/login/UILoginModel.h"
 
+#include "client/LaunchOptions.h"
 #include "client/account/AccountSystem.h"
 #include "client/common/DateTime.h"
 #include "client/common/GamePlayHelperCS.h"
@@ -55,7 +56,7 @@ void UILoginModel::OnShow(const Velmora::Core::UI::GeneralShowEvent&) {
     Velmora::Core::GameContext* context = Velmora::Core::GameContext::Instance();
     view->LoadConfigSystem = context ? context->GetSystem<Brisko::LoadConfigSystem>() : nullptr;
   }
-  SetTips(kInitTips);
+  SetDebugTips(kInitTips);
   auto* ui = GetUISystem();
   if (!ui) return;
   if (GamePlayHelperCS::IsOpenPrivacy())
@@ -79,6 +80,11 @@ bool UILoginModel::GetIsLoadSuccess() const {
 void UILoginModel::SetTips(const std::string& msg) {
   auto* view = GetView<UILoginView>();
   if (view && view->Tips) view->Tips->Value = msg;
+}
+
+void UILoginModel::SetDebugTips(const std::string& msg) {
+  Velmora::Core::GameContext::Log("[Login] " + msg);
+  if (LaunchOptions::Current().DebugText) SetTips(msg);
 }
 
 void UILoginModel::SetUserName() {

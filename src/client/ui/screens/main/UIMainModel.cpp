@@ -301,15 +301,25 @@ void UIMainModel::CSJADReward() {
 void UIMainModel::IsSendADReward() {
   auto* view = GetView<UIMainView>();
   if (!view || view->adReward != 1) return;
-  view->adReward = 0;
-  if (!account) LookUpSystems();
-  if (account) account->AskForVigor();
+  SendOwedVigor();
   view->load = false;
   view->loadADCD = Engine::Time::UnixSeconds();
 }
 
 bool UIMainModel::VigorFull() const {
   return account && account->VigorFull();
+}
+
+// A request dropped on a closed line, or sent before a re-login is answered (the server does not know
+// the player yet), would lose the vigor: the reward waits for a logged-in line, and the view tries
+// again each frame while the line is open.
+bool UIMainModel::SendOwedVigor() {
+  auto* view = GetView<UIMainView>();
+  if (!view || view->adReward != 1) return false;
+  if (!account) LookUpSystems();
+  if (!account || account->LoginPending() || !account->AskForVigor()) return false;
+  view->adReward = 0;
+  return true;
 }
 
 bool UIMainModel::IsAdLoadSuccess() const {

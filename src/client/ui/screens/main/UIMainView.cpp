@@ -1,6 +1,7 @@
 #include "client/ui/screens/main/UIMainView.h"
 
 #include "client/common/Constant.h"
+#include "client/net/SocketSystem.h"
 #include "client/ui/screens/main/UIMainModel.h"
 #include "engine/core/Time.h"
 
@@ -78,6 +79,11 @@ void UIMainView::Update() {
   ReloadTimer(now);
   if (load) VideoCycle(now);
   PcCycle(now);
+  // A reward kept from a closed line goes out once the line is open again (only then: a send on a
+  // closed line would start another re-login every frame).
+  if (adReward == 1 && mainModel && Model() == static_cast<Velmora::Core::UI::UIModel*>(mainModel))
+    if (SocketSystem* socket = SocketSystem::Instance(); socket && socket->IsConnected())
+      mainModel->SendOwedVigor();
 }
 
 // An ad is asked for anew once its reload is due (or no video cycle runs) and the last request is

@@ -23,6 +23,8 @@ class UIConfirmBoxModel final : public Velmora::Core::UI::UIModel {
 
   // The text on show (for tools and tests).
   const std::string& MessageText() const { return _messageText; }
+  // Replaces the text of the open box; its actions stay.
+  void SetMessage(const std::string& text);
 
  private:
   std::function<void()> OkCallback;

@@ -27,6 +27,8 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
   // True once every picture has loaded.
   bool GetIsLoadSuccess() const;
   void SetTips(const std::string& msg);
+  // A progress text meant for whoever debugs the login: logged, and shown only with --debug-text.
+  void SetDebugTips(const std::string& msg);
   // The profile's name when it has one, else the local time in 100-nanosecond ticks since 0001-01-01.
   void SetUserName();
   void ShowLoginButton();

@@ -64,6 +64,9 @@ class UIMainModel final : public Velmora::Core::UI::UIModel {
   void LoadAD();
   // Sends the vigor request for a reward that waits, once.
   void IsSendADReward();
+  // Asks for the vigor a video earned (adReward 1) when the line is logged in, and clears adReward only
+  // once the request has gone out; true then.
+  bool SendOwedVigor();
   // The ad button: vigor at once in PC mode, else the video.
   void CSJADReward();
   // True exactly while the video button is shown.
