@@ -94,6 +94,9 @@ std::map<std::string, Strings> LongestContents() {
   const Strings itemNames = Column("Item.json", "Name");
   const Strings itemTips = Column("Item.json", "Description");
   const std::string name = names[0];
+  Strings hints;
+  for (int32_t i = 0; i < static_cast<int32_t>(Brisko::Constant::GuideMessage.size()); ++i)
+    hints.push_back(Brisko::Constant::GuideText(i, 99));
   const Strings notices =
       Join({Column("ErrorMsg.json", "TextZh"),
             {Brisko::Constant::ConnectFailMessage, Brisko::Constant::ServerStopMessage,
@@ -115,7 +118,7 @@ std::map<std::string, Strings> LongestContents() {
       {"Battle/Tips/Text", {name + " 对 " + name + " 使用了 " + Longest(itemNames), name + " 对 自己 使用了 " + Longest(itemNames)}},
       {"Battle/StartCountDownPanel/StartCountDownTimeText", {"10"}},
       {"Battle/DiePanel/Text", {"对手出局 获胜", "You Died"}},
-      {"Battle/GuidePanel/TipMsg", Brisko::Constant::GuideMessage},
+      {"Battle/GuidePanel/TipMsg", hints},
       {"Battle/PlayerPanel/Name", names},
       {"Battle/PlayerPanel/CardCountImage/CardCount", score},
       {"BattleResult/RankInfo/RankFirst/Text", {"1"}},
@@ -133,7 +136,7 @@ std::map<std::string, Strings> LongestContents() {
       {"Rank/RankInfo/RankImage/Text", {"35"}},
       {"Rank/RankInfo/Name", {"香港特别行政区", "内蒙古自治区"}},
       {"Rank/RankInfo/Score", score},
-      {"TipPanel/Panel/TipMessage", Brisko::Constant::GuideMessage},
+      {"TipPanel/Panel/TipMessage", hints},
       {"UserInfo/UserName", names},
       {"UserInfo/UserID", {"99999999"}},
       {"UserInfo/Birthday", {"于2027年12月31日诞生"}},

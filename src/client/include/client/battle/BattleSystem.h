@@ -173,6 +173,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   void OfferItemUseGuide();
   void OfferCountdownGuide();
   void OfferItemGuide(Engine::UI::Button* button, int32_t itemId, const quarn::PBPlayerInfo& player);
+  // The number of cards or cows the item's table row gives, for its hint; none when it states none.
+  std::optional<int32_t> ItemAmount(int32_t itemId) const;
 
   // --- chat hooks ---
   void SendMessage();
