@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "client/ui/framework/UIModel.h"
@@ -26,6 +27,9 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
 
   // True once every picture has loaded.
   bool GetIsLoadSuccess() const;
+  // True once the look for news in the update log is over (whether the notice came or not); at
+  // once when the privacy dialog showed instead.
+  bool AnnouncementChecked() const { return *_announcementChecked; }
   void SetTips(const std::string& msg);
   // The profile's name when it has one, else the local time in 100-nanosecond ticks since 0001-01-01.
   void SetUserName();
@@ -35,6 +39,9 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
   std::string userName;
   bool flag = false;
   AccountSystem* account = nullptr;
+
+ private:
+  std::shared_ptr<bool> _announcementChecked = std::make_shared<bool>(false);
 };
 
 }  // namespace Brisko
