@@ -96,7 +96,8 @@ Engine::UI::Image* Picture(Engine::Widget* w, std::shared_ptr<const Engine::Spri
   return image;
 }
 
-void Label(Engine::Widget* parent, const std::string& text, Engine::RectF rect, int size, bool fitted = false) {
+void Label(Engine::Widget* parent, const std::string& text, Engine::RectF rect, int size,
+           bool fitted = false) {
   Engine::Widget* w = Place(parent, "Text", rect);
   auto* t = w->AddComponent<Engine::UI::Text>();
   t->Value = text;
@@ -200,10 +201,14 @@ void BM_BattleFrame(benchmark::State& state) {
     if (kind == 5) battle.layout->Rect.AnchoredPosition = {at.X, at.Y + 3.0f * static_cast<float>(frame % 2)};
     backend.DrawNow();
   }
-  const char* labels[] = {"board of 150",        "board turned and tinted",
-                          "whole screen",        "whole screen, turned and tinted",
-                          "turning every frame", "whole screen, board scrolling",
-                          "whole screen, long seats", "whole screen, long seats fitted"};
+  const char* labels[] = {"board of 150",
+                          "board turned and tinted",
+                          "whole screen",
+                          "whole screen, turned and tinted",
+                          "turning every frame",
+                          "whole screen, board scrolling",
+                          "whole screen, long seats",
+                          "whole screen, long seats fitted"};
   state.SetLabel(std::string(labels[kind]) + (state.range(1) ? "" : ", nothing kept"));
   state.counters["kept"] = static_cast<double>(backend.Renderer()->LastFrame().FromKept);
 }

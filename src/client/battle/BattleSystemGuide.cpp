@@ -68,7 +68,8 @@ int32_t ItemStep(int32_t itemId, const quarn::PBPlayerInfo& player) {
 // The hint text of a step: the message given, else the step's row of the tutorial texts.
 std::string HintText(int32_t index, const std::string& message) {
   if (!message.empty()) return message;
-  if (index >= 0 && static_cast<size_t>(index) < Constant::GuideMessage.size()) return Constant::GuideText(index);
+  if (index >= 0 && static_cast<size_t>(index) < Constant::GuideMessage.size())
+    return Constant::GuideText(index);
   GameContext::LogWarningFormat("[Guide] no hint text for step {0}", index);
   return {};
 }
@@ -232,9 +233,8 @@ void BattleSystem::OfferItemGuide(Engine::UI::Button* button, int32_t itemId,
   if (step < 0) return;
   // A hint shown before is not shown again, but while it is still on screen its finger goes back
   // to the button that now holds the item.
-  const bool shown =
-      Holds(guides, step) ? step == view->currentGuideIndex && HintOnScreen(view)
-                          : isShowGuide(step, Constant::GuideText(step, ItemAmount(itemId)));
+  const bool shown = Holds(guides, step) ? step == view->currentGuideIndex && HintOnScreen(view)
+                                         : isShowGuide(step, Constant::GuideText(step, ItemAmount(itemId)));
   if (shown) ShowFingerGuide(button->Owner()->Find("GuidePanel"));
 }
 

@@ -1,7 +1,6 @@
 #include "client/config/LoadConfigSystem.h"
 
 #include "client/common/Constant.h"
-
 #include "client/config/ConfigFailureNotice.h"
 #include "client/config/SheetException.h"
 #include "client/framework/GameContext.h"

@@ -10,7 +10,8 @@ namespace Engine::UI {
 
 class DarkCopyCanvas final : public Canvas {
  public:
-  DarkCopyCanvas(Canvas& inner, Vec2 offset, Color colour) : _inner(inner), _offset(offset), _colour(colour) {}
+  DarkCopyCanvas(Canvas& inner, Vec2 offset, Color colour)
+      : _inner(inner), _offset(offset), _colour(colour) {}
 
   void FillRect(const RectF& rect, Color color) override { _inner.FillRect(Moved(rect), Darker(color)); }
   void DrawPicture(const std::shared_ptr<const Image>& picture, const PixelRect& part, const RectF& rect,

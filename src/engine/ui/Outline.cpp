@@ -9,8 +9,13 @@ namespace Engine::UI {
 namespace {
 // The eight compass directions, the diagonals shortened so the rim is round.
 constexpr float kDiagonal = 0.7071f;
-constexpr Vec2 kDirections[] = {{1, 0},         {-1, 0},         {0, 1},          {0, -1},
-                                {kDiagonal, kDiagonal}, {-kDiagonal, kDiagonal}, {kDiagonal, -kDiagonal},
+constexpr Vec2 kDirections[] = {{1, 0},
+                                {-1, 0},
+                                {0, 1},
+                                {0, -1},
+                                {kDiagonal, kDiagonal},
+                                {-kDiagonal, kDiagonal},
+                                {kDiagonal, -kDiagonal},
                                 {-kDiagonal, -kDiagonal}};
 }  // namespace
 

@@ -368,7 +368,8 @@ TEST(DefaultHeadTest, ByUidFromTheDefaultHeadsElseTheCardPicture) {
   EXPECT_EQ(config.DefaultHead(7), card);
   for (int i = 0; i < 3; ++i) config.headImageSprites.push_back(std::make_shared<const Engine::Sprite>());
   const std::pair<uint32_t, size_t> cases[] = {{0, 0}, {7, 1}, {8, 2}, {9, 0}, {4294967295u, 0}};
-  for (const auto& [uid, head] : cases) EXPECT_EQ(config.DefaultHead(uid), config.headImageSprites[head]) << uid;
+  for (const auto& [uid, head] : cases)
+    EXPECT_EQ(config.DefaultHead(uid), config.headImageSprites[head]) << uid;
 }
 
 }  // namespace

@@ -115,7 +115,9 @@ std::map<std::string, Strings> LongestContents() {
       {"Battle/Item3/Name", itemNames},
       {"Battle/PreparePanel/Back/TipText", itemTips},
       {"Battle/Barrage/BarrageText", {"这局我要赢！"}},
-      {"Battle/Tips/Text", {name + " 对 " + name + " 使用了 " + Longest(itemNames), name + " 对 自己 使用了 " + Longest(itemNames)}},
+      {"Battle/Tips/Text",
+       {name + " 对 " + name + " 使用了 " + Longest(itemNames),
+        name + " 对 自己 使用了 " + Longest(itemNames)}},
       {"Battle/StartCountDownPanel/StartCountDownTimeText", {"10"}},
       {"Battle/DiePanel/Text", {"对手出局 获胜", "You Died"}},
       {"Battle/GuidePanel/TipMsg", hints},
@@ -141,7 +143,8 @@ std::map<std::string, Strings> LongestContents() {
       {"UserInfo/UserID", {"99999999"}},
       {"UserInfo/Birthday", {"于2027年12月31日诞生"}},
       {"UserInfo/TodayMaxScore", score},
-      {"UserInfo/RatingText", {"摘金", "摘银，可以继续冲击金牌哦", "摘铜，可以继续冲击银牌哦", "50分铜牌，80分银牌，100分摘金"}},
+      {"UserInfo/RatingText",
+       {"摘金", "摘银，可以继续冲击金牌哦", "摘铜，可以继续冲击银牌哦", "50分铜牌，80分银牌，100分摘金"}},
       {"UserInfo/AllWinTimes", {"99999"}},
       {"UserInfo/AllClearTimes", {"999999"}},
       {"UserInfo/AllScore", {"9999999"}},
@@ -149,8 +152,8 @@ std::map<std::string, Strings> LongestContents() {
 }
 
 // Texts that are never drawn: they carry a value for the code (a slot's uid, an item's id).
-const std::set<std::string> kNeverDrawn = {"Battle/PlayerPanel/Uid", "Battle/Item1/ItemId", "Battle/Item2/ItemId",
-                                           "Battle/Item3/ItemId"};
+const std::set<std::string> kNeverDrawn = {"Battle/PlayerPanel/Uid", "Battle/Item1/ItemId",
+                                           "Battle/Item2/ItemId", "Battle/Item3/ItemId"};
 
 struct Label {
   std::string path;
@@ -197,8 +200,9 @@ class LayoutFilesTextTest : public ::testing::Test {
     const bool lines = block.Wrap || content.find('\n') != std::string::npos;
     const auto need = metrics.Measure(content, size, block.Wrap ? static_cast<int>(label.box.X) : 0);
     if (!need) return "no text font";
-    const bool fits = need->X <= label.box.X + 0.5f &&
-                      (lines ? need->Y <= label.box.Y + 0.5f : static_cast<float>(size) <= label.box.Y + 0.5f);
+    const bool fits =
+        need->X <= label.box.X + 0.5f &&
+        (lines ? need->Y <= label.box.Y + 0.5f : static_cast<float>(size) <= label.box.Y + 0.5f);
     if (fits) return "";
     std::ostringstream why;
     why << "\"" << content << "\" at size " << size << " needs " << need->X << " x " << need->Y << " in "

@@ -279,15 +279,16 @@ TEST(TextMetricsTest, FittedSizeIsTheLargestThatFitsBetweenTheMinimumAndTheOwnSi
     int expected;  // 0: below the own size and above the minimum
   };
   const Case cases[] = {
-      {"130", false, {200, 60}, 40},             // fits at its own size
+      {"130", false, {200, 60}, 40},                       // fits at its own size
       {"一二三四五六七八九十一二", false, {192, 46}, 16},  // twelve full-width characters: 16 each
       {"一二三四五六七八九十一二", false, {100, 46}, 12},  // nothing fits: the minimum
-      {"一二三四 五六七八", true, {170, 120}, 40},     // two lines at its own size
-      {"一二三四 五六七八", true, {170, 60}, 0},       // one line of room: smaller
+      {"一二三四 五六七八", true, {170, 120}, 40},         // two lines at its own size
+      {"一二三四 五六七八", true, {170, 60}, 0},           // one line of room: smaller
   };
   for (const Case& c : cases) {
-    Engine::TextBlock block{c.text, 40, Engine::HorizontalAlign::kCenter, Engine::VerticalAlign::kMiddle,
-                            c.wrap, {0, 0, 0, 255}, true, 12};
+    Engine::TextBlock block{
+        c.text, 40, Engine::HorizontalAlign::kCenter, Engine::VerticalAlign::kMiddle, c.wrap, {0, 0, 0, 255},
+        true,   12};
     const int size = metrics.FittedSize(block, c.box);
     if (c.expected > 0)
       EXPECT_EQ(size, c.expected) << c.text << " in " << c.box.X << " x " << c.box.Y;

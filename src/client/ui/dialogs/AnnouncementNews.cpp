@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "client/framework/GameContext.h"
-#include "client/ui/dialogs/UIAnnouncementView.h"
 #include "client/ui/dialogs/UIAnnouncementModel.h"
+#include "client/ui/dialogs/UIAnnouncementView.h"
 #include "client/ui/framework/UISystem.h"
 #include "client/ui/screens/login/UILoginModel.h"
 #include "engine/assets/AssetCatalogue.h"
@@ -22,7 +22,8 @@ std::string Words(const std::string& html) {
   std::string text = Engine::WebView::HtmlToText(html);
   const auto blank = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
   while (!text.empty() && blank(static_cast<unsigned char>(text.back()))) text.pop_back();
-  const auto first = std::find_if_not(text.begin(), text.end(), [&](char c) { return blank(static_cast<unsigned char>(c)); });
+  const auto first = std::find_if_not(text.begin(), text.end(),
+                                      [&](char c) { return blank(static_cast<unsigned char>(c)); });
   return std::string(first, text.end());
 }
 

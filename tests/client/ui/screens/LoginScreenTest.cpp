@@ -138,7 +138,8 @@ TEST_F(LoginScreenTest, ThePrivacyDialogComesUntilAgreedThenTheUpdateNoticeOnce)
 // The log is news when it has words and they are not the ones seen last.
 TEST(AnnouncementNewsTest, OnlyAPageWithUnseenWordsIsNews) {
   Engine::Preferences::Shared().DeleteAll();
-  const std::string log = "<html><head><title>t</title></head><body><h1>1.2.0</h1><p>新增道具</p></body></html>";
+  const std::string log =
+      "<html><head><title>t</title></head><body><h1>1.2.0</h1><p>新增道具</p></body></html>";
   EXPECT_FALSE(Brisko::AnnouncementNews::IsNew("")) << "an empty page";
   EXPECT_FALSE(Brisko::AnnouncementNews::IsNew("<html><body> \n <p></p></body></html>")) << "a placeholder";
   EXPECT_TRUE(Brisko::AnnouncementNews::IsNew(log));
