@@ -129,6 +129,8 @@ TEST_F(LoginScreenTest, ThePrivacyDialogComesUntilAgreedThenTheUpdateNoticeOnce)
   auto* view = notice->GetView<Brisko::UIAnnouncementView>();
   EXPECT_EQ(view->BtnUpdate->Owner()->GetComponent<Engine::UI::Image>()->Tint,
             Brisko::UIAnnouncementModel::kShownTab);
+  world.Frames(2);
+  ASSERT_TRUE(SaveScreenshot("update_notice_on_news.png"));
   world.Tap("CommonLayer/Announcement/BtnClose");
   ASSERT_TRUE(restart());
   world.Frames(3);
