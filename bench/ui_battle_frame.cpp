@@ -14,6 +14,10 @@
 //                     kept: the worst case)
 //   BM_BattleFrame/5  the whole screen of /2 with the board scrolling two pixels every frame: every
 //                     card is drawn again each frame, over the rest of the screen, which holds still
+//   BM_BattleFrame/6  the whole screen of /2 with seats as a long match leaves them: names of twelve
+//                     characters and five-digit scores, drawn at their own sizes (running over)
+//   BM_BattleFrame/7  the same seats with best-fit labels that shrink into their boxes: /7 against
+//                     /6 is what fitting costs
 // The second argument 0 has the renderer keep nothing of one frame for the next (every call made
 // every frame), 1 lets it keep the still part of the frame.
 //   BM_WindowFrame     the whole screen of /2 in a window (the hardware renderer where there is one),
@@ -92,13 +96,19 @@ Engine::UI::Image* Picture(Engine::Widget* w, std::shared_ptr<const Engine::Spri
   return image;
 }
 
-void Label(Engine::Widget* parent, const std::string& text, Engine::RectF rect, int size) {
+void Label(Engine::Widget* parent, const std::string& text, Engine::RectF rect, int size,
+           bool fitted = false) {
   Engine::Widget* w = Place(parent, "Text", rect);
   auto* t = w->AddComponent<Engine::UI::Text>();
   t->Value = text;
   t->FontSize = size;
   t->Tint = {90, 46, 12, 255};
+  t->BestFit = fitted;
+  t->MinFontSize = 12;
 }
+
+// How the seats are labelled: short names, or a long match's names and scores (fitted or not).
+enum class Seats { kShort, kLong, kLongFitted };
 
 // The battle screen's shape: a board of layered cards in a scroll area, and (whole) the rest.
 struct Battle {
@@ -106,7 +116,7 @@ struct Battle {
   std::vector<Card> cards;
   Engine::Widget* layout = nullptr;
 
-  Battle(bool whole, bool turned) {
+  Battle(bool whole, bool turned, Seats seats = Seats::kShort) {
     Configure();
     Engine::Widget* root = scene.CreateRoot("Battle");
     root->Rect = Engine::RectTransform::Stretch();
@@ -116,7 +126,13 @@ struct Battle {
         Engine::Widget* slot =
             Place(root, "PlayerPanel", {20.0f + 106.0f * static_cast<float>(i), 20, 100, 150});
         Picture(slot, Panel(), 24);
-        Label(slot, "玩家" + std::to_string(i + 1), {0, 100, 100, 40}, 24);
+        if (seats == Seats::kShort) {
+          Label(slot, "玩家" + std::to_string(i + 1), {0, 100, 100, 40}, 24);
+        } else {
+          const bool fitted = seats == Seats::kLongFitted;
+          Label(slot, "一二三四五六七八九十一" + std::to_string(i), {0, 100, 100, 40}, 24, fitted);
+          Label(slot, std::to_string(90000 + i), {50, 40, 50, 40}, 30, fitted);
+        }
       }
     }
     Engine::Widget* view = Place(root, "LayoutScrollView", {20, 190, 1040, 1240});
@@ -169,9 +185,9 @@ struct Battle {
 
 void BM_BattleFrame(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
-  const bool whole = kind == 2 || kind == 3 || kind == 5;
+  const bool whole = kind == 2 || kind == 3 || kind >= 5;
   const bool turned = kind == 1 || kind == 3 || kind == 4;
-  Battle battle(whole, turned);
+  Battle battle(whole, turned, kind == 6 ? Seats::kLong : kind == 7 ? Seats::kLongFitted : Seats::kShort);
   Engine::HeadlessBackend backend(kWidth, kHeight);
   backend.Renderer()->SetReuseStillParts(state.range(1) != 0);
   backend.DrawNow();  // the first frame makes the textures
@@ -185,16 +201,23 @@ void BM_BattleFrame(benchmark::State& state) {
     if (kind == 5) battle.layout->Rect.AnchoredPosition = {at.X, at.Y + 3.0f * static_cast<float>(frame % 2)};
     backend.DrawNow();
   }
-  const char* labels[] = {"board of 150",        "board turned and tinted",
-                          "whole screen",        "whole screen, turned and tinted",
-                          "turning every frame", "whole screen, board scrolling"};
+  const char* labels[] = {"board of 150",
+                          "board turned and tinted",
+                          "whole screen",
+                          "whole screen, turned and tinted",
+                          "turning every frame",
+                          "whole screen, board scrolling",
+                          "whole screen, long seats",
+                          "whole screen, long seats fitted"};
   state.SetLabel(std::string(labels[kind]) + (state.range(1) ? "" : ", nothing kept"));
   state.counters["kept"] = static_cast<double>(backend.Renderer()->LastFrame().FromKept);
 }
 BENCHMARK(BM_BattleFrame)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1}})
     ->Args({2, 0})
     ->Args({5, 0})
+    ->Args({6, 0})
+    ->Args({7, 0})
     ->Unit(benchmark::kMicrosecond);
 
 // The whole screen through the window backend: with a GPU renderer nothing is kept, and recording

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Draws the game's pictures: the card atlas, the item icons, the running cow and the medal sheet.
+"""Draws the game's pictures: the card atlas, the item icons, the running cow, the medal sheet and
+the default heads.
 
-Run with Debian's python3 (it has PIL): /usr/bin/python3 scripts/gen_assets.py
+Run with Debian's python3 (it has PIL): /usr/bin/python3 scripts/gen_assets.py [heads]
+(with "heads", only the default heads are drawn).
 Needs fonts-noto-color-emoji and fonts-noto-cjk. The output is committed; the build does not run this.
 
 Every card kind and item kind is told apart by its symbol (an emoji glyph), never by colour alone;
@@ -56,6 +58,20 @@ ITEM_KINDS = [
     (range(16, 17), "\u2600", (38, 166, 154)),      # sunshine
     (range(17, 20), "\U0001F42E", (141, 110, 99)),  # cows
 ]
+
+# Default heads for players without a picture, chosen by uid: animal faces that are no card kind
+# (a head must not be mistaken for a card on the board), each on its own colour.
+HEADS = [
+    ("\U0001F439", (255, 183, 77)),   # hamster
+    ("\U0001F42D", (144, 202, 249)),  # mouse
+    ("\U0001F43A", (178, 223, 219)),  # wolf
+    ("\U0001F99D", (206, 147, 216)),  # raccoon
+    ("\U0001F434", (255, 171, 145)),  # horse
+    ("\U0001F432", (197, 225, 165)),  # dragon
+    ("\U0001F417", (255, 224, 130)),  # boar
+    ("\U0001F994", (159, 168, 218)),  # hedgehog
+]
+HEAD_SIZE = 168
 
 CARD_W, CARD_H = 160, 176
 ATLAS_COLUMNS = 5
@@ -517,7 +533,17 @@ def draw_cows(folder):
     write_sheet("cow", folder, frames, len(frames), (COW_FRAME, COW_FRAME))
 
 
+def draw_heads():
+    """The default heads: round badges with a face, Head_1 .. Head_8 in one sheet."""
+    heads = [("Head_%d" % (i + 1), round_badge(HEAD_SIZE, colour, darker(colour, 0.75), char, int(HEAD_SIZE * 0.62)))
+             for i, (char, colour) in enumerate(HEADS)]
+    write_sheet("UIHeads", os.path.join(ASSETS, "Heads"), heads, 4, (HEAD_SIZE, HEAD_SIZE))
+
+
 def main():
+    if sys.argv[1:] == ["heads"]:
+        draw_heads()
+        return
     cards = [("Pet_%d" % (1001 + i), card_tile(char, colour)) for i, (char, colour) in enumerate(CARDS)]
     write_sheet("UIPets", os.path.join(ASSETS, "Pets"), cards, ATLAS_COLUMNS, (CARD_W, CARD_H))
 
@@ -539,6 +565,7 @@ def main():
     draw_ui_look()
     draw_menu_look()
     draw_battle()
+    draw_heads()
 
 
 if __name__ == "__main__":

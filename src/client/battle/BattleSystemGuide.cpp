@@ -5,6 +5,8 @@
 // Sections: offering and showing a hint; closing it; fingers; the hints an own state or an
 // item-use message brings; the end of a tutorial match.
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "battle/BattleWidgets.h"
@@ -14,6 +16,7 @@
 #include "client/battle/UIBattleView.h"
 #include "client/battle/UITipPanelModel.h"
 #include "client/common/Constant.h"
+#include "client/config/Table.h"
 #include "client/framework/GameContext.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/core/Time.h"
@@ -66,9 +69,19 @@ int32_t ItemStep(int32_t itemId, const quarn::PBPlayerInfo& player) {
 std::string HintText(int32_t index, const std::string& message) {
   if (!message.empty()) return message;
   if (index >= 0 && static_cast<size_t>(index) < Constant::GuideMessage.size())
-    return Constant::GuideMessage[static_cast<size_t>(index)];
+    return Constant::GuideText(index);
   GameContext::LogWarningFormat("[Guide] no hint text for step {0}", index);
   return {};
+}
+
+// How many cards or cows an item of a family in sizes moves: the number its description in the
+// item table states ("把手里的2张牌送给一名对手"), so the hint says what the item says.
+std::optional<int32_t> AmountIn(const std::string& description) {
+  const auto first = description.find_first_of("0123456789");
+  if (first == std::string::npos) return std::nullopt;
+  const auto end = description.find_first_not_of("0123456789", first);
+  const std::string digits = description.substr(first, std::min<size_t>(end - first, 6));
+  return std::stoi(digits);
 }
 
 bool HintOnScreen(const UIBattleView* view) {
@@ -206,6 +219,11 @@ void BattleSystem::OfferCountdownGuide() {
   view->GuidePanelShowTime = Engine::Time::UnixSeconds();
 }
 
+std::optional<int32_t> BattleSystem::ItemAmount(int32_t itemId) const {
+  const sheet::ItemDefine* item = table ? table->GetItemByID(itemId) : nullptr;
+  return item ? AmountIn(item->Description) : std::nullopt;
+}
+
 void BattleSystem::OfferItemGuide(Engine::UI::Button* button, int32_t itemId,
                                   const quarn::PBPlayerInfo& player) {
   UIBattleView* view = View.Get();
@@ -215,8 +233,8 @@ void BattleSystem::OfferItemGuide(Engine::UI::Button* button, int32_t itemId,
   if (step < 0) return;
   // A hint shown before is not shown again, but while it is still on screen its finger goes back
   // to the button that now holds the item.
-  const bool shown =
-      Holds(guides, step) ? step == view->currentGuideIndex && HintOnScreen(view) : isShowGuide(step, "");
+  const bool shown = Holds(guides, step) ? step == view->currentGuideIndex && HintOnScreen(view)
+                                         : isShowGuide(step, Constant::GuideText(step, ItemAmount(itemId)));
   if (shown) ShowFingerGuide(button->Owner()->Find("GuidePanel"));
 }
 

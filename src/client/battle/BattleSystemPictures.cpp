@@ -26,10 +26,8 @@ bool IsWebAddress(const std::string& url) {
 
 }  // namespace
 
-std::shared_ptr<const Engine::Sprite> BattleSystem::DefaultHead() const {
-  if (!configSystem) return nullptr;
-  auto it = configSystem->petsImageSprites.find(Constant::DefaultIconId);
-  return it == configSystem->petsImageSprites.end() ? nullptr : it->second;
+std::shared_ptr<const Engine::Sprite> BattleSystem::DefaultHead(uint32_t uid) const {
+  return configSystem ? configSystem->DefaultHead(uid) : nullptr;
 }
 
 void BattleSystem::ShowHead(Engine::Widget* slot, std::shared_ptr<const Engine::Sprite> sprite) {

@@ -130,10 +130,10 @@ void BattleSystem::ResetSlot(Engine::Widget* slot, const std::string& uid) {
 void BattleSystem::DrawSlot(Engine::Widget* slot, const quarn::PBPlayerInfo& p, bool withScore) {
   Engine::Widget* head = slot->Find("HeadIcon");
   if (p.has_wx_headurl() && !p.wx_headurl().empty()) {
-    ShowHead(slot, DefaultHead());
+    ShowHead(slot, DefaultHead(p.uid()));
     DownLoadImgUserHead(p.wx_headurl(), ImageRef(head ? head->GetComponent<Engine::UI::Image>() : nullptr));
   } else {
-    ShowHead(slot, DefaultHead());
+    ShowHead(slot, DefaultHead(p.uid()));
   }
   W::SetShown(slot->Find("PlayerState"), p.state() == kStateNotReady);
   W::SetText(slot, "Uid", std::to_string(p.uid()));

@@ -81,13 +81,22 @@ const std::vector<std::string> Constant::GuideMessage = {
     "这里可以看到道具的使用信息",
     "倒计时结束会减少1格手牌上限，拿牌就会重置倒计时",
     "游戏中合理使用道具，才能战胜对手哦！现在可以开始游戏，匹配玩家开启真实比拼吧！",
-    "阳光普照道具可以清除自身所有负面buff",
-    "送温暖道具可以把自己手里的N张牌送到一个玩家身上，快来试试吧",
+    "阳光普照道具可以清除自身所有负面效果",
+    "送温暖道具可以把自己手里的{0}张牌送到一个玩家身上，快来试试吧",
     "该道具可以随机麻痹一个玩家，使其一定时间内不能拿牌，快来试试吧",
     "该道具可以在一定时间内不会被其他玩家的道具影响，快来试试吧",
-    "使用迷雾道具会随机遮挡一个玩家的手牌，需要拿取N张牌才能解开迷雾，快来试试吧",
+    "使用迷雾道具会随机遮挡一个玩家的手牌，需要拿取{0}张牌才能解开迷雾，快来试试吧",
     "使用扩充道具会扩充自己的手牌上限哦，快来试试吧",
-    "给随机一个玩家送N只Brisko，该玩家屏幕出现N只Brisko遮挡视线，快来试试吧",
+    "给随机一个玩家送{0}头奶牛，奶牛会在该玩家的牌面上乱跑遮挡视线，快来试试吧",
 };
+
+std::string Constant::GuideText(int32_t index, std::optional<int32_t> amount) {
+  if (index < 0 || static_cast<size_t>(index) >= GuideMessage.size()) return {};
+  std::string text = GuideMessage[static_cast<size_t>(index)];
+  const std::string filler = amount ? std::to_string(*amount) : "几";
+  for (size_t at = text.find(kAmount); at != std::string::npos; at = text.find(kAmount, at + filler.size()))
+    text.replace(at, kAmount.size(), filler);
+  return text;
+}
 
 }  // namespace Brisko

@@ -1,5 +1,6 @@
 #include "client/config/LoadConfigSystem.h"
 
+#include "client/common/Constant.h"
 #include "client/config/ConfigFailureNotice.h"
 #include "client/config/SheetException.h"
 #include "client/framework/GameContext.h"
@@ -91,8 +92,25 @@ Engine::Routine LoadConfigSystem::LoadItemImageSprite() {
     petsImageSprites[card.ID] =
         sprite ? std::make_shared<const Engine::Sprite>(*sprite) : std::make_shared<const Engine::Sprite>();
   }
+  // Without its default heads the game still plays: heads fall back to the card picture.
+  auto heads = catalogue.LoadAssetAsync<Engine::SpriteSheet>(kHeadSheetKey);
+  co_await heads;
+  if (heads->Succeeded()) {
+    headImageSprites.clear();
+    for (const Engine::Sprite& head : heads->Result()->Sprites)
+      headImageSprites.push_back(std::make_shared<const Engine::Sprite>(head));
+  } else {
+    GameContext::LogWarningFormat("[Config] no default heads ({0}); players without a picture share one",
+                                  heads->Error());
+  }
   VELMORA_LOG("------------>resourceImage load success");
   ResourceLoadSuccess = true;
+}
+
+LoadConfigSystem::SpritePtr LoadConfigSystem::DefaultHead(uint32_t uid) const {
+  if (!headImageSprites.empty()) return headImageSprites[uid % headImageSprites.size()];
+  auto it = petsImageSprites.find(Constant::DefaultIconId);
+  return it == petsImageSprites.end() ? nullptr : it->second;
 }
 
 void LoadConfigSystem::GetImageSprite(const std::string& path, ImageRef image) {

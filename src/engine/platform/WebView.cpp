@@ -191,6 +191,14 @@ void WebView::LoadUrl(const std::string& url) {
   _request = HttpClient::Shared().Get(url);
 }
 
+void WebView::ShowPage(const std::string& url, const std::string& html) {
+  _url = url;
+  _request.reset();
+  std::string text = HtmlToText(html);
+  _cache[url] = text;
+  Show(text);
+}
+
 void WebView::Update() {
   if (!_request || !_request->IsDone()) return;
   std::shared_ptr<HttpRequest> done = std::move(_request);

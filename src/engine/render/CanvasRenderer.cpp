@@ -153,7 +153,11 @@ struct CanvasRenderer::Impl final : Canvas {
     // at rest (scale 1) gets glyphs at exactly its pixel size.
     const float grow = scale.Y > 0 ? scale.Y : 1;
     const float s = fit.Scale.X > 0 ? fit.Scale.X : 1;
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.FontSize) * s)));
+    // A best-fit label is fitted in canvas units, whatever the output's size, so it shrinks alike
+    // in every window (and as the layout checks find it).
+    const Vec2 unscaled{box.W / (scale.X > 0 ? scale.X : 1), box.H / grow};
+    const int fontSize = texts->Metrics().FittedSize(text, unscaled);
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * s)));
     const RectF px = fit.Apply(box);
     const int wrap = text.Wrap ? static_cast<int>(px.W / (scale.X > 0 ? scale.X : 1)) : 0;
     const TextRuns::Run* run = texts->Get(text, pixelSize, wrap, frame);

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "engine/core/EngineConfig.h"
-#include "engine/core/Log.h"
 #include "engine/render/EmojiRuns.h"
 
 namespace Engine {
@@ -18,7 +16,6 @@ constexpr uint64_t kIdleFrames = 120;
 
 TextRuns::~TextRuns() {
   CloseAll([](SDL_Texture*) {});
-  if (_ttfInit && TTF_WasInit()) TTF_Quit();
 }
 
 void TextRuns::CloseAll(const std::function<void(SDL_Texture*)>& forget) {
@@ -27,77 +24,21 @@ void TextRuns::CloseAll(const std::function<void(SDL_Texture*)>& forget) {
     SDL_DestroyTexture(run.Texture);
   }
   _runs.clear();
-  for (auto& [size, font] : _fonts)
-    if (font) TTF_CloseFont(font);
-  _fonts.clear();
-  if (_emoji) TTF_CloseFont(_emoji);
-  _emoji = nullptr;
-  _emojiTried = false;
-  _tried = false;
-  _ok = false;
+  _metrics.Reset();
 }
 
 void TextRuns::FollowConfig(const std::function<void(SDL_Texture*)>& forget) {
-  if (_generation == EngineConfig::Generation()) return;
-  _generation = EngineConfig::Generation();
-  CloseAll(forget);
-}
-
-bool TextRuns::EnsureFonts() {
-  if (_tried) return _ok;
-  _tried = true;
-  _generation = EngineConfig::Generation();
-  const FontFile& file = EngineConfig::Current().TextFont;
-  if (file.Path.empty()) {
-    Log::Warning("[Render] no text font configured; text is not drawn");
-    return _ok = false;
-  }
-  if (!_ttfInit) {
-    if (TTF_Init() != 0) {
-      Log::Error(std::string("[Render] SDL_ttf unavailable: ") + TTF_GetError());
-      return _ok = false;
-    }
-    _ttfInit = true;
-  }
-  TTF_Font* probe = TTF_OpenFontIndex(file.Path.c_str(), 16, file.Face);
-  if (!probe) {
-    Log::Error("[Render] cannot open font " + file.Path + ": " + TTF_GetError() + "; text is not drawn");
-    return _ok = false;
-  }
-  _fonts[16] = probe;
-  return _ok = true;
+  if (_metrics.FollowConfig()) CloseAll(forget);
 }
 
 bool TextRuns::FontAvailable() {
-  return EnsureFonts();
-}
-
-TTF_Font* TextRuns::Font(int pixelSize) {
-  if (!EnsureFonts()) return nullptr;
-  pixelSize = std::clamp(pixelSize, 4, 512);
-  auto it = _fonts.find(pixelSize);
-  if (it != _fonts.end()) return it->second;
-  const FontFile& file = EngineConfig::Current().TextFont;
-  TTF_Font* font = TTF_OpenFontIndex(file.Path.c_str(), pixelSize, file.Face);
-  _fonts[pixelSize] = font;
-  return font;
-}
-
-TTF_Font* TextRuns::EmojiFont() {
-  if (!_emojiTried && EnsureFonts()) {
-    _emojiTried = true;
-    const FontFile& file = EngineConfig::Current().EmojiFont;
-    if (file.Path.empty()) return nullptr;
-    _emoji = TTF_OpenFontIndex(file.Path.c_str(), file.FixedSize > 0 ? file.FixedSize : 64, file.Face);
-    if (!_emoji) Log::Warning("[Render] no emoji font (" + file.Path + "): " + TTF_GetError());
-  }
-  return _emoji;
+  return _metrics.FontAvailable();
 }
 
 // One line mixing text and emoji, composed in its final colours; nullptr when it cannot be made.
 SDL_Surface* TextRuns::ComposeLine(TTF_Font* font, const std::vector<TextPiece>& pieces, int pixelSize,
                                    Color colour) {
-  TTF_Font* emoji = EmojiFont();
+  TTF_Font* emoji = _metrics.EmojiFont();
   if (!emoji) return nullptr;
   const int lineHeight = TTF_FontHeight(font);
   const int emojiHeight = std::max(1, pixelSize * 23 / 20);
@@ -143,7 +84,7 @@ const TextRuns::Run* TextRuns::Get(const TextBlock& text, int pixelSize, int wra
     it->second.LastUsed = frame;
     return &it->second;
   }
-  TTF_Font* font = Font(pixelSize);
+  TTF_Font* font = _metrics.Font(pixelSize);
   if (!font) return nullptr;
   TTF_SetFontWrappedAlign(font, text.Align == HorizontalAlign::kLeft    ? TTF_WRAPPED_ALIGN_LEFT
                                 : text.Align == HorizontalAlign::kRight ? TTF_WRAPPED_ALIGN_RIGHT

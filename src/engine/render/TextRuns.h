@@ -11,6 +11,7 @@
 
 #include "engine/render/Canvas.h"
 #include "engine/render/EmojiRuns.h"
+#include "engine/render/TextMetrics.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -45,22 +46,15 @@ class TextRuns {
   // Drops runs not drawn for a while once there are many.
   void Trim(uint64_t frame, const std::function<void(SDL_Texture*)>& forget);
   size_t Size() const { return _runs.size(); }
+  // The fonts the runs are made with, for measuring and fitting labels.
+  TextMetrics& Metrics() { return _metrics; }
 
  private:
-  bool EnsureFonts();
-  TTF_Font* Font(int pixelSize);
-  TTF_Font* EmojiFont();
   SDL_Surface* ComposeLine(TTF_Font* font, const std::vector<TextPiece>& pieces, int pixelSize, Color colour);
   void CloseAll(const std::function<void(SDL_Texture*)>& forget);
 
   SDL_Renderer* _renderer;
-  uint64_t _generation = 0;
-  bool _tried = false;
-  bool _ok = false;
-  bool _ttfInit = false;
-  bool _emojiTried = false;
-  TTF_Font* _emoji = nullptr;
-  std::map<int, TTF_Font*> _fonts;
+  TextMetrics _metrics;
   std::map<std::string, Run> _runs;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
@@ -28,6 +29,7 @@ void RegisterBuiltInComponents() {
   ComponentRegistry::Register<Animator>("Animator");
   ComponentRegistry::Register<SpriteAnimation>("SpriteAnimation");
   ComponentRegistry::Register<Shadow>("Shadow");
+  ComponentRegistry::Register<Outline>("Outline");
   ComponentRegistry::Register<WebView>("WebView");
   ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
   ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");

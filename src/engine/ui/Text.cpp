@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 #include "engine/scene/LayoutReader.h"
 
 namespace Engine::UI {
@@ -14,6 +16,12 @@ void Text::Configure(const nlohmann::json& entry, LayoutReader& reader) {
     FontSize = 36;
   }
   Wrap = reader.Bool(entry, "wrap", false);
+  BestFit = reader.Bool(entry, "bestFit", false);
+  MinFontSize = reader.Int(entry, "minFontSize", BestFit ? std::max(1, FontSize / 2) : 1);
+  if (MinFontSize < 1 || MinFontSize > FontSize) {
+    reader.Error("minFontSize must be 1 to fontSize");
+    MinFontSize = std::max(1, FontSize / 2);
+  }
   const std::string align = reader.String(entry, "align", "center");
   if (align == "left")
     Align = HorizontalAlign::kLeft;
@@ -36,7 +44,11 @@ void Text::Configure(const nlohmann::json& entry, LayoutReader& reader) {
 
 void Text::Draw(Canvas& canvas, const Widget::Geometry& at) const {
   if (Value.empty() || Tint.A == 0) return;
-  canvas.DrawText({Value, FontSize, Align, VAlign, Wrap, Tint}, at.World, at.Content.Scale);
+  canvas.DrawText(Block(), at.World, at.Content.Scale);
+}
+
+TextBlock Text::Block() const {
+  return {Value, FontSize, Align, VAlign, Wrap, Tint, BestFit, MinFontSize};
 }
 
 }  // namespace Engine::UI

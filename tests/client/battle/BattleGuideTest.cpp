@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "client/battle/BattleTestWorld.h"
 #include "client/battle/UIBattleResultModel.h"
@@ -10,6 +13,7 @@
 #include "client/common/Constant.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "server/core/Items.h"
 
 namespace {
 
@@ -397,6 +401,56 @@ TEST_F(GuideEndTest, AWinWithoutPointsOrAReplayEndsWithoutTheClosingScreen) {
     EXPECT_EQ(world.account->User.FinishGuide, c.finishedAfter) << c.what;
     EXPECT_EQ(world.account->forceGuideMode, c.forcedAfter) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The hints of the items that come in sizes say how many cards or cows the held item moves, as the
+// server's rules have it, in the words a player reads.
+TEST(BattleGuideWordingTest, ItemHintsSayHowManyCardsOrCowsTheHeldItemMoves) {
+  for (const int32_t id : {1, 2, 3, 4, 5, 6, 17, 18, 19}) {
+    SCOPED_TRACE("item " + std::to_string(id));
+    BattleTestWorld world;
+    world.account->User.FinishGuide = false;
+    world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "tutor", 2)}, kGuideRoom);
+    world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+    quarn::PBRemoveCardNotify clear;
+    clear.set_room_id(kRoom);
+    clear.set_card_id(1001);
+    world.Send(clear);
+    world.Advance(4.5);
+    quarn::PBPlayerInfo me = Me({id});
+    auto* card = me.add_cards();
+    card->set_id(1002);
+    card->set_count(1);
+    world.MyState(me);
+    Engine::Widget* panel = world.View()->GuidePanel;
+    ASSERT_TRUE(panel->ActiveSelf());
+    const std::string hint = panel->Find("TipMsg")->GetComponent<Engine::UI::Text>()->Value;
+    const BriskoServer::ItemEffect effect = BriskoServer::EffectOf(id);
+    const std::string unit = effect.kind == BriskoServer::ItemKind::kCows ? "头奶牛" : "张牌";
+    EXPECT_NE(hint.find(std::to_string(effect.amount) + unit), std::string::npos) << hint;
+  }
+}
+
+// No text of the tutorial or the item table shows a placeholder, a developer's word or the
+// product's name where a thing is meant.
+TEST(BattleGuideWordingTest, TutorialAndItemTextsReadAsPlayersReadThem) {
+  std::vector<std::string> texts;
+  for (int32_t i = 0; i < static_cast<int32_t>(Brisko::Constant::GuideMessage.size()); ++i) {
+    texts.push_back(Brisko::Constant::GuideText(i));
+    texts.push_back(Brisko::Constant::GuideText(i, 3));
+  }
+  std::ifstream in(std::filesystem::path(BRISKO_SOURCE_DIR) / "data" / "Item.json");
+  for (const auto& row : nlohmann::json::parse(in)) {
+    texts.push_back(row.at("Name").get<std::string>());
+    texts.push_back(row.at("Description").get<std::string>());
+  }
+  for (const std::string& text : texts)
+    for (const char* wrong : {"buff", "Buff", "Brisko", "N张", "N只", "N头", "{", "}"})
+      EXPECT_EQ(text.find(wrong), std::string::npos) << text << " holds " << wrong;
 }
 
 }  // namespace

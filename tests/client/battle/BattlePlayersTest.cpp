@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "client/battle/BattleTestWorld.h"
@@ -320,6 +322,37 @@ TEST_F(BattlePlayersTest, ItemUseMessageNamesUserTargetAndItem) {
   }
 }
 
+// Players without a picture of their own (bots among them) get default heads by uid: a room of
+// bots shows different faces, and a player keeps his face across redraws and rooms.
+TEST_F(BattlePlayersTest, PlayersWithoutAPictureGetDistinctDefaultHeadsByUid) {
+  const auto& heads = world.battle->configSystem->headImageSprites;
+  ASSERT_GE(heads.size(), 4u) << "the shipped default heads";
+  const std::vector<uint32_t> uids = {kMyUid, 9001, 9002, 9003};
+  std::vector<quarn::PBPlayerInfo> players;
+  for (uint32_t uid : uids) players.push_back(Player(uid, uid == kMyUid ? "me" : "Bot", 2));
+  world.EnterRoom(players);
+  std::set<const Engine::Sprite*> faces;
+  for (size_t i = 0; i < uids.size(); ++i) {
+    ASSERT_NE(Head(i), nullptr) << "slot " << i;
+    faces.insert(Head(i).get());
+    EXPECT_EQ(Head(i), world.battle->configSystem->DefaultHead(uids[i]));
+  }
+  EXPECT_EQ(faces.size(), uids.size()) << "four players, four faces";
+  const auto dog = world.battle->configSystem->petsImageSprites.at(1001);
+  EXPECT_EQ(faces.count(dog.get()), 0u) << "no seat shows the card picture";
+
+  // The same players in another order: each keeps his own face.
+  std::reverse(players.begin(), players.end());
+  quarn::PBRoomStateNotify again;
+  again.set_room_id(kRoom);
+  again.set_room_type(1);
+  for (const auto& p : players) *again.add_players() = p;
+  world.Send(again);
+  world.Frames(1);
+  for (size_t i = 0; i < players.size(); ++i)
+    EXPECT_EQ(Head(i), world.battle->configSystem->DefaultHead(players[i].uid())) << "slot " << i;
+}
+
 TEST_F(BattlePlayersTest, HeadPicturesComeOnlyFromWebAddressesAndFailuresKeepTheDefault) {
   BriskoTestSupport::LogLines log;
   quarn::PBPlayerInfo local = Player(8, "file");
@@ -327,12 +360,12 @@ TEST_F(BattlePlayersTest, HeadPicturesComeOnlyFromWebAddressesAndFailuresKeepThe
   quarn::PBPlayerInfo broken = Player(9, "broken");
   broken.set_wx_headurl("http://127.0.0.1:1/head.png");
   world.EnterRoom({Me(), local, broken});
-  const auto fallback = world.battle->configSystem->petsImageSprites.at(1001);
-  EXPECT_EQ(Head(0), fallback) << "no address: the default head";
-  EXPECT_EQ(Head(1), fallback);
+  const auto fallback = [&](uint32_t uid) { return world.battle->configSystem->DefaultHead(uid); };
+  EXPECT_EQ(Head(0), fallback(kMyUid)) << "no address: the default head";
+  EXPECT_EQ(Head(1), fallback(8));
   EXPECT_TRUE(log.Contains("not http or https"));
   ASSERT_TRUE(world.Pump([&] { return log.Contains("head picture download failed"); }));
-  EXPECT_EQ(Head(2), fallback);
+  EXPECT_EQ(Head(2), fallback(9));
 }
 
 TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
@@ -371,7 +404,7 @@ TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
   slowGo = true;
   world.Pump([] { return Engine::HttpClient::Shared().ActiveCount() == 0; });
   world.Frames(3);
-  EXPECT_EQ(Head(2), world.battle->configSystem->petsImageSprites.at(1001));
+  EXPECT_EQ(Head(2), world.battle->configSystem->DefaultHead(9));
   EXPECT_EQ(Head(1)->W, 160) << "a downloaded head is kept for its address";
 
   BriskoTestSupport::LogLines log;
@@ -381,7 +414,7 @@ TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
   world.Send(room);
   ASSERT_TRUE(world.Pump([&] { return log.Contains("picture too large: 20000 x 20000"); }));
   world.Frames(2);
-  EXPECT_EQ(Head(2), world.battle->configSystem->petsImageSprites.at(1001));
+  EXPECT_EQ(Head(2), world.battle->configSystem->DefaultHead(10));
 }
 
 TEST_F(BattlePlayersTest, SlotRedrawnWhileItsHeadIsOnItsWayAsksForThePictureOnce) {

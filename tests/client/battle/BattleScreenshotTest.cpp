@@ -93,3 +93,28 @@ TEST(BattleScreenshotTest, BattleInProgressOutBannerAndResult) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace BattleTest;
+
+// Ten seats as a long match leaves them: three- to five-digit scores, names of twelve characters,
+// bots and players without a picture.
+TEST(BattleScreenshotTest, SeatsWithLongScoresAndNames) {
+  BattleTestWorld world;
+  const char* names[] = {
+      "me", "小红",         "十二个字的名字十二个字的", "Bot 3", "WWWWWWWWWWWW", "阿明", "机器人四号",
+      "",   "player_12345", "一二三四五六七八九十一二"};
+  const int32_t scores[] = {130, 999, 99999, 5, 12345, 0, 870, 1000, 42, 88888};
+  std::vector<quarn::PBPlayerInfo> players;
+  for (uint32_t i = 0; i < 10; ++i)
+    players.push_back(Player(i == 0 ? kMyUid : 9000 + i * 37, names[i], 2, scores[i]));
+  world.EnterRoom(players);
+  const DealtPile pile = Deal(4);
+  world.StartMatch(pile.start, pile.top);
+  world.battle->ReloadPlayerInfos();
+  world.Frames(3);
+  EXPECT_TRUE(SaveScreenshot("seats_long_scores.png"));
+}
+
+}  // namespace

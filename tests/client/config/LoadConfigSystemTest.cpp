@@ -355,3 +355,21 @@ TEST_F(LoadConfigSystemTest, FailedHeadIconDownloadLeavesItAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A head is the same for a uid every time, from the default heads once they are in; before that,
+// or without them, the card picture that heads always had.
+TEST(DefaultHeadTest, ByUidFromTheDefaultHeadsElseTheCardPicture) {
+  Brisko::LoadConfigSystem config;
+  EXPECT_EQ(config.DefaultHead(7), nullptr) << "nothing loaded";
+  auto card = std::make_shared<const Engine::Sprite>();
+  config.petsImageSprites[1001] = card;
+  EXPECT_EQ(config.DefaultHead(7), card);
+  for (int i = 0; i < 3; ++i) config.headImageSprites.push_back(std::make_shared<const Engine::Sprite>());
+  const std::pair<uint32_t, size_t> cases[] = {{0, 0}, {7, 1}, {8, 2}, {9, 0}, {4294967295u, 0}};
+  for (const auto& [uid, head] : cases)
+    EXPECT_EQ(config.DefaultHead(uid), config.headImageSprites[head]) << uid;
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "engine/render/EmojiRuns.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderTestKit.h"
+#include "engine/render/TextMetrics.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"
@@ -221,3 +222,79 @@ TEST_F(CanvasRendererTest, SlicedPicturesKeepTheirCornersAtAnySize) {
     scene.FlushDestroyed();
   }
 }
+
+namespace {
+
+// Columns of the output that hold dark ink, first and last; {-1, -1} when none.
+std::pair<int, int> InkColumns(const Engine::HeadlessBackend& backend) {
+  int first = -1, last = -1;
+  for (int x = 0; x < 540; ++x)
+    for (int y = 0; y < 960; ++y)
+      if (R(backend.PixelAt(x, y)) < 100) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+// A best-fit label shrinks into its box on screen, as TextMetrics finds it; a plain one runs out.
+TEST_F(CanvasRendererTest, BestFitLabelsShrinkIntoTheirBox) {
+  for (const bool bestFit : {false, true}) {
+    SCOPED_TRACE(bestFit ? "best fit" : "plain");
+    Engine::Widget* w = Label("99999", {0, 0}, {0, 0, 0, 255});
+    w->Rect.SizeDelta = {200, 160};
+    auto* text = w->GetComponent<UI::Text>();
+    text->BestFit = bestFit;
+    text->MinFontSize = 20;
+    Engine::HeadlessBackend backend(540, 960);
+    backend.DrawNow();
+    // The box is 200 canvas units wide in the middle of a 1080 canvas drawn at half size.
+    const auto [first, last] = InkColumns(backend);
+    ASSERT_GE(first, 0);
+    if (bestFit) {
+      EXPECT_GE(first, 220);
+      EXPECT_LE(last, 320);
+      Engine::TextMetrics metrics;
+      Engine::TextBlock block = text->Block();
+      const int size = metrics.FittedSize(block, {200, 160});
+      EXPECT_LT(size, 96);
+      EXPECT_TRUE(metrics.Fits(block, size, {200, 160}));
+      EXPECT_FALSE(metrics.Fits(block, size + 1, {200, 160}));
+    } else {
+      EXPECT_LT(first, 220);
+    }
+    scene.DestroyImmediate(w);
+  }
+}
+
+// Best fit keeps a label's own size when it fits, wraps before it shrinks, and stops at the minimum.
+TEST(TextMetricsTest, FittedSizeIsTheLargestThatFitsBetweenTheMinimumAndTheOwnSize) {
+  RenderTestKit::ScopedConfig config{1080, 1920};
+  Engine::TextMetrics metrics;
+  struct Case {
+    const char* text;
+    bool wrap;
+    Engine::Vec2 box;
+    int expected;  // 0: below the own size and above the minimum
+  };
+  const Case cases[] = {
+      {"130", false, {200, 60}, 40},                       // fits at its own size
+      {"一二三四五六七八九十一二", false, {192, 46}, 16},  // twelve full-width characters: 16 each
+      {"一二三四五六七八九十一二", false, {100, 46}, 12},  // nothing fits: the minimum
+      {"一二三四 五六七八", true, {170, 120}, 40},         // two lines at its own size
+      {"一二三四 五六七八", true, {170, 60}, 0},           // one line of room: smaller
+  };
+  for (const Case& c : cases) {
+    Engine::TextBlock block{
+        c.text, 40, Engine::HorizontalAlign::kCenter, Engine::VerticalAlign::kMiddle, c.wrap, {0, 0, 0, 255},
+        true,   12};
+    const int size = metrics.FittedSize(block, c.box);
+    if (c.expected > 0)
+      EXPECT_EQ(size, c.expected) << c.text << " in " << c.box.X << " x " << c.box.Y;
+    else
+      EXPECT_TRUE(size > 12 && size < 40) << c.text << ": " << size;
+  }
+}
+
+}  // namespace

@@ -83,8 +83,9 @@ void LoginWorld::Advance(double seconds) {
 
 bool LoginWorld::LoginScreenReady() {
   auto* login = ui ? ui->GetTop<Brisko::UILoginModel>() : nullptr;
-  if (!login || !Pump([&] { return login->GetIsLoadSuccess() && ui->Models().size() >= 3; })) return false;
-  // The privacy dialog or the update notice lies on top; the player closes it first.
+  if (!login || !Pump([&] { return login->GetIsLoadSuccess() && login->AnnouncementChecked(); }))
+    return false;
+  // The privacy dialog or the update notice may lie on top; the player closes it first.
   for (const char* close : {"CommonLayer/Announcement/BtnClose", "CommonLayer/PrivacyPolicy/BtnAgree"})
     if (Engine::Widget* w = Find(close); w && w->ActiveInHierarchy()) Tap(close);
   return Pump([&] { return ui->Models().size() == 2; });

@@ -25,6 +25,12 @@ void UIAnnouncementModel::OnShow(const Velmora::Core::UI::GeneralShowEvent&) {
   webView = view && view->ScrollView ? view->ScrollView->GetComponent<Engine::WebView>() : nullptr;
 }
 
+void UIAnnouncementModel::ShowNews(const std::string& url, const std::string& html) {
+  auto* view = GetView<UIAnnouncementView>();
+  if (view) Tint(view->BtnUpdate, view->BtnPrivacy);
+  if (Engine::WebView* web = webView.Get()) web->ShowPage(url, html);
+}
+
 void UIAnnouncementModel::OnBtnClick(Engine::UI::Button* button) {
   auto* view = GetView<UIAnnouncementView>();
   if (view && button && button == view->BtnUpdate) {

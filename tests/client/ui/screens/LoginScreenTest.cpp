@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "client/config/LoadConfigSystem.h"
 #include "client/net/SocketSystem.h"
+#include "client/ui/dialogs/AnnouncementNews.h"
 #include "client/ui/dialogs/UIAnnouncementModel.h"
+#include "client/ui/dialogs/UIAnnouncementView.h"
 #include "client/ui/dialogs/UIPrivacyPolicyModel.h"
 #include "client/ui/screens/login/UILoginModel.h"
 #include "client/ui/screens/login/UILoginView.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/WebView.h"
+#include "engine/ui/Image.h"
 #include "support/account/LoginWorld.h"
 #include "support/ui/LogLines.h"
 #include "support/ui/ShippedScreens.h"
@@ -45,6 +53,17 @@ class LoginScreenTest : public ::testing::Test {
     view->LoadConfigSystem = &pictures.loader;
     return view;
   }
+  // Runs frames until pred holds; files and pages arrive from worker threads, so a frame that finds
+  // nothing yet gives them a moment.
+  bool Eventually(const std::function<bool()>& pred) {
+    return world.app->RunUntil(
+        [&] {
+          if (pred()) return true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return false;
+        },
+        3000);
+  }
   UiTestWorld world;
   Pictures pictures;
 };
@@ -61,7 +80,9 @@ TEST_F(LoginScreenTest, TheBarFollowsThePicturesAndTheButtonComesWithTheLastOne)
   pictures.Items(25);
   world.Frames(1);
   EXPECT_FLOAT_EQ(view->LoadResourceSilder->Value(), 0.5f);
-  // The notice goes, so the loading screen shows as a player sees it.
+  // The notice of a first start goes, so the loading screen shows as a player sees it.
+  ASSERT_TRUE(Eventually([&] { return world.ui->GetTop<Brisko::UIAnnouncementModel>() != nullptr; }));
+  ASSERT_TRUE(WaitForView(world, world.ui->GetTop<Brisko::UIAnnouncementModel>()));
   world.Tap("CommonLayer/Announcement/BtnClose");
   world.Frames(1);
   ASSERT_TRUE(SaveScreenshot("login_loading.png"));
@@ -83,17 +104,55 @@ TEST_F(LoginScreenTest, TheBarFollowsThePicturesAndTheButtonComesWithTheLastOne)
 }
 
 // Until the player agrees, every start shows the privacy dialog; agreeing closes it and opens
-// nothing else; from the next start the update notice shows instead.
-TEST_F(LoginScreenTest, ThePrivacyDialogComesUntilAgreedThenTheUpdateNotice) {
+// nothing else; the next start shows the update notice, open on the update log, and later starts
+// show nothing while the log stays the same.
+TEST_F(LoginScreenTest, ThePrivacyDialogComesUntilAgreedThenTheUpdateNoticeOnce) {
   ASSERT_NE(Open(), nullptr);
   EXPECT_EQ(world.ui->ScreenNames(), (std::vector<std::string>{"UILoginModel", "UIPrivacyPolicyModel"}));
   ASSERT_TRUE(WaitForView(world, world.ui->GetTop<Brisko::UIPrivacyPolicyModel>()));
   world.Tap("CommonLayer/PrivacyPolicy/BtnAgree");
   EXPECT_EQ(world.ui->ScreenNames(), (std::vector<std::string>{"UILoginModel"}));
-  world.ui->Close<Brisko::UILoginModel>();
-  world.Frames(1);
-  ASSERT_NE(Open(), nullptr);  // the next start
+  auto restart = [&] {
+    world.ui->Close<Brisko::UILoginModel>();
+    world.Frames(1);
+    if (!Open()) return false;
+    auto* login = world.ui->GetTop<Brisko::UILoginModel>();
+    return Eventually([&] { return login->AnnouncementChecked(); });
+  };
+  ASSERT_TRUE(restart());
   EXPECT_EQ(world.ui->ScreenNames(), (std::vector<std::string>{"UILoginModel", "UIAnnouncementModel"}));
+  auto* notice = world.ui->GetTop<Brisko::UIAnnouncementModel>();
+  ASSERT_TRUE(WaitForView(world, notice));
+  Engine::WebView* page = notice->webView.Get();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Fetches(), 0) << "the packaged log, not the network";
+  EXPECT_NE(page->ShownText().find("首个版本"), std::string::npos) << page->ShownText();
+  auto* view = notice->GetView<Brisko::UIAnnouncementView>();
+  EXPECT_EQ(view->BtnUpdate->Owner()->GetComponent<Engine::UI::Image>()->Tint,
+            Brisko::UIAnnouncementModel::kShownTab);
+  world.Frames(2);
+  ASSERT_TRUE(SaveScreenshot("update_notice_on_news.png"));
+  world.Tap("CommonLayer/Announcement/BtnClose");
+  ASSERT_TRUE(restart());
+  world.Frames(3);
+  EXPECT_EQ(world.ui->ScreenNames(), (std::vector<std::string>{"UILoginModel"})) << "seen already";
+}
+
+// The log is news when it has words and they are not the ones seen last.
+TEST(AnnouncementNewsTest, OnlyAPageWithUnseenWordsIsNews) {
+  Engine::Preferences::Shared().DeleteAll();
+  const std::string log =
+      "<html><head><title>t</title></head><body><h1>1.2.0</h1><p>新增道具</p></body></html>";
+  EXPECT_FALSE(Brisko::AnnouncementNews::IsNew("")) << "an empty page";
+  EXPECT_FALSE(Brisko::AnnouncementNews::IsNew("<html><body> \n <p></p></body></html>")) << "a placeholder";
+  EXPECT_TRUE(Brisko::AnnouncementNews::IsNew(log));
+  Brisko::AnnouncementNews::MarkSeen(log);
+  EXPECT_FALSE(Brisko::AnnouncementNews::IsNew(log)) << "seen";
+  EXPECT_FALSE(Brisko::AnnouncementNews::IsNew("<html><body><h1>1.2.0</h1>\n  <p>新增道具</p></body></html>"))
+      << "the same words in other markup";
+  EXPECT_TRUE(Brisko::AnnouncementNews::IsNew("<html><body><h1>1.3.0</h1><p>新增道具</p></body></html>"))
+      << "a new entry";
+  Engine::Preferences::Shared().DeleteAll();
 }
 
 // A login button pressed before the pictures are in sends nothing until they are.

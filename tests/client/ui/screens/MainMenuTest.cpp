@@ -82,6 +82,10 @@ TEST_F(MainMenuTest, TheContentStaysHiddenUntilTheLoginAndThenShowsVigorMusicAnd
   menu->Init();
   EXPECT_TRUE(menu->MainUIShown());
   EXPECT_EQ(view->PowerTotal->Value, "3/5");
+  // Without a picture the profile button shows the player's own default head, as his seat does.
+  ASSERT_FALSE(menu->configSystem->headImageSprites.empty());
+  EXPECT_EQ(view->UserInfo->Owner()->Find("Head")->GetComponent<Engine::UI::Image>()->SpriteRef,
+            menu->configSystem->DefaultHead(world.account->User.Uid));
   EXPECT_TRUE(view->BtnGuide->Owner()->ActiveSelf());
   const std::string mainKey = Brisko::AudioManager::ClipKey("MainAudio");
   ASSERT_TRUE(world.Pump([&] { return !world.Played().empty(); }));

@@ -91,8 +91,9 @@ TEST_F(ProfileScreensTest, TheProfileShowsTheUsersNumbersAndBirthDate) {
   EXPECT_EQ(view->AllClearTimes->Value, "345");
   EXPECT_EQ(view->AllScore->Value, "6789");
   EXPECT_EQ(view->RatingText->Value, "摘银，可以继续冲击金牌哦");
-  // Without a head picture address the default head is the first card picture.
-  EXPECT_EQ(view->HeadIcon->SpriteRef, world.config->petsImageSprites.at(1001));
+  // Without a head picture address the default head is the one of the player's uid.
+  EXPECT_EQ(view->HeadIcon->SpriteRef, world.config->DefaultHead(10001));
+  EXPECT_NE(view->HeadIcon->SpriteRef, world.config->petsImageSprites.at(1001));
   // The silver medal arrives from the medal sheet.
   ASSERT_TRUE(world.Pump([&] { return view->Rating->Enabled && view->Rating->SpriteRef; }));
   EXPECT_EQ(view->Rating->SpriteRef->Name, "GUI_5");

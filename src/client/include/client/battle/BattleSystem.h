@@ -173,6 +173,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   void OfferItemUseGuide();
   void OfferCountdownGuide();
   void OfferItemGuide(Engine::UI::Button* button, int32_t itemId, const quarn::PBPlayerInfo& player);
+  // The number of cards or cows the item's table row gives, for its hint; none when it states none.
+  std::optional<int32_t> ItemAmount(int32_t itemId) const;
 
   // --- chat hooks ---
   void SendMessage();
@@ -232,8 +234,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   void ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos);
   // The menu music and the main menu's content.
   void ReturnToMenu();
-  // The picture of a head without its own (the card picture of DefaultIconId), or nullptr.
-  std::shared_ptr<const Engine::Sprite> DefaultHead() const;
+  // The picture of a head without its own: the default head of that uid (LoadConfigSystem), or nullptr.
+  std::shared_ptr<const Engine::Sprite> DefaultHead(uint32_t uid) const;
   // Puts a head picture (or none) on the slot's HeadIcon, and forgets any download it waited for.
   void ShowHead(Engine::Widget* slot, std::shared_ptr<const Engine::Sprite> sprite);
   Engine::Routine DownloadHead(std::string url);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +49,13 @@ class Constant {
   // Province name -> the card picture drawn for it; other provinces use DefaultIconId.
   static const std::map<std::string, int32_t> RankImageath;
   static const std::vector<std::string> ShareTalk;
-  // The tutorial's prompts, picked by index.
+  // The tutorial's prompts, picked by index. The hints of items that come in sizes hold the
+  // placeholder kAmount where the item's number of cards or cows goes: see GuideText.
   static const std::vector<std::string> GuideMessage;
+  static inline const std::string kAmount = "{0}";
+  // The prompt of a step as a player reads it: the amount filled in, or when it is not known a
+  // word that reads without it ("几", a few). "" for a step without a prompt.
+  static std::string GuideText(int32_t index, std::optional<int32_t> amount = std::nullopt);
 
   // --- enumerations ---
   enum class MessageType : int32_t { Confirm = 0, Cancel = 1, ConfirmCancel = 2, Yes = 3, No = 4, YesNO = 5 };

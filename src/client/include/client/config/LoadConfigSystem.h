@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/config/Table.h"
 #include "client/framework/BaseSystem.h"
@@ -32,6 +33,8 @@ class LoadConfigSystem : public Velmora::Core::BaseSystem {
 
   static constexpr const char* kSheetFileName = "SheetData.bin";
   static constexpr const char* kCardAtlasKey = "Assets/GameRes/UI/Pets/UIPets";
+  // The default heads of players without a picture of their own.
+  static constexpr const char* kHeadSheetKey = "Assets/GameRes/UI/Heads/UIHeads";
   // What the player is told when the tables or the card pictures cannot be loaded.
   static constexpr const char* kTablesFailedText = " 游戏配置文件损坏，请重新安装游戏";
   static constexpr const char* kPicturesFailedText = " 游戏图片资源加载失败，请重新安装游戏";
@@ -42,6 +45,13 @@ class LoadConfigSystem : public Velmora::Core::BaseSystem {
   std::map<int32_t, SpritePtr> petsImageSprites;
   std::map<std::string, SpritePtr> imageSprites;
   SpritePtr MyHeadIconSprite;
+  // The default heads, in the sheet's order (empty until loaded, or when the sheet is missing).
+  std::vector<SpritePtr> headImageSprites;
+
+  // The head of a player without a picture: one of the default heads, the same for a uid every
+  // time, so the seats of a room tell their players apart; the card picture of
+  // Constant::DefaultIconId while no default head is loaded; nullptr when neither is.
+  SpritePtr DefaultHead(uint32_t uid) const;
 
   void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
 
@@ -50,8 +60,8 @@ class LoadConfigSystem : public Velmora::Core::BaseSystem {
   // picture loading.
   Engine::Routine StartLoadGameConfig(Velmora::Core::BootContextPtr ctx,
                                       Velmora::Core::InitCallback callback);
-  // Fills itemImageSprites (one item at a time) and petsImageSprites (one atlas), then sets
-  // ResourceLoadSuccess.
+  // Fills itemImageSprites (one item at a time), petsImageSprites (one atlas) and
+  // headImageSprites (one sheet, optional), then sets ResourceLoadSuccess.
   Engine::Routine LoadItemImageSprite();
   // Puts the picture with this asset key on the image, loading and caching it on first use.
   void GetImageSprite(const std::string& path, ImageRef image);

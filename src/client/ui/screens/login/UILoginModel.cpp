@@ -6,7 +6,7 @@
 #include "client/common/GamePlayHelperCS.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
-#include "client/ui/dialogs/UIAnnouncementModel.h"
+#include "client/ui/dialogs/AnnouncementNews.h"
 #include "client/ui/dialogs/UIPrivacyPolicyModel.h"
 #include "client/ui/framework/UISystem.h"
 #include "client/ui/screens/login/UILoginView.h"
@@ -59,10 +59,15 @@ void UILoginModel::OnShow(const Velmora::Core::UI::GeneralShowEvent&) {
   SetDebugTips(kInitTips);
   auto* ui = GetUISystem();
   if (!ui) return;
-  if (GamePlayHelperCS::IsOpenPrivacy())
+  if (GamePlayHelperCS::IsOpenPrivacy()) {
     ui->Show<UIPrivacyPolicyModel>();
-  else
-    ui->Show<UIAnnouncementModel>();
+    *_announcementChecked = true;
+  } else if (auto* context = Velmora::Core::GameContext::Instance()) {
+    // The notice comes only with news; an unchanged or empty log shows nothing.
+    context->StartRoutine(AnnouncementNews::ShowIfNew(_announcementChecked));
+  } else {
+    *_announcementChecked = true;
+  }
 }
 
 void UILoginModel::OnBtnClick(Engine::UI::Button* button) {

@@ -56,6 +56,7 @@ void UIMainModel::Init() {
   ReloadPower();
   ShowRankRows();
   if (view && view->PlayerName && account) view->PlayerName->Value = account->User.Name;
+  ShowOwnHead();
   if (!view || !view->MainUI) return;
   CsjADMain* ad = view->MainUI->GetComponent<CsjADMain>();
   if (!ad) {
@@ -65,6 +66,15 @@ void UIMainModel::Init() {
   view->csjAD = ad;
   // The component runs this once, on its first start; a re-login requests no new ad.
   ad->InitConfig([this] { LoadAD(); });
+}
+
+void UIMainModel::ShowOwnHead() {
+  auto* view = GetView<UIMainView>();
+  if (!view || !view->UserInfo || !configSystem || !account || !account->User.HeadUrl.empty()) return;
+  // Without a picture of his own the player sees the head the seats show him with.
+  Engine::Widget* head = view->UserInfo->Owner()->Find("Head");
+  auto* image = head ? head->GetComponent<Engine::UI::Image>() : nullptr;
+  if (auto sprite = configSystem->DefaultHead(account->User.Uid); image && sprite) image->SpriteRef = sprite;
 }
 
 void UIMainModel::InitADScript() {

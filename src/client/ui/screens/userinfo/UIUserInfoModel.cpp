@@ -52,8 +52,7 @@ void UIUserInfoModel::InitUserData() {
   if (!user.HeadUrl.empty()) {
     if (battle) battle->DownLoadImgUserHead(user.HeadUrl, view->HeadIcon);
   } else if (configSystem && view->HeadIcon) {
-    auto it = configSystem->petsImageSprites.find(Constant::DefaultIconId);
-    if (it != configSystem->petsImageSprites.end()) view->HeadIcon->SpriteRef = it->second;
+    if (auto head = configSystem->DefaultHead(user.Uid)) view->HeadIcon->SpriteRef = head;
   }
   // No picture until the medal has loaded; one that cannot be loaded leaves none.
   if (view->Rating) view->Rating->Enabled = false;

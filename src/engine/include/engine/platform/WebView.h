@@ -36,6 +36,8 @@ class WebView final : public ClonableComponent<WebView> {
   // Shows the page at url: from the cache, else fetched (the text appears when it arrives).
   void LoadUrl(const std::string& url);
   void ClearCache() { _cache.clear(); }
+  // Shows a page the caller already holds (a packaged one) as if it had been fetched from url.
+  void ShowPage(const std::string& url, const std::string& html);
   // The address last asked for, and whether its page is still on its way.
   const std::string& Url() const { return _url; }
   bool Loading() const { return _request != nullptr; }

@@ -26,6 +26,9 @@ struct TextBlock {
   VerticalAlign VAlign = VerticalAlign::kMiddle;
   bool Wrap = false;
   Color Colour{0, 0, 0, 255};
+  // Shrinks the font, down to MinFontSize, until the text fits its box (TextMetrics::FittedSize).
+  bool BestFit = false;
+  int MinFontSize = 1;
 };
 
 // What drawables draw on. Rects are canvas units of the widget tree as laid out; the canvas applies

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "client/ui/framework/UIModel.h"
@@ -26,6 +27,9 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
 
   // True once every picture has loaded.
   bool GetIsLoadSuccess() const;
+  // True once the look for news in the update log is over (whether the notice came or not); at
+  // once when the privacy dialog showed instead.
+  bool AnnouncementChecked() const { return *_announcementChecked; }
   void SetTips(const std::string& msg);
   // A progress text meant for whoever debugs the login: logged, and shown only with --debug-text.
   void SetDebugTips(const std::string& msg);
@@ -37,6 +41,9 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
   std::string userName;
   bool flag = false;
   AccountSystem* account = nullptr;
+
+ private:
+  std::shared_ptr<bool> _announcementChecked = std::make_shared<bool>(false);
 };
 
 }  // namespace Brisko

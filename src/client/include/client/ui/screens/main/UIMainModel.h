@@ -47,6 +47,8 @@ class UIMainModel final : public Velmora::Core::UI::UIModel {
   void Init();
   // After Init: sends a reward still waiting, and arms the one reload of an ad that never came.
   void InitADScript();
+  // The profile button's head: the player's default head when he has no picture of his own.
+  void ShowOwnHead();
   // Writes the vigor as "now/max".
   void ReloadPower();
   // Fills the province rows, making them on the first call (and for entries beyond those made).
