@@ -162,9 +162,13 @@ void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {
   const std::string url = GameServerAddress::Resolve();
   heartBeatTime = lastAckTime = Engine::Time::UnixSeconds();
   if (!socket) return;
+  // From here until the answer the server does not know the player on this line, even in the frames
+  // where the socket is already open but the connect callback has not run yet.
+  _loginConnecting = true;
   socket->TryConnect(url, [loginReq, url](int code, const std::string& err) {
     AccountSystem* self = AccountSystem::Instance();
     if (!self) return;
+    self->_loginConnecting = false;
     if (code != 0) {
       // Nothing went out, so no answer is awaited; the box below says what happened.
       self->_loginSentAt.reset();
@@ -187,6 +191,7 @@ void AccountSystem::LoginRequestSent(const quarn::PBLoginREQ& req, const std::st
 
 void AccountSystem::OnLogin(int, const quarn::PBLoginACK* ack) {
   _loginSentAt.reset();
+  _loginConnecting = false;
   _loginResends = 0;
   const quarn::PBLoginACK answer = ack ? *ack : quarn::PBLoginACK();
   if (LoginPos == ::Brisko::LoginPos::kGameEntry) {

@@ -108,8 +108,8 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   // kSilenceSeconds is sent again, and when that one goes unanswered too the player is told, with the
   // server's address. The re-login's flag is cleared then, so the watch is not silenced for good.
   void CheckLoginDeadline();
-  // Whether a login request has been sent and not answered yet.
-  bool LoginPending() const { return _loginSentAt.has_value(); }
+  // Whether a login is under way: connecting for it, or its request sent and not answered yet.
+  bool LoginPending() const { return _loginConnecting || _loginSentAt.has_value(); }
 
   // The bug-report lines of this run (SessionJournal.h).
   SessionJournal& Journal() { return _journal; }
@@ -177,6 +177,7 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   SessionJournal _journal;
   // The unanswered login request: when it went, to where, and how often it was sent again.
   std::optional<int64_t> _loginSentAt;
+  bool _loginConnecting = false;
   quarn::PBLoginREQ _pendingLogin;
   std::string _pendingLoginUrl;
   int _loginResends = 0;
