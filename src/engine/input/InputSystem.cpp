@@ -130,13 +130,15 @@ void InputSystem::PointerMove(Vec2 point) {
   _lastPoint = point;
   if (!_pointerDown || !_dragWidget.Get()) return;
   if (!_dragging) {
-    // A slider follows at once; a scroll area takes over only after the pointer really moved,
-    // and then from where the press began, so the wobble before is not lost.
-    const bool immediate = _dragTarget == _pressedTarget;
+    // A slider follows at once; anything else (a scroll area, a switch) takes over only after the
+    // pointer really moved, and then from where the press began, so the wobble before is not lost.
+    const bool immediate = _dragTarget == _pressedTarget && _pressedTarget->FollowsAtOnce();
     if (!immediate && Distance(point, _pressPoint) < kDragThreshold) return;
     _dragging = true;
     if (!immediate) delta = {point.X - _pressPoint.X, point.Y - _pressPoint.Y};
   }
+  // A release where the pointer already was moves nothing.
+  if (delta.X == 0 && delta.Y == 0) return;
   Deliver("drag", [&] { _dragTarget->OnDrag(point, delta); });
 }
 

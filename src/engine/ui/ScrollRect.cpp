@@ -24,13 +24,13 @@ void ScrollRect::OnDrag(Vec2, Vec2 delta) {
 
 namespace {
 // How far the content may move on one axis: it may not uncover the viewport's start edge, nor its
-// end edge when it is longer than the viewport.
+// end edge. Content no longer than the viewport has nowhere to scroll and stays where the layout put
+// it; content already past its bounds is never pulled back at a jump, only moved toward them.
 float Clamp(float offset, float viewStart, float viewLen, float contentStart, float contentLen) {
-  const float newStart = contentStart + offset;
-  const float minStart = viewStart + std::min(0.0f, viewLen - contentLen);
-  const float maxStart = viewStart;
-  const float clamped = std::clamp(newStart, minStart, std::max(minStart, maxStart));
-  return clamped - contentStart;
+  if (offset == 0 || contentLen <= viewLen) return 0;
+  const float minStart = std::min(viewStart + viewLen - contentLen, contentStart);
+  const float maxStart = std::max(viewStart, contentStart);
+  return std::clamp(contentStart + offset, minStart, maxStart) - contentStart;
 }
 }  // namespace
 
@@ -39,14 +39,17 @@ void ScrollRect::ScrollBy(Vec2 delta) {
   if (!content || !Owner()) return;
   const Widget::Geometry view = Owner()->ComputeGeometry();
   const Widget::Geometry inner = content->ComputeGeometry();
-  // Work in the viewport's own space, where the content's anchored position lives.
+  // Bounds are compared on the canvas, where the content's own scale shows; the move is then taken
+  // into the viewport's space, where the content's anchored position lives.
   const float sx = view.Content.Scale.X == 0 ? 1 : view.Content.Scale.X;
   const float sy = view.Content.Scale.Y == 0 ? 1 : view.Content.Scale.Y;
-  Vec2 move{Horizontal ? delta.X / sx : 0, Vertical ? delta.Y / sy : 0};
-  move.X = Clamp(move.X, view.Local.X, view.Local.W, inner.Local.X, inner.Local.W);
-  move.Y = Clamp(move.Y, view.Local.Y, view.Local.H, inner.Local.Y, inner.Local.H);
-  content->Rect.AnchoredPosition.X += move.X;
-  content->Rect.AnchoredPosition.Y += move.Y;
+  // An axis that does not scroll is left alone, however its content lies.
+  const float moveX =
+      Horizontal ? Clamp(delta.X, view.World.X, view.World.W, inner.World.X, inner.World.W) / sx : 0;
+  const float moveY =
+      Vertical ? Clamp(delta.Y, view.World.Y, view.World.H, inner.World.Y, inner.World.H) / sy : 0;
+  content->Rect.AnchoredPosition.X += moveX;
+  content->Rect.AnchoredPosition.Y += moveY;
 }
 
 }  // namespace Engine::UI

@@ -197,6 +197,95 @@ TEST_F(InputSystemTest, DraggingAListScrollsItAndIsNoClick) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The battle board: a viewport that scrolls only vertically, its content smaller than the viewport
+// on both axes, offset and scaled inside it, with a card button on it.
+class FixedBoardTest : public InputSystemTest {
+ protected:
+  Widget* AddTopLeft(Widget* parent, const std::string& name, Vec2 pos, Vec2 size) {
+    Widget* w = parent->CreateChild(name);
+    w->Rect.AnchorMin = w->Rect.AnchorMax = {0, 0};
+    w->Rect.Pivot = {0, 0};
+    w->Rect.AnchoredPosition = pos;
+    w->Rect.SizeDelta = size;
+    return w;
+  }
+
+  Widget* view = [this] {
+    Widget* v = AddTopLeft(root, "LayoutScrollView", {0, 452}, {1080, 1140});
+    v->AddComponent<UI::Image>();
+    auto* scroll = v->AddComponent<UI::ScrollRect>();
+    scroll->ContentPath = "Layout";
+    scroll->Vertical = true;
+    scroll->Horizontal = false;
+    return v;
+  }();
+  Widget* board = [this] {
+    Widget* b = AddTopLeft(view, "Layout", {71, 8}, {1080, 1236});
+    b->Rect.Scale = {0.92f, 0.92f};
+    return b;
+  }();
+  int clicks = 0;
+  Widget* card = [this] {
+    Widget* c = AddTopLeft(board, "card", {300, 400}, {106, 120});
+    c->AddComponent<UI::Image>();
+    c->AddComponent<UI::Button>()->OnClick.Add(Engine::Delegate<void()>::FromCallable([this] { ++clicks; }));
+    return c;
+  }();
+};
+
+// A press and release on the board's empty space, with or without a wobble or a drag, leaves every
+// card where it is, and the card is then hit where it is drawn.
+TEST_F(FixedBoardTest, ABoardThatCannotScrollNeverMoves) {
+  struct Gesture {
+    const char* what;
+    std::vector<Vec2> moves;  // from the press point
+  };
+  const Gesture gestures[] = {
+      {"a tap", {}},
+      {"a wobble below the drag threshold", {{5, 3}, {-4, 6}}},
+      {"a drag sideways", {{-300, 0}}},
+      {"a drag up and down", {{0, -200}, {0, 300}}},
+  };
+  const Vec2 empty{40, 500};
+  ASSERT_EQ(input.Raycast(empty).Target, view->GetComponent<UI::ScrollRect>()) << "the fixture's empty spot";
+  const Vec2 cardAt = Centre(card);
+  for (const Gesture& g : gestures) {
+    input.PointerDown(empty);
+    for (Vec2 m : g.moves) input.PointerMove({empty.X + m.X, empty.Y + m.Y});
+    const Vec2 last = g.moves.empty() ? Vec2{0, 0} : g.moves.back();
+    input.PointerUp({empty.X + last.X, empty.Y + last.Y});
+    EXPECT_EQ(board->Rect.AnchoredPosition, (Vec2{71, 8})) << g.what;
+    EXPECT_EQ(Centre(card), cardAt) << g.what;
+  }
+  input.Tap(cardAt);
+  EXPECT_EQ(clicks, 1);
+}
+
+// On a list that does scroll, a press and release in place is a tap: it neither scrolls nor pulls
+// content that lies past its bounds back at a jump.
+TEST_F(InputSystemTest, ATapOnAScrollAreaDoesNotMoveItsContent) {
+  Widget* list = root->CreateChild("List");
+  list->Rect.SizeDelta = {400, 400};
+  list->AddComponent<UI::Image>();
+  list->AddComponent<UI::ScrollRect>();
+  Widget* content = list->CreateChild("Content");
+  content->Rect.AnchorMin = content->Rect.AnchorMax = {0.5f, 0};
+  content->Rect.Pivot = {0.5f, 0};
+  content->Rect.SizeDelta = {400, 2000};
+  content->Rect.AnchoredPosition = {0, 30};  // pulled a little past its start
+  const Vec2 at = Centre(list);
+  input.Tap(at);
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, 30}));
+  input.PointerDown(at);
+  input.PointerMove({at.X, at.Y - 8});
+  input.PointerUp({at.X, at.Y - 8});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, 30})) << "a wobble is a tap";
+  input.PointerDown(at);
+  input.PointerMove({at.X, at.Y - 100});
+  input.PointerUp({at.X, at.Y - 100});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, -70})) << "a real drag scrolls by its length";
+}
+
 TEST_F(InputSystemTest, ASliderFollowsThePointer) {
   Widget* w = root->CreateChild("Volume");
   w->Rect.SizeDelta = {1000, 40};  // x from 40 to 1040

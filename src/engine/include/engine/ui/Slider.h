@@ -16,6 +16,7 @@ class Slider final : public ClonableComponent<Slider, Selectable> {
   void OnPointerDown(Vec2 point) override;
   void OnDrag(Vec2 point, Vec2 delta) override;
   bool WantsDrag() const override { return true; }
+  bool FollowsAtOnce() const override { return true; }
   void Start() override { ShowFill(); }
 
   float Value() const { return _value; }
