@@ -135,6 +135,23 @@ TEST_F(BattleLifecycleTest, PrivateRoomGoesBackToThePreparePanelWithItsPlayers) 
 
 // The end banner writes over the out banner's text; a player who is out in the next round of the
 // private room is told he is out, not that he won the last one.
+// The match is over once its end comes: the pick countdown does not tick on under the win banner.
+TEST_F(BattleLifecycleTest, TheEndStopsThePickCountdown) {
+  Play(3);  // solo
+  world.AlignToSecond();
+  quarn::PBPlayerInfo me = Player(kMyUid, "me", 2, 40);
+  me.set_nextpicktime(static_cast<int32_t>(world.Now() + 9));
+  world.MyState(me);
+  world.Frames(1);
+  ASSERT_EQ(world.View()->Countdown->Value, "00:09");
+  world.Send(End(3, {{kMyUid, 40}}));
+  ASSERT_TRUE(world.View()->DiePanel->ActiveSelf()) << "the win banner";
+  EXPECT_EQ(world.View()->Countdown->Value, "");
+  world.Advance(1.5);
+  EXPECT_EQ(world.View()->Countdown->Value, "");
+  EXPECT_EQ(world.View()->DieCountdownTime, 0);
+}
+
 TEST_F(BattleLifecycleTest, NextRoundsOutBannerSaysOutAgain) {
   Play(2);
   world.Send(End(2, {{kMyUid, 20}, {7, 10}}));

@@ -227,6 +227,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   Engine::Widget* SlotOf(uint32_t uid) const;
   // The end banner: victory or "You Died" when this player has the best score.
   void ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos);
+  // No pick countdown runs for a player who is out, nor once the match has ended.
+  void StopPickCountdown();
   // The menu music and the main menu's content.
   void ReturnToMenu();
   // The picture of a head without its own (the card picture of DefaultIconId), or nullptr.
