@@ -4,6 +4,7 @@
 
 #include "engine/scene/LayoutReader.h"
 #include "engine/scene/Widget.h"
+#include "engine/ui/Image.h"
 
 namespace Engine::UI {
 
@@ -50,6 +51,60 @@ void ScrollRect::ScrollBy(Vec2 delta) {
       Vertical ? Clamp(delta.Y, view.World.Y, view.World.H, inner.World.Y, inner.World.H) / sy : 0;
   content->Rect.AnchoredPosition.X += moveX;
   content->Rect.AnchoredPosition.Y += moveY;
+}
+
+namespace {
+constexpr float kBarThickness = 10;
+constexpr float kBarInset = 6;
+constexpr float kBarMinLength = 48;
+constexpr Color kBarTint{90, 60, 30, 120};
+
+// Where the bar lies along one axis of a viewport of length viewLen (its own units): its length and
+// its offset from the start, for content of contentLen starting at contentStart (canvas units).
+std::pair<float, float> BarSpan(float viewLen, float viewStart, float viewWorldLen, float contentStart,
+                                float contentLen) {
+  const float length = std::clamp(viewLen * viewWorldLen / contentLen, std::min(kBarMinLength, viewLen), viewLen);
+  const float travel = contentLen - viewWorldLen;
+  const float progress = travel > 0 ? std::clamp((viewStart - contentStart) / travel, 0.0f, 1.0f) : 0.0f;
+  return {length, progress * (viewLen - length)};
+}
+}  // namespace
+
+void ScrollRect::ShowIndicator() {
+  Widget* content = Content();
+  if (!Owner() || !content) return;
+  const Widget::Geometry view = Owner()->ComputeGeometry();
+  const Widget::Geometry inner = content->ComputeGeometry();
+  const bool down = Vertical && inner.World.H > view.World.H + 0.5f;
+  const bool across = !down && Horizontal && inner.World.W > view.World.W + 0.5f;
+  Widget* bar = Owner()->Find(kIndicatorName);
+  if (!down && !across) {
+    if (bar) bar->SetActive(false);
+    return;
+  }
+  if (!bar) {
+    bar = Owner()->CreateChild(kIndicatorName);
+    auto* image = bar->AddComponent<Image>();
+    image->RaycastTarget = false;
+    image->Tint = kBarTint;
+  }
+  bar->SetActive(true);
+  // Over the content, whatever was added to the viewport since.
+  if (bar->SiblingIndex() + 1 != Owner()->Children().size()) bar->SetAsLastSibling();
+  const RectF own = Owner()->LocalRect();
+  if (down) {
+    const auto [length, offset] = BarSpan(own.H, view.World.Y, view.World.H, inner.World.Y, inner.World.H);
+    bar->Rect.AnchorMin = bar->Rect.AnchorMax = {1, 0};
+    bar->Rect.Pivot = {1, 0};
+    bar->Rect.SizeDelta = {kBarThickness, length};
+    bar->Rect.AnchoredPosition = {-kBarInset, offset};
+  } else {
+    const auto [length, offset] = BarSpan(own.W, view.World.X, view.World.W, inner.World.X, inner.World.W);
+    bar->Rect.AnchorMin = bar->Rect.AnchorMax = {0, 1};
+    bar->Rect.Pivot = {0, 1};
+    bar->Rect.SizeDelta = {length, kBarThickness};
+    bar->Rect.AnchoredPosition = {offset, -kBarInset};
+  }
 }
 
 }  // namespace Engine::UI

@@ -5,7 +5,9 @@
 #include "client/battle/UIBattleResultModel.h"
 #include "client/battle/UIBattleResultView.h"
 #include "client/ui/dialogs/UIConfirmBoxModel.h"
+#include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -150,6 +152,45 @@ TEST_F(BattleLifecycleTest, TheEndStopsThePickCountdown) {
   world.Advance(1.5);
   EXPECT_EQ(world.View()->Countdown->Value, "");
   EXPECT_EQ(world.View()->DieCountdownTime, 0);
+}
+
+// Escape on the battle screen asks first; Escape again takes the question back, OK leaves the room.
+TEST_F(BattleLifecycleTest, EscapeAsksBeforeLeavingTheBattle) {
+  using Key = Engine::InputSystem::Key;
+  Play(1);
+  const auto question = [&]() -> Brisko::UIConfirmBoxView* {
+    auto* box = world.ui->GetTop<Brisko::UIConfirmBoxModel>();
+    return box && world.Pump([&] { return box->View() && box->View()->Started(); })
+               ? box->GetView<Brisko::UIConfirmBoxView>()
+               : nullptr;
+  };
+  world.input->KeyDown(Key::kEscape);
+  Brisko::UIConfirmBoxView* box = question();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->MessageText->Value, Brisko::UIBattleModel::kLeaveQuestion);
+  world.input->KeyDown(Key::kEscape);
+  world.Frames(2);
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIConfirmBoxModel>(), nullptr);
+  EXPECT_NE(world.ui->GetTop<Brisko::UIBattleModel>(), nullptr) << "still in the battle";
+  EXPECT_TRUE(world.Requests<quarn::PBLeaveRoomREQ>().empty());
+
+  world.input->KeyDown(Key::kEscape);
+  box = question();
+  ASSERT_NE(box, nullptr);
+  world.Tap(box->BtnOK->Owner());
+  EXPECT_TRUE(world.WaitForRequests<quarn::PBLeaveRoomREQ>(1));
+}
+
+// Enter in the chat line sends it, like the send button, and the line stays ready for the next one.
+TEST_F(BattleLifecycleTest, EnterSendsTheChatLine) {
+  Play(1);
+  world.Tap(world.View()->InputMsg->Owner());
+  world.input->TextInput("加油");
+  world.input->KeyDown(Engine::InputSystem::Key::kEnter);
+  ASSERT_TRUE(world.WaitForRequests<quarn::PBSendMsgREQ>(1));
+  EXPECT_EQ(world.Requests<quarn::PBSendMsgREQ>()[0].msg(), "加油");
+  EXPECT_EQ(world.View()->InputMsg->Value(), "");
+  EXPECT_EQ(world.input->Focused(), world.View()->InputMsg);
 }
 
 TEST_F(BattleLifecycleTest, NextRoundsOutBannerSaysOutAgain) {

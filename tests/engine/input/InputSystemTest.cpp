@@ -286,6 +286,99 @@ TEST_F(InputSystemTest, ATapOnAScrollAreaDoesNotMoveItsContent) {
   EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, -70})) << "a real drag scrolls by its length";
 }
 
+// The wheel scrolls the list under the pointer, notch by notch, and nothing that cannot scroll.
+TEST_F(FixedBoardTest, TheWheelScrollsTheListUnderThePointerOnly) {
+  Widget* list = AddTopLeft(root, "List", {0, 0}, {1080, 400});
+  list->AddComponent<UI::Image>();
+  list->AddComponent<UI::ScrollRect>();
+  Widget* content = AddTopLeft(list, "Content", {0, 0}, {1080, 2000});
+  AddButton(content, "Row", {0, 0}, &clicks);  // rows of buttons, as in a ranking
+  input.Wheel({540, 200}, {0, -2});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, -2 * Engine::InputSystem::kWheelStep}));
+  input.Wheel({540, 200}, {0, 1});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, -Engine::InputSystem::kWheelStep}));
+  input.Wheel({540, 200}, {0, 30});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, 0})) << "the start stays covered";
+  input.Wheel(Centre(card), {0, -3});
+  EXPECT_EQ(board->Rect.AnchoredPosition, (Vec2{71, 8})) << "the board has nowhere to scroll";
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, 0})) << "only the list under the pointer";
+  EXPECT_EQ(clicks, 0);
+}
+
+// A list longer than its viewport shows a bar along its edge, at the top while the start is in view
+// and at the bottom at the end; a list that fits shows none.
+TEST_F(InputSystemTest, AListThatHoldsMoreThanItShowsSaysSoWithABar) {
+  Widget* list = root->CreateChild("List");
+  list->Rect.SizeDelta = {400, 400};
+  list->AddComponent<UI::Image>();
+  auto* scroll = list->AddComponent<UI::ScrollRect>();
+  Widget* content = list->CreateChild("Content");
+  content->Rect.AnchorMin = content->Rect.AnchorMax = {0.5f, 0};
+  content->Rect.Pivot = {0.5f, 0};
+  content->Rect.SizeDelta = {400, 1600};  // four viewports long
+  scroll->ShowIndicator();
+  Widget* bar = list->Find(UI::ScrollRect::kIndicatorName);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->ActiveSelf());
+  const Engine::RectF view = list->WorldRect();
+  Engine::RectF at = bar->WorldRect();
+  EXPECT_FLOAT_EQ(at.Y, view.Y) << "the start is in view";
+  EXPECT_FLOAT_EQ(at.H, view.H / 4);
+  EXPECT_GT(at.X, view.X + view.W / 2) << "along the right edge";
+  EXPECT_FALSE(bar->GetComponent<UI::Image>()->RaycastTarget) << "it catches no press";
+  EXPECT_EQ(bar->SiblingIndex(), 1u) << "drawn over the content";
+
+  scroll->ScrollBy({0, -5000});
+  scroll->ShowIndicator();
+  at = bar->WorldRect();
+  EXPECT_FLOAT_EQ(at.Y + at.H, view.Y + view.H) << "the end is in view";
+
+  content->Rect.SizeDelta = {400, 300};
+  content->Rect.AnchoredPosition = {0, 0};
+  scroll->ShowIndicator();
+  EXPECT_FALSE(bar->ActiveSelf()) << "all of it is in view";
+}
+
+// Enter goes to the focused field: one that acts on it gets its text and keeps the focus for the
+// next line; one that does not ends its edit and lets the screen have the key, as it has Escape.
+// While the IME composes, both keys are the IME's.
+TEST_F(InputSystemTest, EnterSubmitsTheFocusedFieldAndOtherKeysGoToTheScreens) {
+  std::vector<Engine::InputSystem::Key> keys;
+  input.SetKeyHandler([&](Engine::InputSystem::Key k) { keys.push_back(k); });
+  auto addField = [&](const std::string& name, Vec2 pos) {
+    Widget* w = root->CreateChild(name);
+    w->Rect.AnchoredPosition = pos;
+    w->Rect.SizeDelta = {400, 100};
+    w->AddComponent<UI::Image>();
+    return w->AddComponent<UI::InputField>();
+  };
+  UI::InputField* chat = addField("Chat", {0, -300});
+  UI::InputField* name = addField("Name", {0, 300});
+  std::vector<std::string> sent;
+  chat->OnSubmit.Add(Engine::Delegate<void(const std::string&)>::FromCallable(
+      [&](const std::string& text) { sent.push_back(text); }));
+
+  input.Tap(Centre(chat->Owner()));
+  input.TextInput("hello");
+  input.TextEditing("ni");
+  input.KeyDown(Engine::InputSystem::Key::kEnter);
+  EXPECT_TRUE(sent.empty()) << "the IME takes Enter while it composes";
+  input.TextEditing("");
+  input.KeyDown(Engine::InputSystem::Key::kEnter);
+  EXPECT_EQ(sent, std::vector<std::string>{"hello"});
+  EXPECT_EQ(input.Focused(), chat);
+  EXPECT_TRUE(keys.empty()) << "the field took the key";
+
+  input.Tap(Centre(name->Owner()));
+  input.KeyDown(Engine::InputSystem::Key::kEnter);
+  EXPECT_EQ(input.Focused(), nullptr);
+  input.KeyDown(Engine::InputSystem::Key::kEscape);
+  input.KeyDown(Engine::InputSystem::Key::kEnter);
+  EXPECT_EQ(keys, (std::vector<Engine::InputSystem::Key>{Engine::InputSystem::Key::kEnter,
+                                                         Engine::InputSystem::Key::kEscape,
+                                                         Engine::InputSystem::Key::kEnter}));
+}
+
 TEST_F(InputSystemTest, ASliderFollowsThePointer) {
   Widget* w = root->CreateChild("Volume");
   w->Rect.SizeDelta = {1000, 40};  // x from 40 to 1040
