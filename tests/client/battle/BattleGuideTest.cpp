@@ -181,6 +181,23 @@ TEST_F(BattleGuideTest, AHintHidesNothingItsStepNeeds) {
     EXPECT_FALSE(hides(card->WorldRect())) << "hint 3 hides a free card at " << card->WorldRect().Y;
 }
 
+// A card freed while a hint is on screen, right where the hint lies, makes the hint move off it.
+TEST_F(BattleGuideTest, AHintMovesOffACardFreedBeneathIt) {
+  StartTutorial();
+  ASSERT_TRUE(HintShown());
+  ASSERT_EQ(Panel()->Rect.AnchoredPosition.Y, -542.0f) << "nothing to hide at first";
+  quarn::PBRoomCardUpdateNotify update;
+  update.set_room_id(kRoom);
+  update.set_remove_index(99);
+  for (const auto& q : FourCorners(4, 15, 1002, 2, 0)) *update.add_pos() = q;
+  world.Send(update);
+  ASSERT_TRUE(world.Pump([&] { return world.Card(2) != nullptr; }));
+  const Engine::RectF card = world.Card(2)->WorldRect(), panel = Panel()->WorldRect();
+  EXPECT_FALSE(panel.X < card.X + card.W && card.X < panel.X + panel.W && panel.Y < card.Y + card.H &&
+               card.Y < panel.Y + panel.H)
+      << "the hint at " << panel.Y << ".." << panel.Y + panel.H << " hides the card at " << card.Y;
+}
+
 // The sunshine hint comes while the player is paralysed: its finger on the item leaves the paralysis
 // text readable.
 TEST_F(BattleGuideTest, TheItemFingerLeavesTheParalysisTextInSight) {
