@@ -219,7 +219,8 @@ void TapLogin::LoginWithTapTap(std::function<void(const TapUser&)> onSuccess,
   Shared().prompt = WeakWidget(root);
   auto* prompt = root->GetComponent<SignInPrompt>();
   // Ready to type: a desktop player need not click into the nickname first.
-  if (InputSystem* input = InputSystem::Current(); input && prompt->Nickname) input->SetFocus(prompt->Nickname);
+  if (InputSystem* input = InputSystem::Current(); input && prompt->Nickname)
+    input->SetFocus(prompt->Nickname);
   prompt->OnSuccess = std::move(onSuccess);
   prompt->OnFailure = std::move(onFailure);
 }

@@ -63,7 +63,8 @@ constexpr Color kBarTint{90, 60, 30, 120};
 // its offset from the start, for content of contentLen starting at contentStart (canvas units).
 std::pair<float, float> BarSpan(float viewLen, float viewStart, float viewWorldLen, float contentStart,
                                 float contentLen) {
-  const float length = std::clamp(viewLen * viewWorldLen / contentLen, std::min(kBarMinLength, viewLen), viewLen);
+  const float length =
+      std::clamp(viewLen * viewWorldLen / contentLen, std::min(kBarMinLength, viewLen), viewLen);
   const float travel = contentLen - viewWorldLen;
   const float progress = travel > 0 ? std::clamp((viewStart - contentStart) / travel, 0.0f, 1.0f) : 0.0f;
   return {length, progress * (viewLen - length)};

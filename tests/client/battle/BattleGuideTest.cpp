@@ -176,7 +176,8 @@ TEST_F(BattleGuideTest, AHintHidesNothingItsStepNeeds) {
   ASSERT_NE(Finger(), nullptr);
   EXPECT_TRUE(onScreen());
   EXPECT_FALSE(hides(Finger()->WorldRect())) << "the countdown hint hides its finger";
-  EXPECT_FALSE(hides(world.View()->Countdown->Owner()->WorldRect())) << "the countdown hint hides the countdown";
+  EXPECT_FALSE(hides(world.View()->Countdown->Owner()->WorldRect()))
+      << "the countdown hint hides the countdown";
   for (Engine::Widget* card : world.BoardCards())
     EXPECT_FALSE(hides(card->WorldRect())) << "hint 3 hides a free card at " << card->WorldRect().Y;
 }

@@ -55,8 +55,8 @@ TEST(BattleLookTest, TheOutBannersTailsCoverTheBoardAtBothEnds) {
     for (const int x : {static_cast<int>(banner.X) + 8, static_cast<int>(banner.X + banner.W) - 8}) {
       const uint32_t pixel = backend.PixelAt(x, y);
       const int r = Channel(pixel, 24), g = Channel(pixel, 16);
-      EXPECT_TRUE(r > 90 && g < 80 && r > 2 * g) << "at " << x << "," << y << " the banner draws " << std::hex
-                                                 << pixel;
+      EXPECT_TRUE(r > 90 && g < 80 && r > 2 * g)
+          << "at " << x << "," << y << " the banner draws " << std::hex << pixel;
     }
   }
 }

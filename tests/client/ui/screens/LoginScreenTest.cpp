@@ -130,11 +130,13 @@ TEST(LoginScreenKeysTest, EscapeClosesTheNoticeAndEnterLogsIn) {
     options.platformAccount = c.platformAccount;
     LoginWorld world(options);
     auto* login = world.ui->GetTop<Brisko::UILoginModel>();
-    ASSERT_TRUE(login && world.Pump([&] { return login->GetIsLoadSuccess() && world.ui->Models().size() >= 3; }))
-        << c.what;
+    ASSERT_TRUE(login && world.Pump([&] {
+      return login->GetIsLoadSuccess() && world.ui->Models().size() >= 3;
+    })) << c.what;
     ASSERT_EQ(world.Screens().back(), "UIAnnouncementModel") << c.what;
     world.input->KeyDown(Key::kEscape);
-    ASSERT_TRUE(world.Pump([&] { return world.ui->Models().size() == 2; })) << c.what << ": the notice closes";
+    ASSERT_TRUE(world.Pump([&] { return world.ui->Models().size() == 2; }))
+        << c.what << ": the notice closes";
     world.input->KeyDown(Key::kEnter);
     if (c.platformAccount == "-") {
       ASSERT_TRUE(world.Pump([&] { return world.input->Focused() != nullptr; })) << "the prompt's nickname";
