@@ -190,6 +190,8 @@ void BattleSystem::PlaceGuidePanel() {
   UIBattleView* view = View.Get();
   Engine::Widget* panel = view ? view->GuidePanel : nullptr;
   if (!panel || !W::IsShown(panel)) return;
+  // Searched from the step's own place each time, so the hint goes back there once it hides nothing.
+  panel->Rect.AnchoredPosition.Y = static_cast<float>(-GetY(view->currentGuideIndex));
   const Engine::Widget::Geometry at = panel->ComputeGeometry();
   const float dy = LeastHidingMove(at.World, WhatTheHintMustNotHide());
   const float perUnit = at.Local.H > 0 ? at.World.H / at.Local.H : 1;

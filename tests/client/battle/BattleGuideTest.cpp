@@ -197,6 +197,13 @@ TEST_F(BattleGuideTest, AHintMovesOffACardFreedBeneathIt) {
   EXPECT_FALSE(panel.X < card.X + card.W && card.X < panel.X + panel.W && panel.Y < card.Y + card.H &&
                card.Y < panel.Y + panel.H)
       << "the hint at " << panel.Y << ".." << panel.Y + panel.H << " hides the card at " << card.Y;
+
+  quarn::PBRoomCardUpdateNotify taken;
+  taken.set_room_id(kRoom);
+  taken.set_remove_index(2);
+  world.Send(taken);
+  ASSERT_TRUE(world.Pump([&] { return world.Card(2) == nullptr; }));
+  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, -542.0f) << "back at its own place once that hides nothing";
 }
 
 // The sunshine hint comes while the player is paralysed: its finger on the item leaves the paralysis
