@@ -13,7 +13,7 @@ packages=(
   fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil
-  xvfb sox lame
+  xvfb xdotool sox lame
 )
 
 missing=()

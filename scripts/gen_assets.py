@@ -455,15 +455,19 @@ def invite_badge(size=96):
 
 
 def banner(width=760, height=220):
-    """A ribbon with folded ends for the out and victory banner."""
+    """A ribbon with folded ends for the out and victory banner. The forks at its ends are painted, not
+    cut out: through a cut the board's cards would show and the tail would read as lying beneath them."""
     s = SUPER
     big = Image.new("RGBA", (width * s, height * s), (0, 0, 0, 0))
     d = ImageDraw.Draw(big)
-    berry, dark = PALETTE["Berry"], shade(PALETTE["Berry"], 0.7)
+    berry, dark, fork = PALETTE["Berry"], shade(PALETTE["Berry"], 0.7), shade(PALETTE["Berry"], 0.5)
     tail = 90 * s
+    top, bottom, middle = 50 * s, big.height - 20 * s, big.height // 2 + 15 * s
     for x0, x1 in ((0, tail + 40 * s), (big.width - tail - 40 * s, big.width)):
-        d.polygon([(x0, 50 * s), (x1, 50 * s), (x1, big.height - 20 * s), (x0, big.height - 20 * s),
-                   ((x0 + x1) // 2 if x0 == 0 else x0 + 30 * s, big.height // 2 + 15 * s)], fill=dark + (255,))
+        d.rectangle([x0, top, x1, bottom], fill=dark + (255,))
+        outer = x0 if x0 == 0 else x1
+        inward = 34 * s if x0 == 0 else -34 * s
+        d.polygon([(outer, top), (outer + inward, middle), (outer, bottom)], fill=fork + (255,))
     d.rounded_rectangle([tail, 20 * s, big.width - tail, big.height - 50 * s], 30 * s, fill=berry + (255,))
     d.rounded_rectangle([tail + 14 * s, 32 * s, big.width - tail - 14 * s, 70 * s], 16 * s,
                         fill=shade(berry, 1.15) + (255,))

@@ -212,6 +212,8 @@ void BattleSystem::ReloadCardInfo(int32_t removeIndex) {
       AddCard(entry);
     }
   }
+  // A card freed under the tutorial's hint is one the player should see.
+  PlaceGuidePanel();
 }
 
 void BattleSystem::ClearCardData() {

@@ -23,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 
 namespace Brisko {
@@ -93,6 +94,52 @@ bool FingerShown(const UIBattleView* view) {
   return finger && !finger->PendingDestroy();
 }
 
+template <typename F>
+void ForEachGraphic(Engine::Widget* w, const F& f) {
+  if (!w) return;
+  for (const auto& c : w->Components())
+    if (auto* g = dynamic_cast<Engine::UI::Graphic*>(c.get())) f(*g);
+  for (const auto& child : w->Children()) ForEachGraphic(child.get(), f);
+}
+
+// How far (canvas units) a hint keeps from what it must not hide, and the step of its search.
+constexpr float kHintMargin = 6;
+constexpr float kHintSearchStep = 4;
+
+bool Overlap(const Engine::RectF& a, const Engine::RectF& b) {
+  return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
+Engine::RectF Grown(Engine::RectF r, float by) {
+  return {r.X - by, r.Y - by, r.W + 2 * by, r.H + 2 * by};
+}
+
+void AddShown(std::vector<Engine::RectF>& out, const Engine::Widget* w) {
+  if (w && w->ActiveInHierarchy() && !w->PendingDestroy()) out.push_back(Grown(w->WorldRect(), kHintMargin));
+}
+
+// The vertical move of a rect, within the canvas, that hides the fewest of the given rects, the
+// smallest such move first: 0 where it already hides none.
+float LeastHidingMove(const Engine::RectF& at, const std::vector<Engine::RectF>& keep) {
+  const Engine::RectF canvas = Engine::Widget::CanvasRect();
+  auto hidden = [&](float dy) {
+    const Engine::RectF moved{at.X, at.Y + dy, at.W, at.H};
+    return std::count_if(keep.begin(), keep.end(), [&](const Engine::RectF& k) { return Overlap(moved, k); });
+  };
+  float best = 0;
+  auto bestHidden = hidden(0);
+  const float up = canvas.Y - at.Y, down = canvas.Y + canvas.H - at.Y - at.H;
+  for (float d = kHintSearchStep; bestHidden > 0 && (d <= -up || d <= down); d += kHintSearchStep)
+    for (const float dy : {d, -d}) {
+      if (dy < up || dy > down) continue;
+      if (const auto n = hidden(dy); n < bestHidden) {
+        best = dy;
+        bestHidden = n;
+      }
+    }
+  return best;
+}
+
 }  // namespace
 
 // --- offering and showing a hint ---
@@ -128,6 +175,40 @@ void BattleSystem::Guide(int32_t index, const std::string& message) {
   // Drawn above everything else of the battle screen, the finger's template included.
   panel->SetAsLastSibling();
   view->currentGuideIndex = index;
+  // A hint is read, never tapped: whatever its layout says, taps go through it to the board.
+  ForEachGraphic(panel, [](Engine::UI::Graphic& g) { g.RaycastTarget = false; });
+  PlaceGuidePanel();
+}
+
+std::vector<Engine::RectF> BattleSystem::WhatTheHintMustNotHide() const {
+  std::vector<Engine::RectF> keep;
+  const UIBattleView* view = View.Get();
+  if (!view) return keep;
+  // The free cards: the tutorial asks the player to take them, whatever the step.
+  for (const auto& [index, ref] : cardItems)
+    if (Engine::Widget* card = ref.Get(); card && !W::IsShown(card->Find("State"))) AddShown(keep, card);
+  AddShown(keep, view->tempGuideFinger.Get());
+  // The hand with its limit and countdown, and the items, matter in every step of a match.
+  AddShown(keep, view->Countdown ? view->Countdown->Owner() : nullptr);
+  AddShown(keep, view->CardLimitText ? view->CardLimitText->Owner() : nullptr);
+  AddShown(keep, view->UserCards);
+  for (Engine::UI::Button* item : {view->Item1, view->Item2, view->Item3})
+    AddShown(keep, item ? item->Owner() : nullptr);
+  if (view->currentGuideIndex == 1) AddShown(keep, view->Users);
+  if (view->currentGuideIndex == kItemUseStep) AddShown(keep, view->Tips);
+  return keep;
+}
+
+void BattleSystem::PlaceGuidePanel() {
+  UIBattleView* view = View.Get();
+  Engine::Widget* panel = view ? view->GuidePanel : nullptr;
+  if (!panel || !W::IsShown(panel)) return;
+  // Searched from the step's own place each time, so the hint goes back there once it hides nothing.
+  panel->Rect.AnchoredPosition.Y = static_cast<float>(-GetY(view->currentGuideIndex));
+  const Engine::Widget::Geometry at = panel->ComputeGeometry();
+  const float dy = LeastHidingMove(at.World, WhatTheHintMustNotHide());
+  const float perUnit = at.Local.H > 0 ? at.World.H / at.Local.H : 1;
+  if (dy != 0 && perUnit > 0) panel->Rect.AnchoredPosition.Y += dy / perUnit;
 }
 
 int32_t BattleSystem::GetY(int32_t index) const {
@@ -182,6 +263,7 @@ void BattleSystem::ShowFingerGuide(Engine::Widget* target) {
     animator->Play("tap");
   }
   view->tempGuideFinger = Engine::WeakWidget(finger);
+  PlaceGuidePanel();
 }
 
 void BattleSystem::ClearItemGuideFinger() {

@@ -72,6 +72,7 @@ void BattleSystem::OnGameEnd(int, const quarn::PBRoomEndNotify* ack) {
   std::vector<quarn::PBEndInfo> infos(ack->info().begin(), ack->info().end());
   if (infos.empty())
     GameContext::LogWarningFormat("[Battle] room {0} ended without standings", ack->room_id());
+  StopPickCountdown();
   ShowEndBanner(infos);
   WaitToDeal(kResultDelaySeconds, [infos] {
     auto* ui = Velmora::Core::UI::UISystem::Instance();
@@ -96,6 +97,13 @@ void BattleSystem::ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos) {
   if (!_outBannerText) _outBannerText = W::GetText(view->DiePanel, "Text");
   W::SetText(view->DiePanel, "Text", mine != 0 ? "对手出局 获胜" : "You Died");
   W::SetShown(view->DiePanel, true);
+}
+
+void BattleSystem::StopPickCountdown() {
+  UIBattleView* view = View.Get();
+  if (!view) return;
+  view->DieCountdownTime = 0;
+  if (view->Countdown) view->Countdown->Value = "";
 }
 
 void BattleSystem::BattleResult(UIBattleResultView* view, const std::vector<quarn::PBEndInfo>& infos) {

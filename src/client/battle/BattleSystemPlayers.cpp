@@ -200,7 +200,8 @@ void BattleSystem::DealMyData(const quarn::PBPlayerInfo& player) {
   if (player.state() == kStateOut && view) {
     W::SetShown(view->DiePanel, true);
     W::SetShown(Owner(view->BtnExit), true);
-    if (view->CardLimitText) view->CardLimitText->Value = "";
+    // The limit keeps its number beside its label; the countdown has nothing left to count.
+    StopPickCountdown();
     if (view->Buff4Text) view->Buff4Text->Value = "";
     if (view->Buff4TimeText) view->Buff4TimeText->Value = "";
     W::SetShown(view->Buff5Panel, false);

@@ -3,6 +3,7 @@
 #include "client/account/AccountSystem.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleView.h"
+#include "client/common/Functions.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
 
@@ -48,6 +49,16 @@ void UIBattleModel::OnBtnClick(Engine::UI::Button* button) {
     battleSystem->LeaveRoom();
   else if (button == view->BtnSendMsg)
     battleSystem->SendMessage();
+}
+
+void UIBattleModel::OnEscape() {
+  // The battle system outlives this screen, which may be gone by the time the answer comes.
+  Functions::ShowConfirmBox(
+      kLeaveQuestion,
+      [] {
+        if (auto* battle = BattleSystem::Instance()) battle->LeaveRoom();
+      },
+      nullptr);
 }
 
 }  // namespace Brisko

@@ -54,6 +54,12 @@ void UIBattleView::OnStart() {
   AddBtnEvent(BtnPrepare);
   AddBtnEvent(BtnExit);
   AddBtnEvent(BtnSendMsg);
+  // Enter in the chat line sends it, as the send button does.
+  if (InputMsg && BtnSendMsg) {
+    Engine::UI::Button* send = BtnSendMsg;
+    InputMsg->OnSubmit.Add(Engine::Delegate<void(const std::string&)>::FromCallable(
+        [send](const std::string&) { send->Click(); }));
+  }
 }
 
 // Every timer compares whole Unix seconds of the game clock, read afresh for each comparison.

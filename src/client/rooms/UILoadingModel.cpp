@@ -34,6 +34,11 @@ void UILoadingModel::OnBtnClick(Engine::UI::Button* button) {
   UIModel::OnBtnClick(button);
 }
 
+void UILoadingModel::OnEscape() {
+  auto* view = GetView<UILoadingView>();
+  if (view && view->BtnExit && view->BtnExit->Interactable) view->BtnExit->Click();
+}
+
 void UILoadingModel::SetCount(int32_t max, int32_t now) {
   maxCount = max;
   nowCount = now;

@@ -130,13 +130,15 @@ void InputSystem::PointerMove(Vec2 point) {
   _lastPoint = point;
   if (!_pointerDown || !_dragWidget.Get()) return;
   if (!_dragging) {
-    // A slider follows at once; a scroll area takes over only after the pointer really moved,
-    // and then from where the press began, so the wobble before is not lost.
-    const bool immediate = _dragTarget == _pressedTarget;
+    // A slider follows at once; anything else (a scroll area, a switch) takes over only after the
+    // pointer really moved, and then from where the press began, so the wobble before is not lost.
+    const bool immediate = _dragTarget == _pressedTarget && _pressedTarget->FollowsAtOnce();
     if (!immediate && Distance(point, _pressPoint) < kDragThreshold) return;
     _dragging = true;
     if (!immediate) delta = {point.X - _pressPoint.X, point.Y - _pressPoint.Y};
   }
+  // A release where the pointer already was moves nothing.
+  if (delta.X == 0 && delta.Y == 0) return;
   Deliver("drag", [&] { _dragTarget->OnDrag(point, delta); });
 }
 
@@ -194,8 +196,28 @@ void InputSystem::Backspace() {
     Deliver("backspace", [&] { f->Backspace(); });
 }
 
-void InputSystem::Submit() {
-  SetFocus(nullptr);
+void InputSystem::KeyDown(Key key) {
+  UI::InputField* field = Focused();
+  if (field && !field->Composition().empty()) return;
+  if (key == Key::kEnter && field) {
+    // A field that acts on Enter (a chat line) keeps its focus for the next line; any other ends
+    // its edit, and the key goes on to the screen (Enter on a login form logs in).
+    if (field->Interactable && field->OnSubmit.Count() > 0) {
+      Deliver("submit", [&] { field->Submit(); });
+      return;
+    }
+    SetFocus(nullptr);
+  }
+  if (_keyHandler) Deliver("key", [&] { _keyHandler(key); });
+}
+
+void InputSystem::Wheel(Vec2 point, Vec2 notches) {
+  if (notches.X == 0 && notches.Y == 0) return;
+  for (Widget* w = Raycast(point).HitWidget; w; w = w->Parent())
+    if (auto* scroll = w->GetComponent<UI::ScrollRect>(); scroll && scroll->Enabled && scroll->Interactable) {
+      Deliver("wheel", [&] { scroll->ScrollBy({-notches.X * kWheelStep, notches.Y * kWheelStep}); });
+      return;
+    }
 }
 
 }  // namespace Engine

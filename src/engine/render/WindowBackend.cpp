@@ -137,8 +137,18 @@ void WindowBackend::PollInput() {
       case SDL_KEYDOWN:
         if (!input) break;
         if (e.key.keysym.sym == SDLK_BACKSPACE) input->Backspace();
-        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input->Submit();
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+          input->KeyDown(InputSystem::Key::kEnter);
+        if (e.key.keysym.sym == SDLK_ESCAPE) input->KeyDown(InputSystem::Key::kEscape);
         break;
+      case SDL_MOUSEWHEEL: {
+        if (!input) break;
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        input->Wheel(m.ToCanvas(x, y), {e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+        break;
+      }
       case SDL_WINDOWEVENT:
         if (!app) break;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app->NotifyFocus(true);

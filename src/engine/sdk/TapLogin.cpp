@@ -1,6 +1,7 @@
 #include "engine/sdk/TapLogin.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/RoundedPicture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -156,6 +157,11 @@ Widget* BuildPrompt() {
 
   AddButton(root, "BtnCancel", {-185, 200}, {190, 190, 195, 255}, "取消", prompt, &SignInPrompt::Cancel);
   AddButton(root, "BtnOK", {185, 200}, kTeal, "登录", prompt, &SignInPrompt::Confirm);
+  // Enter in the nickname signs in, as the OK button does.
+  const ComponentRef<SignInPrompt> ref(prompt);
+  input->OnSubmit.Add(Delegate<void(const std::string&)>::FromCallable([ref](const std::string&) {
+    if (SignInPrompt* p = ref.Get()) p->Confirm();
+  }));
   return root;
 }
 
@@ -212,6 +218,9 @@ void TapLogin::LoginWithTapTap(std::function<void(const TapUser&)> onSuccess,
   if (!root) return unavailable("there is no screen to sign in on");
   Shared().prompt = WeakWidget(root);
   auto* prompt = root->GetComponent<SignInPrompt>();
+  // Ready to type: a desktop player need not click into the nickname first.
+  if (InputSystem* input = InputSystem::Current(); input && prompt->Nickname)
+    input->SetFocus(prompt->Nickname);
   prompt->OnSuccess = std::move(onSuccess);
   prompt->OnFailure = std::move(onFailure);
 }

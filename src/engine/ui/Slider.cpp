@@ -10,6 +10,7 @@ namespace Engine::UI {
 void Slider::Configure(const nlohmann::json& entry, LayoutReader& reader) {
   ConfigureSelectable(entry, reader);
   SetValueWithoutNotify(reader.Float(entry, "value", 0));
+  Switch = reader.Bool(entry, "switch", false);
 }
 
 void Slider::SetValueWithoutNotify(float value) {
@@ -24,10 +25,17 @@ void Slider::SetValue(float value) {
 }
 
 void Slider::OnPointerDown(Vec2 point) {
-  if (Interactable) SetFromPoint(point);
+  _dragged = false;
+  if (Interactable && !Switch) SetFromPoint(point);
+}
+
+void Slider::OnPointerUp(Vec2, bool over) {
+  // A tap flips a switch: where on it the finger landed does not matter, on is exactly 1.
+  if (Switch && Interactable && over && !_dragged) SetValue(_value == 1.0f ? 0.0f : 1.0f);
 }
 
 void Slider::OnDrag(Vec2 point, Vec2) {
+  _dragged = true;
   if (Interactable) SetFromPoint(point);
 }
 

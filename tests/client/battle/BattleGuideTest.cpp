@@ -12,6 +12,7 @@
 #include "client/battle/UITipPanelView.h"
 #include "client/common/Constant.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "server/core/Items.h"
 
@@ -40,7 +41,8 @@ class BattleGuideTest : public ::testing::Test {
   void StartTutorial() {
     world.account->User.FinishGuide = false;
     world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "tutor", 2)}, kGuideRoom);
-    world.StartMatch(FourCorners(0, 0, 1001, 1, 0), 0);
+    // One free card in the middle of the board, where no hint's own place lies.
+    world.StartMatch(FourCorners(0, 9, 1001, 1, 0), 0);
   }
   Engine::Widget* Panel() const { return world.View()->GuidePanel; }
   bool HintShown() const { return Panel()->ActiveSelf(); }
@@ -122,15 +124,107 @@ TEST_F(BattleGuideTest, FirstClearClosesHintZeroAndHintOneGoesAfterMoreThanThree
   EXPECT_EQ(TimesShown(1), 1u);
 }
 
+// A hint is read, not tapped: a card that lies beneath it is taken as if the hint were not there,
+// even where the hint's layout would catch taps.
 TEST_F(BattleGuideTest, ACardBeneathTheHintCanStillBeTaken) {
   world.account->User.FinishGuide = false;
   world.EnterRoom({Player(kMyUid, "me", 2)}, kGuideRoom);
   world.StartMatch(FourCorners(4, 15, 1001, 1, 0), 0);
   ASSERT_TRUE(HintShown());
   Engine::Widget* card = world.Card(1);
-  ASSERT_TRUE(Panel()->WorldRect().Contains(card->WorldRect().Center())) << "the card lies under the hint";
+  // A layout whose hint would catch taps; the hint is shown (again) over it.
+  Panel()->GetComponent<Engine::UI::Image>()->RaycastTarget = true;
+  Panel()->Find("TipMsg")->GetComponent<Engine::UI::Text>()->RaycastTarget = true;
+  world.battle->Guide(0, "");
+  // Laid over the card on purpose.
+  const Engine::RectF cardAt = card->WorldRect();
+  Panel()->Rect.AnchoredPosition.Y += cardAt.Center().Y - Panel()->WorldRect().Center().Y;
+  ASSERT_TRUE(Panel()->WorldRect().Contains(cardAt.Center())) << "the card lies under the hint";
   world.Tap(card);
   EXPECT_TRUE(world.WaitForRequests<quarn::PBPickCardREQ>(1));
+}
+
+// The tutorial's first deal, three rows of free cards: the first hint sits above or below them, on
+// screen, and hides none; a hint with a finger hides neither the finger nor what it points at.
+TEST_F(BattleGuideTest, AHintHidesNothingItsStepNeeds) {
+  world.account->User.FinishGuide = false;
+  world.EnterRoom({Player(kMyUid, "me", 2), Player(7, "tutor", 2)}, kGuideRoom);
+  std::vector<quarn::PBPosInfo> deal;
+  int32_t index = 1;
+  for (int32_t y : {3, 9, 15})
+    for (int32_t x : {4, 8, 12, 16}) {
+      auto card = FourCorners(x, y, 1001 + index % 3, index, 0);
+      deal.insert(deal.end(), card.begin(), card.end());
+      ++index;
+    }
+  world.StartMatch(deal, 0);
+  ASSERT_TRUE(HintShown());
+  const auto hides = [&](const Engine::RectF& r) {
+    const Engine::RectF p = Panel()->WorldRect();
+    return p.X < r.X + r.W && r.X < p.X + p.W && p.Y < r.Y + r.H && r.Y < p.Y + p.H;
+  };
+  const Engine::RectF canvas = Engine::Widget::CanvasRect();
+  const auto onScreen = [&] {
+    const Engine::RectF p = Panel()->WorldRect();
+    return p.Y >= canvas.Y && p.Y + p.H <= canvas.Y + canvas.H;
+  };
+  EXPECT_TRUE(onScreen());
+  for (Engine::Widget* card : world.BoardCards())
+    EXPECT_FALSE(hides(card->WorldRect())) << "hint 0 hides a free card at " << card->WorldRect().Y;
+
+  PastTheFirstHints();
+  quarn::PBPlayerInfo me = Me();
+  AddBuff(me, 3, 1, 0);
+  world.MyState(me);
+  ASSERT_EQ(Current(), 3);
+  ASSERT_NE(Finger(), nullptr);
+  EXPECT_TRUE(onScreen());
+  EXPECT_FALSE(hides(Finger()->WorldRect())) << "the countdown hint hides its finger";
+  EXPECT_FALSE(hides(world.View()->Countdown->Owner()->WorldRect()))
+      << "the countdown hint hides the countdown";
+  for (Engine::Widget* card : world.BoardCards())
+    EXPECT_FALSE(hides(card->WorldRect())) << "hint 3 hides a free card at " << card->WorldRect().Y;
+}
+
+// A card freed while a hint is on screen, right where the hint lies, makes the hint move off it.
+TEST_F(BattleGuideTest, AHintMovesOffACardFreedBeneathIt) {
+  StartTutorial();
+  ASSERT_TRUE(HintShown());
+  ASSERT_EQ(Panel()->Rect.AnchoredPosition.Y, -542.0f) << "nothing to hide at first";
+  quarn::PBRoomCardUpdateNotify update;
+  update.set_room_id(kRoom);
+  update.set_remove_index(99);
+  for (const auto& q : FourCorners(4, 15, 1002, 2, 0)) *update.add_pos() = q;
+  world.Send(update);
+  ASSERT_TRUE(world.Pump([&] { return world.Card(2) != nullptr; }));
+  const Engine::RectF card = world.Card(2)->WorldRect(), panel = Panel()->WorldRect();
+  EXPECT_FALSE(panel.X < card.X + card.W && card.X < panel.X + panel.W && panel.Y < card.Y + card.H &&
+               card.Y < panel.Y + panel.H)
+      << "the hint at " << panel.Y << ".." << panel.Y + panel.H << " hides the card at " << card.Y;
+
+  quarn::PBRoomCardUpdateNotify taken;
+  taken.set_room_id(kRoom);
+  taken.set_remove_index(2);
+  world.Send(taken);
+  ASSERT_TRUE(world.Pump([&] { return world.Card(2) == nullptr; }));
+  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, -542.0f) << "back at its own place once that hides nothing";
+}
+
+// The sunshine hint comes while the player is paralysed: its finger on the item leaves the paralysis
+// text readable.
+TEST_F(BattleGuideTest, TheItemFingerLeavesTheParalysisTextInSight) {
+  StartTutorial();
+  PastTheFirstHints();
+  quarn::PBPlayerInfo me = Me({16});
+  AddBuff(me, 5, 0, static_cast<int32_t>(world.Now() + 10));
+  world.MyState(me);
+  ASSERT_EQ(Current(), 5);
+  ASSERT_NE(Finger(), nullptr);
+  const Engine::Widget* label = world.View()->Buff5Panel->Find("Label");
+  ASSERT_TRUE(label && label->ActiveInHierarchy());
+  const Engine::RectF f = Finger()->WorldRect(), t = label->WorldRect();
+  EXPECT_FALSE(f.X < t.X + t.W && t.X < f.X + f.W && f.Y < t.Y + t.H && t.Y < f.Y + f.H)
+      << "the finger at " << f.X << "," << f.Y << " covers the text at " << t.X << "," << t.Y;
 }
 
 TEST_F(BattleGuideTest, NoHintOutsideATutorialRoomOrOnceTheTutorialIsDone) {
@@ -233,9 +327,10 @@ TEST_F(BattleGuideTest, CountdownHintHoldsItemHintsBackForMoreThanFiveSeconds) {
   world.MyState(me);
   ASSERT_EQ(Current(), 3);
   EXPECT_EQ(view->GuidePanelShowTime, shownAt);
-  // 542 above the bottom edge.
+  // 542 above the bottom edge, raised just clear of its finger's tip.
   EXPECT_EQ(Panel()->Rect.AnchorMin.Y, 1.0f);
-  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, -542.0f);
+  EXPECT_LT(Panel()->Rect.AnchoredPosition.Y, -542.0f);
+  EXPECT_GT(Panel()->Rect.AnchoredPosition.Y, -600.0f);
   EXPECT_EQ(FingerOn(), view->Countdown->Owner()->Find("GuidePanel"));
   EXPECT_EQ(TimesShown(9), 0u) << "the fog's hint cannot show while the countdown's is on screen";
 
@@ -278,7 +373,7 @@ TEST_F(BattleGuideTest, OwnItemUseBringsItsHintWithTheFingerOnTheMessage) {
   world.Send(used);
   const int64_t shownAt = world.Now();
   ASSERT_EQ(Current(), 2);
-  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, 700.0f);
+  EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, 700.0f) << "below the message it is about, hiding nothing";
   Engine::Widget* anchor = view->Tips->Find("GuidePanel");
   EXPECT_EQ(FingerOn(), anchor);
   EXPECT_TRUE(anchor->ActiveInHierarchy());

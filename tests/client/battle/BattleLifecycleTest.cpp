@@ -5,7 +5,9 @@
 #include "client/battle/UIBattleResultModel.h"
 #include "client/battle/UIBattleResultView.h"
 #include "client/ui/dialogs/UIConfirmBoxModel.h"
+#include "client/ui/dialogs/UIConfirmBoxView.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -135,6 +137,62 @@ TEST_F(BattleLifecycleTest, PrivateRoomGoesBackToThePreparePanelWithItsPlayers) 
 
 // The end banner writes over the out banner's text; a player who is out in the next round of the
 // private room is told he is out, not that he won the last one.
+// The match is over once its end comes: the pick countdown does not tick on under the win banner.
+TEST_F(BattleLifecycleTest, TheEndStopsThePickCountdown) {
+  Play(3);  // solo
+  world.AlignToSecond();
+  quarn::PBPlayerInfo me = Player(kMyUid, "me", 2, 40);
+  me.set_nextpicktime(static_cast<int32_t>(world.Now() + 9));
+  world.MyState(me);
+  world.Frames(1);
+  ASSERT_EQ(world.View()->Countdown->Value, "00:09");
+  world.Send(End(3, {{kMyUid, 40}}));
+  ASSERT_TRUE(world.View()->DiePanel->ActiveSelf()) << "the win banner";
+  EXPECT_EQ(world.View()->Countdown->Value, "");
+  world.Advance(1.5);
+  EXPECT_EQ(world.View()->Countdown->Value, "");
+  EXPECT_EQ(world.View()->DieCountdownTime, 0);
+}
+
+// Escape on the battle screen asks first; Escape again takes the question back, OK leaves the room.
+TEST_F(BattleLifecycleTest, EscapeAsksBeforeLeavingTheBattle) {
+  using Key = Engine::InputSystem::Key;
+  Play(1);
+  const auto question = [&]() -> Brisko::UIConfirmBoxView* {
+    auto* box = world.ui->GetTop<Brisko::UIConfirmBoxModel>();
+    return box && world.Pump([&] { return box->View() && box->View()->Started(); })
+               ? box->GetView<Brisko::UIConfirmBoxView>()
+               : nullptr;
+  };
+  world.input->KeyDown(Key::kEscape);
+  Brisko::UIConfirmBoxView* box = question();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->MessageText->Value, Brisko::UIBattleModel::kLeaveQuestion);
+  world.input->KeyDown(Key::kEscape);
+  world.Frames(2);
+  EXPECT_EQ(world.ui->GetTop<Brisko::UIConfirmBoxModel>(), nullptr);
+  EXPECT_NE(world.ui->GetTop<Brisko::UIBattleModel>(), nullptr) << "still in the battle";
+  EXPECT_TRUE(world.Requests<quarn::PBLeaveRoomREQ>().empty());
+
+  world.input->KeyDown(Key::kEscape);
+  box = question();
+  ASSERT_NE(box, nullptr);
+  world.Tap(box->BtnOK->Owner());
+  EXPECT_TRUE(world.WaitForRequests<quarn::PBLeaveRoomREQ>(1));
+}
+
+// Enter in the chat line sends it, like the send button, and the line stays ready for the next one.
+TEST_F(BattleLifecycleTest, EnterSendsTheChatLine) {
+  Play(1);
+  world.Tap(world.View()->InputMsg->Owner());
+  world.input->TextInput("加油");
+  world.input->KeyDown(Engine::InputSystem::Key::kEnter);
+  ASSERT_TRUE(world.WaitForRequests<quarn::PBSendMsgREQ>(1));
+  EXPECT_EQ(world.Requests<quarn::PBSendMsgREQ>()[0].msg(), "加油");
+  EXPECT_EQ(world.View()->InputMsg->Value(), "");
+  EXPECT_EQ(world.input->Focused(), world.View()->InputMsg);
+}
+
 TEST_F(BattleLifecycleTest, NextRoundsOutBannerSaysOutAgain) {
   Play(2);
   world.Send(End(2, {{kMyUid, 20}, {7, 10}}));

@@ -36,6 +36,31 @@ TEST(BattleLookTest, ItemButtonsWithoutAnItemShowTheirEmptySlot) {
   }
 }
 
+// The out banner lies over the board: at both of its ends the ribbon itself is drawn, so no card
+// shows through a cut in a tail and the tail does not read as lying beneath the cards.
+TEST(BattleLookTest, TheOutBannersTailsCoverTheBoardAtBothEnds) {
+  BattleTestWorld world;
+  world.EnterRoom({Player(kMyUid, "me", 2), Player(201, "小红", 2)});
+  world.StartMatch(FourCorners(2, 2, 1001, 1, 0), 0);
+  quarn::PBPlayerInfo me = Player(kMyUid, "me", 4);
+  world.MyState(me);
+  world.Frames(2);
+  ASSERT_TRUE(world.View()->DiePanel->ActiveInHierarchy());
+  Engine::HeadlessBackend backend(1080, 1920);
+  backend.DrawNow();
+  const Engine::RectF banner = world.View()->DiePanel->WorldRect();
+  // The tails' height runs from about a quarter to nine tenths of the picture.
+  for (const float down : {0.4f, 0.55f, 0.7f}) {
+    const int y = static_cast<int>(banner.Y + banner.H * down);
+    for (const int x : {static_cast<int>(banner.X) + 8, static_cast<int>(banner.X + banner.W) - 8}) {
+      const uint32_t pixel = backend.PixelAt(x, y);
+      const int r = Channel(pixel, 24), g = Channel(pixel, 16);
+      EXPECT_TRUE(r > 90 && g < 80 && r > 2 * g)
+          << "at " << x << "," << y << " the banner draws " << std::hex << pixel;
+    }
+  }
+}
+
 // A solo result, where no video is offered: the one button left is in the middle of the panel.
 TEST(BattleLookTest, TheResultScreensOnlyButtonIsCentred) {
   BattleTestWorld world;

@@ -203,10 +203,36 @@ TEST_F(BattlePlayersTest, OutStateShowsTheOutPanelAfterHandAndItemsAreDrawn) {
   EXPECT_TRUE(view->BtnExit->Owner()->ActiveSelf());
   EXPECT_EQ(world.battle->myCardItems.size(), 2u);
   EXPECT_EQ(TextOf(view->Item1->Owner(), "ItemId"), "10");
-  EXPECT_EQ(view->CardLimitText->Value, "");
+  EXPECT_EQ(view->CardLimitText->Value, "7") << "the limit the player went out at stays shown";
   EXPECT_EQ(view->Buff4Text->Value, "");
   EXPECT_FALSE(view->Buff5Panel->ActiveSelf());
   EXPECT_TRUE(Shown(world.battle->playerItems[0].Get(), "PlayerState"));
+}
+
+// A player who is out has no pick countdown: it does not stand at its last second, nor tick on with an
+// end time that came with the out state; the limit keeps its number beside its label.
+TEST_F(BattlePlayersTest, GoingOutEndsThePickCountdownAndKeepsTheLimit) {
+  world.EnterRoom({Me(), Player(7, "tutor", 2)});
+  Start();
+  world.AlignToSecond();
+  quarn::PBPlayerInfo me = Me();
+  AddBuff(me, 3, 2, 0);  // the limit dropped twice: 5
+  me.set_nextpicktime(static_cast<int32_t>(world.Now() + 2));
+  world.MyState(me);
+  world.Frames(1);
+  ASSERT_EQ(world.View()->Countdown->Value, "00:02");
+  world.Advance(2.5);
+  ASSERT_EQ(world.View()->Countdown->Value, "00:01") << "the countdown ran out while playing";
+
+  me.set_state(4);
+  me.set_nextpicktime(static_cast<int32_t>(world.Now() + 6));
+  world.MyState(me);
+  world.Frames(1);
+  EXPECT_EQ(world.View()->Countdown->Value, "");
+  world.Advance(2);
+  EXPECT_EQ(world.View()->Countdown->Value, "");
+  EXPECT_EQ(world.View()->DieCountdownTime, 0);
+  EXPECT_EQ(world.View()->CardLimitText->Value, "5");
 }
 
 TEST_F(BattlePlayersTest, OwnStateThatOutrunsTheBattleScreenIsDrawnOnceItsSlotsExist) {

@@ -197,6 +197,188 @@ TEST_F(InputSystemTest, DraggingAListScrollsItAndIsNoClick) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The battle board: a viewport that scrolls only vertically, its content smaller than the viewport
+// on both axes, offset and scaled inside it, with a card button on it.
+class FixedBoardTest : public InputSystemTest {
+ protected:
+  Widget* AddTopLeft(Widget* parent, const std::string& name, Vec2 pos, Vec2 size) {
+    Widget* w = parent->CreateChild(name);
+    w->Rect.AnchorMin = w->Rect.AnchorMax = {0, 0};
+    w->Rect.Pivot = {0, 0};
+    w->Rect.AnchoredPosition = pos;
+    w->Rect.SizeDelta = size;
+    return w;
+  }
+
+  Widget* view = [this] {
+    Widget* v = AddTopLeft(root, "LayoutScrollView", {0, 452}, {1080, 1140});
+    v->AddComponent<UI::Image>();
+    auto* scroll = v->AddComponent<UI::ScrollRect>();
+    scroll->ContentPath = "Layout";
+    scroll->Vertical = true;
+    scroll->Horizontal = false;
+    return v;
+  }();
+  Widget* board = [this] {
+    Widget* b = AddTopLeft(view, "Layout", {71, 8}, {1080, 1236});
+    b->Rect.Scale = {0.92f, 0.92f};
+    return b;
+  }();
+  int clicks = 0;
+  Widget* card = [this] {
+    Widget* c = AddTopLeft(board, "card", {300, 400}, {106, 120});
+    c->AddComponent<UI::Image>();
+    c->AddComponent<UI::Button>()->OnClick.Add(Engine::Delegate<void()>::FromCallable([this] { ++clicks; }));
+    return c;
+  }();
+};
+
+// A press and release on the board's empty space, with or without a wobble or a drag, leaves every
+// card where it is, and the card is then hit where it is drawn.
+TEST_F(FixedBoardTest, ABoardThatCannotScrollNeverMoves) {
+  struct Gesture {
+    const char* what;
+    std::vector<Vec2> moves;  // from the press point
+  };
+  const Gesture gestures[] = {
+      {"a tap", {}},
+      {"a wobble below the drag threshold", {{5, 3}, {-4, 6}}},
+      {"a drag sideways", {{-300, 0}}},
+      {"a drag up and down", {{0, -200}, {0, 300}}},
+  };
+  const Vec2 empty{40, 500};
+  ASSERT_EQ(input.Raycast(empty).Target, view->GetComponent<UI::ScrollRect>()) << "the fixture's empty spot";
+  const Vec2 cardAt = Centre(card);
+  for (const Gesture& g : gestures) {
+    input.PointerDown(empty);
+    for (Vec2 m : g.moves) input.PointerMove({empty.X + m.X, empty.Y + m.Y});
+    const Vec2 last = g.moves.empty() ? Vec2{0, 0} : g.moves.back();
+    input.PointerUp({empty.X + last.X, empty.Y + last.Y});
+    EXPECT_EQ(board->Rect.AnchoredPosition, (Vec2{71, 8})) << g.what;
+    EXPECT_EQ(Centre(card), cardAt) << g.what;
+  }
+  input.Tap(cardAt);
+  EXPECT_EQ(clicks, 1);
+}
+
+// On a list that does scroll, a press and release in place is a tap: it neither scrolls nor pulls
+// content that lies past its bounds back at a jump.
+TEST_F(InputSystemTest, ATapOnAScrollAreaDoesNotMoveItsContent) {
+  Widget* list = root->CreateChild("List");
+  list->Rect.SizeDelta = {400, 400};
+  list->AddComponent<UI::Image>();
+  list->AddComponent<UI::ScrollRect>();
+  Widget* content = list->CreateChild("Content");
+  content->Rect.AnchorMin = content->Rect.AnchorMax = {0.5f, 0};
+  content->Rect.Pivot = {0.5f, 0};
+  content->Rect.SizeDelta = {400, 2000};
+  content->Rect.AnchoredPosition = {0, 30};  // pulled a little past its start
+  const Vec2 at = Centre(list);
+  input.Tap(at);
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, 30}));
+  input.PointerDown(at);
+  input.PointerMove({at.X, at.Y - 8});
+  input.PointerUp({at.X, at.Y - 8});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, 30})) << "a wobble is a tap";
+  input.PointerDown(at);
+  input.PointerMove({at.X, at.Y - 100});
+  input.PointerUp({at.X, at.Y - 100});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, -70})) << "a real drag scrolls by its length";
+}
+
+// The wheel scrolls the list under the pointer, notch by notch, and nothing that cannot scroll.
+TEST_F(FixedBoardTest, TheWheelScrollsTheListUnderThePointerOnly) {
+  Widget* list = AddTopLeft(root, "List", {0, 0}, {1080, 400});
+  list->AddComponent<UI::Image>();
+  list->AddComponent<UI::ScrollRect>();
+  Widget* content = AddTopLeft(list, "Content", {0, 0}, {1080, 2000});
+  AddButton(content, "Row", {0, 0}, &clicks);  // rows of buttons, as in a ranking
+  input.Wheel({540, 200}, {0, -2});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, -2 * Engine::InputSystem::kWheelStep}));
+  input.Wheel({540, 200}, {0, 1});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, -Engine::InputSystem::kWheelStep}));
+  input.Wheel({540, 200}, {0, 30});
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, 0})) << "the start stays covered";
+  input.Wheel(Centre(card), {0, -3});
+  EXPECT_EQ(board->Rect.AnchoredPosition, (Vec2{71, 8})) << "the board has nowhere to scroll";
+  EXPECT_EQ(content->Rect.AnchoredPosition, (Vec2{0, 0})) << "only the list under the pointer";
+  EXPECT_EQ(clicks, 0);
+}
+
+// A list longer than its viewport shows a bar along its edge, at the top while the start is in view
+// and at the bottom at the end; a list that fits shows none.
+TEST_F(InputSystemTest, AListThatHoldsMoreThanItShowsSaysSoWithABar) {
+  Widget* list = root->CreateChild("List");
+  list->Rect.SizeDelta = {400, 400};
+  list->AddComponent<UI::Image>();
+  auto* scroll = list->AddComponent<UI::ScrollRect>();
+  Widget* content = list->CreateChild("Content");
+  content->Rect.AnchorMin = content->Rect.AnchorMax = {0.5f, 0};
+  content->Rect.Pivot = {0.5f, 0};
+  content->Rect.SizeDelta = {400, 1600};  // four viewports long
+  scroll->ShowIndicator();
+  Widget* bar = list->Find(UI::ScrollRect::kIndicatorName);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->ActiveSelf());
+  const Engine::RectF view = list->WorldRect();
+  Engine::RectF at = bar->WorldRect();
+  EXPECT_FLOAT_EQ(at.Y, view.Y) << "the start is in view";
+  EXPECT_FLOAT_EQ(at.H, view.H / 4);
+  EXPECT_GT(at.X, view.X + view.W / 2) << "along the right edge";
+  EXPECT_FALSE(bar->GetComponent<UI::Image>()->RaycastTarget) << "it catches no press";
+  EXPECT_EQ(bar->SiblingIndex(), 1u) << "drawn over the content";
+
+  scroll->ScrollBy({0, -5000});
+  scroll->ShowIndicator();
+  at = bar->WorldRect();
+  EXPECT_FLOAT_EQ(at.Y + at.H, view.Y + view.H) << "the end is in view";
+
+  content->Rect.SizeDelta = {400, 300};
+  content->Rect.AnchoredPosition = {0, 0};
+  scroll->ShowIndicator();
+  EXPECT_FALSE(bar->ActiveSelf()) << "all of it is in view";
+}
+
+// Enter goes to the focused field: one that acts on it gets its text and keeps the focus for the
+// next line; one that does not ends its edit and lets the screen have the key, as it has Escape.
+// While the IME composes, both keys are the IME's.
+TEST_F(InputSystemTest, EnterSubmitsTheFocusedFieldAndOtherKeysGoToTheScreens) {
+  std::vector<Engine::InputSystem::Key> keys;
+  input.SetKeyHandler([&](Engine::InputSystem::Key k) { keys.push_back(k); });
+  auto addField = [&](const std::string& name, Vec2 pos) {
+    Widget* w = root->CreateChild(name);
+    w->Rect.AnchoredPosition = pos;
+    w->Rect.SizeDelta = {400, 100};
+    w->AddComponent<UI::Image>();
+    return w->AddComponent<UI::InputField>();
+  };
+  UI::InputField* chat = addField("Chat", {0, -300});
+  UI::InputField* name = addField("Name", {0, 300});
+  std::vector<std::string> sent;
+  chat->OnSubmit.Add(Engine::Delegate<void(const std::string&)>::FromCallable(
+      [&](const std::string& text) { sent.push_back(text); }));
+
+  input.Tap(Centre(chat->Owner()));
+  input.TextInput("hello");
+  input.TextEditing("ni");
+  input.KeyDown(Engine::InputSystem::Key::kEnter);
+  EXPECT_TRUE(sent.empty()) << "the IME takes Enter while it composes";
+  input.TextEditing("");
+  input.KeyDown(Engine::InputSystem::Key::kEnter);
+  EXPECT_EQ(sent, std::vector<std::string>{"hello"});
+  EXPECT_EQ(input.Focused(), chat);
+  EXPECT_TRUE(keys.empty()) << "the field took the key";
+
+  input.Tap(Centre(name->Owner()));
+  input.KeyDown(Engine::InputSystem::Key::kEnter);
+  EXPECT_EQ(input.Focused(), nullptr);
+  input.KeyDown(Engine::InputSystem::Key::kEscape);
+  input.KeyDown(Engine::InputSystem::Key::kEnter);
+  EXPECT_EQ(keys, (std::vector<Engine::InputSystem::Key>{Engine::InputSystem::Key::kEnter,
+                                                         Engine::InputSystem::Key::kEscape,
+                                                         Engine::InputSystem::Key::kEnter}));
+}
+
 TEST_F(InputSystemTest, ASliderFollowsThePointer) {
   Widget* w = root->CreateChild("Volume");
   w->Rect.SizeDelta = {1000, 40};  // x from 40 to 1040

@@ -4,6 +4,7 @@
 
 #include "client/framework/GameContext.h"
 #include "client/ui/framework/CatalogueLayouts.h"
+#include "client/ui/framework/KeyboardShortcuts.h"
 #include "client/ui/framework/UIView.h"
 #include "client/ui/framework/UIViewRegistry.h"
 #include "engine/input/InputSystem.h"
@@ -35,6 +36,7 @@ UISystem::~UISystem() {
   _models.clear();
   if (Engine::Scene* scene = Engine::Scene::Current())
     if (Engine::Widget* root = _rootWidget.Get()) scene->DestroyImmediate(root);
+  _keys.reset();
   _ownInput.reset();
   _ownScene.reset();
 }
@@ -51,6 +53,7 @@ void UISystem::InitAsync(BootContextPtr ctx, InitCallback callback) {
     Engine::LayoutReader::SetSpriteSource(CatalogueLayouts::Sprites());
   if (!Engine::Scene::Current()) _ownScene = std::make_unique<Engine::Scene>();
   if (!Engine::InputSystem::Current()) _ownInput = std::make_unique<Engine::InputSystem>();
+  _keys = std::make_unique<KeyboardShortcuts>(*this);
   Engine::Widget* root = Engine::Scene::Current()->AddRoot(UIRoot::CreateBuiltIn());
   _rootWidget = Engine::WeakWidget(root);
   _uiRoot = root->GetComponent<UIRoot>();

@@ -52,6 +52,27 @@ TEST_F(UIConfirmBoxTest, EveryButtonClosesTheBoxAfterItsOwnAction) {
   }
 }
 
+// Escape is the close button: the box goes and neither answer runs; with two boxes open, the top one.
+TEST_F(UIConfirmBoxTest, EscapeClosesTheTopBoxLikeItsCloseButton) {
+  int oks = 0, cancels = 0;
+  ASSERT_NE(Open(
+                "第一个", [&] { ++oks; }, [&] { ++cancels; }),
+            nullptr);
+  ASSERT_NE(Open(
+                "第二个", [&] { ++oks; }, [&] { ++cancels; }),
+            nullptr);
+  world.input->KeyDown(Engine::InputSystem::Key::kEscape);
+  ASSERT_EQ(Boxes(), 1u);
+  EXPECT_EQ(View(world.ui->GetTop<UIConfirmBoxModel>())->MessageText->Value, "第一个");
+  world.Frames(1);
+  world.input->KeyDown(Engine::InputSystem::Key::kEscape);
+  EXPECT_EQ(Boxes(), 0u);
+  EXPECT_EQ(oks + cancels, 0);
+  world.Frames(1);
+  world.input->KeyDown(Engine::InputSystem::Key::kEscape);  // nothing left: nothing happens
+  EXPECT_EQ(Boxes(), 0u);
+}
+
 // A box with no actions is a notice: any button only closes it.
 TEST_F(UIConfirmBoxTest, ANoticeWithoutActionsOnlyCloses) {
   for (const char* name : {"BtnOK", "BtnCancel"}) {

@@ -178,4 +178,34 @@ TEST(LoginScreenWaitTest, ALoginPressedEarlyWaitsForThePictures) {
   EXPECT_EQ(world.WaitForSent("PBLoginREQ").size(), 1u);
 }
 
+// A desktop player closes the update notice with Escape and logs in with Enter; without a cached
+// platform account the sign-in prompt opens ready to type, and Enter there signs in.
+TEST(LoginScreenKeysTest, EscapeClosesTheNoticeAndEnterLogsIn) {
+  using Key = Engine::InputSystem::Key;
+  struct Case {
+    const char* what;
+    std::string platformAccount;
+  };
+  for (const Case& c : {Case{"a cached platform account", "小明"}, Case{"the sign-in prompt", "-"}}) {
+    LoginWorld::Options options;
+    options.platformAccount = c.platformAccount;
+    LoginWorld world(options);
+    auto* login = world.ui->GetTop<Brisko::UILoginModel>();
+    ASSERT_TRUE(login && world.Pump([&] {
+      return login->GetIsLoadSuccess() && world.ui->Models().size() >= 3;
+    })) << c.what;
+    ASSERT_EQ(world.Screens().back(), "UIAnnouncementModel") << c.what;
+    world.input->KeyDown(Key::kEscape);
+    ASSERT_TRUE(world.Pump([&] { return world.ui->Models().size() == 2; }))
+        << c.what << ": the notice closes";
+    world.input->KeyDown(Key::kEnter);
+    if (c.platformAccount == "-") {
+      ASSERT_TRUE(world.Pump([&] { return world.input->Focused() != nullptr; })) << "the prompt's nickname";
+      world.input->TextInput("阿明");
+      world.input->KeyDown(Key::kEnter);
+    }
+    EXPECT_EQ(world.WaitForSent("PBLoginREQ").size(), 1u) << c.what;
+  }
+}
+
 }  // namespace

@@ -231,6 +231,42 @@ TEST_F(ProfileScreensTest, ASwitchBelowFullTurnsItsSoundOffAndSnapsToZero) {
   }
 }
 
+// A tap anywhere on a switch flips it, through the pointer path a player uses; the stored choice and
+// the switch are then exactly on (1, 1.0) or off (2, 0.0). A drag still decides by where it ends.
+TEST_F(ProfileScreensTest, ATapOnASwitchTogglesIt) {
+  Engine::Preferences& prefs = Engine::Preferences::Shared();
+  prefs.SetInt("Music", 1);
+  prefs.SetInt("AudioEffect", 2);
+  auto* view = Open<UISettingModel, UISettingView>();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    const char* what;
+    Engine::UI::Slider* slider;
+    const char* key;
+    float across;  // where on the switch, from its left end (0) to its right end (1)
+    int stored;
+    float shown;
+  };
+  const Case cases[] = {
+      {"music off, tapped at its right end", view->MusicToggle, "Music", 0.99f, 2, 0.0f},
+      {"music on again, tapped at its left end", view->MusicToggle, "Music", 0.02f, 1, 1.0f},
+      {"effects on, tapped at its right end", view->AudioEffectToggle, "AudioEffect", 0.99f, 1, 1.0f},
+      {"effects off, tapped in the middle", view->AudioEffectToggle, "AudioEffect", 0.5f, 2, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const Engine::RectF r = c.slider->Owner()->WorldRect();
+    world.input->Tap({r.X + r.W * c.across, r.Y + r.H / 2});
+    EXPECT_EQ(prefs.GetInt(c.key), c.stored) << c.what;
+    EXPECT_EQ(c.slider->Value(), c.shown) << c.what;
+  }
+  const Engine::RectF r = view->MusicToggle->Owner()->WorldRect();
+  world.input->PointerDown({r.X + r.W * 0.9f, r.Y + r.H / 2});
+  world.input->PointerMove({r.X + r.W * 0.5f, r.Y + r.H / 2});
+  world.input->PointerUp({r.X + r.W * 0.4f, r.Y + r.H / 2});
+  EXPECT_EQ(prefs.GetInt("Music"), 2) << "dragged to the middle";
+  EXPECT_EQ(view->MusicToggle->Value(), 0.0f);
+}
+
 TEST_F(ProfileScreensTest, SwitchingMusicOnPlaysTheMenuMusicAndOffStopsIt) {
   Engine::Preferences::Shared().SetInt("Music", 2);
   auto* view = Open<UISettingModel, UISettingView>();

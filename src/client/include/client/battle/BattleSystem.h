@@ -23,6 +23,7 @@
 #include "client/framework/BaseSystem.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/Routine.h"
+#include "engine/scene/Geometry.h"
 #include "engine/scene/WidgetHandle.h"
 #include "protocol.pb.h"
 
@@ -232,6 +233,12 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   Engine::Widget* SlotOf(uint32_t uid) const;
   // The end banner: victory or "You Died" when this player has the best score.
   void ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos);
+  // Where the hint on screen hides none of what its step needs (the free cards, the widget it is about,
+  // its finger), as near its own position as that allows; run again when the board changes.
+  void PlaceGuidePanel();
+  std::vector<Engine::RectF> WhatTheHintMustNotHide() const;
+  // No pick countdown runs for a player who is out, nor once the match has ended.
+  void StopPickCountdown();
   // The menu music and the main menu's content.
   void ReturnToMenu();
   // The picture of a head without its own: the default head of that uid (LoadConfigSystem), or nullptr.

@@ -25,6 +25,10 @@ class UIBattleModel final : public Velmora::Core::UI::UIModel {
   using UIModel::OnShow;
   void OnShow(const BattleParams& param);
   void OnBtnClick(Engine::UI::Button* button) override;
+  // Escape asks before leaving the room, running match or not; yes leaves as the exit button does.
+  void OnEscape() override;
+
+  static constexpr const char* kLeaveQuestion = "确定要退出房间吗？";
 
   std::map<int32_t, Engine::WeakWidget> playerItems;
   AccountSystem* accountSystem = nullptr;

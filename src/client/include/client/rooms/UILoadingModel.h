@@ -19,6 +19,8 @@ class UILoadingModel final : public Velmora::Core::UI::UIModel {
 
   void OnShow(const Velmora::Core::UI::GeneralShowEvent& e) override;
   void OnBtnClick(Engine::UI::Button* button) override;
+  // Escape leaves the queue, as the exit button does.
+  void OnEscape() override;
   // Keeps the last counts and hands them to the view when there is one; counts that come before
   // the view reach it when it is shown.
   void SetCount(int32_t maxCount, int32_t nowCount);

@@ -29,6 +29,8 @@ class InputField final : public ClonableComponent<InputField, Selectable> {
   // The IME's uncommitted text, shown after the text until committed or cancelled.
   void SetComposition(const std::string& utf8);
   const std::string& Composition() const { return _composition; }
+  // Enter on the focused field: the submit actions run with the text.
+  void Submit() { OnSubmit.Raise(_text); }
   // Called by the input system when focus arrives or leaves; leaving runs the end-edit actions.
   void SetFocused(bool focused);
   bool Focused() const { return _focused; }
@@ -37,6 +39,7 @@ class InputField final : public ClonableComponent<InputField, Selectable> {
   ContentType Content = ContentType::kStandard;
   ActionList<const std::string&> OnValueChanged;
   ActionList<const std::string&> OnEndEdit;
+  ActionList<const std::string&> OnSubmit;
 
  private:
   std::string Filter(const std::string& utf8, size_t room) const;

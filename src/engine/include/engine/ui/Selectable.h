@@ -17,6 +17,9 @@ class Selectable : public Component {
   virtual void OnDrag(Vec2 /*point*/, Vec2 /*delta*/) {}
   // Whether a drag that began here should be sent to a scroll area above it instead.
   virtual bool WantsDrag() const { return false; }
+  // Whether a drag it takes follows the pointer from the press on (a slider's knob). Otherwise the
+  // drag starts only once the pointer has moved past the drag threshold, and a shorter one is a tap.
+  virtual bool FollowsAtOnce() const { return false; }
 
  protected:
   void ConfigureSelectable(const nlohmann::json& entry, LayoutReader& reader);

@@ -44,6 +44,9 @@ class UIModel : public UIModelEventBase, public std::enable_shared_from_this<UIM
   virtual void OnBtnClick(Engine::UI::Button* button);
   virtual void OnShow(const GeneralShowEvent& /*e*/) {}
   virtual void OnClose(const GeneralCloseEvent& /*e*/) {}
+  // Escape while this screen is on top and shows no close or cancel button of its own: nothing by
+  // default.
+  virtual void OnEscape() {}
 
   // The view, or nullptr before the layout is placed (and after it was destroyed).
   UIView* View() const;

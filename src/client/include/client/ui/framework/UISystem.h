@@ -24,6 +24,7 @@ class InputSystem;
 namespace Velmora::Core::UI {
 
 class UIView;
+class KeyboardShortcuts;
 
 class UISystem : public BaseSystem {
  public:
@@ -119,6 +120,7 @@ class UISystem : public BaseSystem {
   LayoutLoader _loader;
   std::unique_ptr<Engine::Scene> _ownScene;
   std::unique_ptr<Engine::InputSystem> _ownInput;
+  std::unique_ptr<KeyboardShortcuts> _keys;
 };
 
 }  // namespace Velmora::Core::UI
