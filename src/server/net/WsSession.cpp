@@ -18,6 +18,8 @@ namespace {
 // How long a close waits for the peer's close frame (or for a peer that does not read to take ours)
 // before the socket is closed all the same.
 constexpr std::chrono::milliseconds kCloseWait{1000};
+// What a peer may still send while the close handshake runs; a peer that floods on is dropped at once.
+constexpr size_t kMaxBytesWhileClosing = 16 * 1024;
 // Pings answered at once, then per second: a client that checks its connection needs far fewer. Those
 // beyond are not answered; after this many the connection is closed.
 constexpr int64_t kPingBurst = 10;
@@ -70,6 +72,13 @@ void WsSession::OnRead(const boost::system::error_code& ec, size_t bytes) {
   if (ec) {
     CloseNow();
     return;
+  }
+  if (_closing) {
+    _bytesWhileClosing += bytes;
+    if (_bytesWhileClosing > kMaxBytesWhileClosing) {
+      CloseNow();
+      return;
+    }
   }
   std::vector<ClientEvent> events;
   _reader.Feed(std::string_view(_readBuffer.data(), bytes), events);
@@ -132,7 +141,8 @@ void WsSession::AnswerPing(std::string payload) {
   if (_pingTokens < 1000) {
     if (++_pingsIgnored == kIgnoredPingLimit) {
       _server.LogSession(_id, LogLevel::kWarning, "closed for a flood of pings");
-      BeginClose(WebSocket::kClosePolicy, "too many pings", true);
+      // A flood: no waiting for the peer's answer, which would only be more of it.
+      BeginClose(WebSocket::kClosePolicy, "too many pings", false);
     }
     return;
   }
