@@ -5,7 +5,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
-#include "net/WebFiles.h"
+#include "server/net/WebFiles.h"
 #include "net/WsSession.h"
 #include "server/net/WebSocketFrames.h"
 #include "server/net/WebSocketHandshake.h"
