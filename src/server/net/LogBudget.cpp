@@ -11,6 +11,7 @@ namespace {
 // A bucket's tokens are 1/60,000 of a line: a minute's refill at any rate stays whole.
 constexpr int64_t kLine = 60'000;
 constexpr int64_t kFlushEveryMs = 1'000;
+constexpr int64_t kKeepEndedMs = 10'000;
 
 void WriteAt(LogLevel level, const std::string& text) {
   if (level == LogLevel::kInfo) {
@@ -68,7 +69,8 @@ void LogBudget::Write(SessionId session, LogLevel level, const std::string& line
       // its own and not its neighbours'.
       if (!c.bucket.Take(nowMs, _limits.connectionBurst, _limits.connectionLinesPerMinute) ||
           !a.bucket.Take(nowMs, _limits.addressBurst, _limits.addressLinesPerMinute)) {
-        ++c.heldBack;
+        // An ended connection writes no more lines that could carry its count: its address tells it.
+        ++(c.endedMs >= 0 ? a.heldBack : c.heldBack);
         return;
       }
       heldBack = c.heldBack;
@@ -84,7 +86,7 @@ void LogBudget::Close(SessionId session, int64_t nowMs) {
   {
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _connections.find(session);
-    if (it == _connections.end()) return;
+    if (it == _connections.end() || it->second.endedMs >= 0) return;
     Address& a = AddressOf(it->second.address, nowMs);
     --a.open;
     if (it->second.heldBack > 0) {
@@ -93,8 +95,9 @@ void LogBudget::Close(SessionId session, int64_t nowMs) {
       } else {
         a.heldBack += it->second.heldBack;
       }
+      it->second.heldBack = 0;
     }
-    _connections.erase(it);
+    it->second.endedMs = nowMs;
   }
   if (told > 0) LogWarning("session " + std::to_string(session) + ": " + Suppressed(told));
 }
@@ -103,6 +106,9 @@ void LogBudget::Flush(int64_t nowMs) {
   std::vector<std::string> lines;
   {
     std::lock_guard<std::mutex> lock(_mutex);
+    std::erase_if(_connections, [&](const auto& entry) {
+      return entry.second.endedMs >= 0 && nowMs - entry.second.endedMs >= kKeepEndedMs;
+    });
     for (auto it = _addresses.begin(); it != _addresses.end();) {
       Address& a = it->second;
       if (a.heldBack > 0 && nowMs - a.toldMs >= kFlushEveryMs &&

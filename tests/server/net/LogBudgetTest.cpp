@@ -68,10 +68,12 @@ TEST_F(LogBudgetTest, WhatWasHeldBackIsToldWhenTheConnectionEndsOrLaterForItsAdd
     for (int i = 0; i < 4; ++i) budget.Write(id, LogLevel::kWarning, "bad frame", 1);
     budget.Close(id, 1);
   }
+  // Lines about a connection that has ended, which the game was still reading, count the same.
+  for (int i = 0; i < 50; ++i) budget.Write(39, LogLevel::kWarning, "bad frame", 1);
   EXPECT_LE(log.Texts(Engine::LogLevel::kWarning).size(), 5u + 1u);
   budget.Flush(5'000);
-  // The first of them took the address's last line; the rest, 3 + 29 * 4, are told in one.
-  EXPECT_EQ(Count(log, "connections from 10.0.0.1: \u2026 119 more lines suppressed"), 1u)
+  // The first of them took the address's last line; the rest, 3 + 29 * 4 + 50, are told in one.
+  EXPECT_EQ(Count(log, "connections from 10.0.0.1: \u2026 169 more lines suppressed"), 1u)
       << ::testing::PrintToString(log.Texts(Engine::LogLevel::kWarning));
 }
 

@@ -33,7 +33,8 @@ class LogBudget {
   void Open(SessionId session, const boost::asio::ip::address& address, int64_t nowMs);
   // Writes "session N: line" unless the connection's or its address's budget is spent.
   void Write(SessionId session, LogLevel level, const std::string& line, int64_t nowMs);
-  // The connection ended: what it had held back is told, on its address's budget.
+  // The connection ended: what it had held back is told, on its address's budget. Lines about it that
+  // come later (the game may still be reading what it sent) stay within the same budgets.
   void Close(SessionId session, int64_t nowMs);
   // Tells what the addresses held back, for those whose flood has paused; forgets quiet addresses.
   void Flush(int64_t nowMs);
@@ -54,6 +55,7 @@ class LogBudget {
     boost::asio::ip::address address;
     Bucket bucket;
     uint64_t heldBack = 0;
+    int64_t endedMs = -1;  // ended: kept a moment for the lines about it still on their way
   };
 
   Address& AddressOf(const boost::asio::ip::address& address, int64_t nowMs);
