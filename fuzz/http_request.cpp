@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HttpRequestReader::Result result = reader.Feed(bytes.substr(at, piece));
     while (result == HttpRequestReader::Result::kRequest) {
       HttpRequestReader::Request req = reader.Release();
-      if (req.target().size() > HttpRequestReader::kMaxTargetBytes || req.body().size() > HttpRequestReader::kMaxBodyBytes)
+      if (req.target().size() > HttpRequestReader::kMaxTargetBytes ||
+          req.body().size() > HttpRequestReader::kMaxBodyBytes)
         std::abort();
       auto res = ServeWebFile(WebRoot(), req);
       if (res.body().find("OUTSIDE-SECRET") != std::string::npos) std::abort();

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace BriskoServer;
   namespace http = boost::beast::http;
   HttpRequestReader reader;
-  if (reader.Feed(std::string_view(reinterpret_cast<const char*>(data), size)) != HttpRequestReader::Result::kRequest)
+  if (reader.Feed(std::string_view(reinterpret_cast<const char*>(data), size)) !=
+      HttpRequestReader::Result::kRequest)
     return 0;
   HttpRequestReader::Request req = reader.Release();
   (void)WebSocket::WantsUpgrade(req);

@@ -60,7 +60,8 @@ HttpRequestReader::Result HttpRequestReader::Parse() {
     _buffer.consume(used);
     if (inHeader) _headerBytes += used;
     if (ec == http::error::header_limit) return HeaderTooLarge();
-    if (ec == http::error::body_limit) return Refuse(http::status::payload_too_large, "request body too large\n");
+    if (ec == http::error::body_limit)
+      return Refuse(http::status::payload_too_large, "request body too large\n");
     if (ec && ec != http::error::need_more) {
       _done = true;
       return Result::kBroken;

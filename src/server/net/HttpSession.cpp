@@ -2,11 +2,9 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/websocket/rfc6455.hpp>
 
-#include "server/net/WebFiles.h"
 #include "net/WsSession.h"
+#include "server/net/WebFiles.h"
 #include "server/net/WebSocketFrames.h"
 #include "server/net/WebSocketHandshake.h"
 
@@ -38,10 +36,9 @@ void HttpSession::Close(std::function<void()> done) {
 }
 
 void HttpSession::Read() {
-  _stream.async_read_some(boost::asio::buffer(_readBuffer),
-                          [self = shared_from_this()](const boost::system::error_code& ec, size_t n) {
-                            self->OnRead(ec, n);
-                          });
+  _stream.async_read_some(
+      boost::asio::buffer(_readBuffer),
+      [self = shared_from_this()](const boost::system::error_code& ec, size_t n) { self->OnRead(ec, n); });
 }
 
 void HttpSession::OnRead(const boost::system::error_code& ec, size_t bytes) {

@@ -3,11 +3,11 @@
 // One connection before its WebSocket upgrade: reads HTTP requests, serves the notice pages, refuses
 // what is too long, and hands an upgrade over to a WsSession.
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>

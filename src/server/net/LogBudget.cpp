@@ -29,7 +29,8 @@ std::string Suppressed(uint64_t lines) {
 }  // namespace
 
 bool LogBudget::Bucket::Take(int64_t nowMs, int32_t burst, int32_t perMinute) {
-  milliLines = std::min<int64_t>(burst * kLine, milliLines + std::max<int64_t>(0, nowMs - refilledMs) * perMinute);
+  milliLines =
+      std::min<int64_t>(burst * kLine, milliLines + std::max<int64_t>(0, nowMs - refilledMs) * perMinute);
   refilledMs = nowMs;
   if (milliLines < kLine) return false;
   milliLines -= kLine;

@@ -53,8 +53,10 @@ HandshakeAnswer AnswerHandshake(const Request& req, const OriginPolicy& origins)
   if (req.count(http::field::host) != 1) {
     return Refused(http::status::bad_request, "a WebSocket handshake needs one Host header\n");
   }
-  if (!ListsToken(req, http::field::upgrade, "websocket") || !ListsToken(req, http::field::connection, "upgrade")) {
-    return Refused(http::status::bad_request, "a WebSocket handshake needs Upgrade: websocket and Connection: Upgrade\n");
+  if (!ListsToken(req, http::field::upgrade, "websocket") ||
+      !ListsToken(req, http::field::connection, "upgrade")) {
+    return Refused(http::status::bad_request,
+                   "a WebSocket handshake needs Upgrade: websocket and Connection: Upgrade\n");
   }
   if (req.count(http::field::sec_websocket_version) != 1 || req[http::field::sec_websocket_version] != "13") {
     return Refused(http::status::upgrade_required, "WebSocket version 13 only\n");
@@ -83,8 +85,9 @@ namespace BriskoServer {
 bool OriginPolicy::Allows(std::string_view origin) const {
   if (anyOrigin) return true;
   origin = WebSocket::Trimmed(origin);
-  return std::any_of(allowed.begin(), allowed.end(),
-                     [&](const std::string& a) { return WebSocket::SameText(WebSocket::Trimmed(a), origin); });
+  return std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) {
+    return WebSocket::SameText(WebSocket::Trimmed(a), origin);
+  });
 }
 
 }  // namespace BriskoServer

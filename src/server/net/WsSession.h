@@ -79,7 +79,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   int64_t _pingRefillMs = 0;
   int32_t _pingsIgnored = 0;
   size_t _bytesWhileClosing = 0;
-  bool _closing = false;      // our close frame is queued: nothing else is sent or handed on
+  bool _closing = false;  // our close frame is queued: nothing else is sent or handed on
   bool _closeWritten = false;
   bool _waitForPeer = false;  // after our close frame, read on until the peer's close or its end
   bool _peerClosed = false;

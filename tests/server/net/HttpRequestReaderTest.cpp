@@ -1,9 +1,9 @@
-#include "server/net/HttpRequestReader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "server/net/HttpRequestReader.h"
 
 namespace BriskoServer {
 namespace {
@@ -12,7 +12,8 @@ namespace http = boost::beast::http;
 
 std::string Fields(int count, size_t valueBytes) {
   std::string fields;
-  for (int i = 0; i < count; ++i) fields += "X-" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
+  for (int i = 0; i < count; ++i)
+    fields += "X-" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
   return fields;
 }
 
@@ -27,7 +28,8 @@ Outcome Read(const std::string& request, size_t piece) {
   size_t step = piece == 0 ? request.size() : piece;
   for (size_t at = 0; at < request.size() && result == HttpRequestReader::Result::kNeedMore; at += step)
     result = reader.Feed(std::string_view(request).substr(at, step));
-  unsigned status = result == HttpRequestReader::Result::kRefused ? static_cast<unsigned>(reader.Refused().status) : 0;
+  unsigned status =
+      result == HttpRequestReader::Result::kRefused ? static_cast<unsigned>(reader.Refused().status) : 0;
   return {result, status};
 }
 

@@ -1,9 +1,8 @@
-#include "server/net/LogBudget.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "server/net/LogBudget.h"
 #include "support/net/CapturedLog.h"
 
 namespace BriskoServer {
@@ -13,8 +12,8 @@ using BriskoTestSupport::CapturedLog;
 
 size_t Count(const CapturedLog& log, const std::string& text) {
   std::vector<std::string> lines = log.Texts(Engine::LogLevel::kWarning);
-  return static_cast<size_t>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  return static_cast<size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 boost::asio::ip::address At(const char* text) {

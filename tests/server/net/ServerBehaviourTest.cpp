@@ -71,18 +71,16 @@ TEST(NoticePages, OverLongRequestsAreAnsweredWithTheirStatus) {
     const char* status;
   };
   const std::string host = "Host: localhost\r\n";
+  std::string smallFields;
+  for (int i = 0; i < 1000; ++i)
+    smallFields += "X-" + std::to_string(i) + ": " + std::string(10, 'f') + "\r\n";
   const std::vector<Case> cases = {
       {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
       {"GET /" + std::string(3000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
       {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + "X-Big: " + std::string(10000, 'b') + "\r\n\r\n",
        "HTTP/1.1 431"},
-      // The same size in small fields, each of which the parser takes whole.
-      {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + [] {
-         std::string fields;
-         for (int i = 0; i < 1000; ++i) fields += "X-" + std::to_string(i) + ": " + std::string(10, 'f') + "\r\n";
-         return fields;
-       }() + "\r\n",
-       "HTTP/1.1 431"},
+      // About the same size in a thousand small fields.
+      {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + smallFields + "\r\n", "HTTP/1.1 431"},
       {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + "Content-Length: 5000\r\n\r\n" +
            std::string(5000, 'c'),
        "HTTP/1.1 413"},

@@ -137,8 +137,9 @@ TEST(ConnectionCaps, AtTheCapANewConnectionTakesThePlaceOfTheOldestThatHasNotLog
   TestPlayer player(harness, "keeps");
   ASSERT_NE(player.Uid(), 0u);
   RawConnection upgraded("127.0.0.2", harness.Port());
-  ASSERT_TRUE(upgraded.Send("GET / HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                            "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"));
+  ASSERT_TRUE(
+      upgraded.Send("GET / HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"));
   ASSERT_EQ(upgraded.ReadSome().rfind("HTTP/1.1 101", 0), 0u);
   RawConnection idle3("127.0.0.3", harness.Port()), idle4("127.0.0.4", harness.Port());
   Server& server = harness.GetServer();

@@ -46,9 +46,10 @@ class RawWebSocket {
   // Sends an upgrade request and returns the answer's head (up to the blank line).
   std::string Handshake(const std::string& version = "13",
                         const std::string& key = "dGhlIHNhbXBsZSBub25jZQ==") {
-    return HandshakeWith("Host: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                         "Sec-WebSocket-Version: " +
-                         version + "\r\nSec-WebSocket-Key: " + key + "\r\n");
+    return HandshakeWith(
+        "Host: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Version: " +
+        version + "\r\nSec-WebSocket-Key: " + key + "\r\n");
   }
   // The same with these header lines (each ending in CRLF).
   std::string HandshakeWith(const std::string& fields) {

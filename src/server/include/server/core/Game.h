@@ -56,8 +56,9 @@ struct GameOptions {
   int32_t ratePerSecond = 20;   // and then per second
   int32_t floodDropLimit = 60;  // requests dropped for flooding before the connection is closed
   int32_t malformedLimit = 5;   // malformed frames before the connection is closed
-  int32_t heartbeatBurst = 5;   // heartbeats answered at once, within the rate above
-  int32_t heartbeatsPerSecond = 1;  // and then per second; more count as dropped requests
+  // Heartbeats answered at once, then per second, within the rate above; more count as dropped.
+  int32_t heartbeatBurst = 5;
+  int32_t heartbeatsPerSecond = 1;
 };
 
 // Counts for monitoring and the load bench.

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <unordered_map>
 
 #include "server/Server.h"
 #include "server/core/RepeatedLog.h"

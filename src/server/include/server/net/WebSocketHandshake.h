@@ -15,8 +15,8 @@ namespace BriskoServer::WebSocket {
 struct HandshakeAnswer {
   bool accepted = false;
   boost::beast::http::status status = boost::beast::http::status::bad_request;  // when refused
-  const char* text = "";                                                         // when refused
-  std::string response;                                                          // when accepted: the 101
+  const char* text = "";                                                        // when refused
+  std::string response;                                                         // when accepted: the 101
 };
 
 using Request = boost::beast::http::request<boost::beast::http::string_body>;
