@@ -327,6 +327,29 @@ TEST(ConnectionFlood, PastThePerAddressCapARealPlayerStillPlaysAndTheFloodIsLogg
   EXPECT_EQ(server.Count("connections refused"), 1u) << server.Log();
 }
 
+// --allowed-origin takes a list, repeated or comma-separated; pages not on it are refused, programs
+// (no Origin) are not.
+TEST(AllowedOrigins, TheProgramLetsInTheListedPagesAndProgramsOnly) {
+  ChildServer server(256, {"--allowed-origin", "https://a.example,https://b.example", "--allowed-origin",
+                           "http://127.0.0.1:8000", "--quiet"});
+  ASSERT_NE(server.Port(), 0) << server.Log();
+  const std::string handshake =
+      "GET / HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const std::vector<std::pair<std::string, const char*>> cases = {
+      {"Origin: https://a.example\r\n", "HTTP/1.1 101"},
+      {"Origin: https://b.example\r\n", "HTTP/1.1 101"},
+      {"Origin: http://127.0.0.1:8000\r\n", "HTTP/1.1 101"},
+      {"Origin: https://c.example\r\n", "HTTP/1.1 403"},
+      {"", "HTTP/1.1 101"},
+  };
+  for (const auto& [origin, status] : cases) {
+    RawConnection peer("127.0.0.1", server.Port());
+    ASSERT_TRUE(peer.Send(handshake + origin + "\r\n"));
+    EXPECT_EQ(peer.ReadSome().rfind(status, 0), 0u) << origin;
+  }
+}
+
 TEST(ConnectionFlood, RunningOutOfDescriptorsPausesAcceptingAndLogsOnce) {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizers' runtime opens a pipe to check memory before it reports on it; in a process that has
