@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kCloseWait{1000};
 // What a peer may still send while the close handshake runs; a peer that floods on is dropped at once.
 constexpr size_t kMaxBytesWhileClosing = 16 * 1024;
 // Pings answered at once, then per second: a client that checks its connection needs far fewer. Those
-// beyond are not answered; after this many the connection is closed.
+// beyond are not answered; after this many in a row the connection is closed.
 constexpr int64_t kPingBurst = 10;
 constexpr int64_t kPingsPerSecond = 2;
 constexpr int32_t kIgnoredPingLimit = 50;
@@ -147,6 +147,8 @@ void WsSession::AnswerPing(std::string payload) {
     return;
   }
   _pingTokens -= 1000;
+  // Only a run of unanswered pings is a flood; a peer a little over the rate now and then is not.
+  _pingsIgnored = 0;
   // A peer that pings and never reads its pongs is as far behind as one that never reads a notice.
   if (TooFarBehind(1)) return;
   std::vector<Outgoing> frame(1);

@@ -265,6 +265,32 @@ TEST(WebSocketTransport, EveryCloseOfTheServerTellsThePeerWhy) {
   }
 }
 
+// Pings beyond the rate go unanswered; only a run of 50 of them closes the connection, so a peer that is
+// over the rate now and then stays.
+TEST(WebSocketTransport, OnlyARunOfUnansweredPingsClosesTheConnection) {
+  ServerHarness harness;
+  RawWebSocket ws(harness.Port());
+  ASSERT_EQ(ws.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  auto burst = [&](int pings) {
+    std::string frames;
+    for (int i = 0; i < pings; ++i) frames += RawWebSocket::Frame(0x89, "p");
+    ws.SendRaw(frames);
+  };
+  burst(10 + 49);
+  ws.Send(quarn::PBHeartbeatREQ());
+  ASSERT_TRUE(ws.WaitFor("PBHeartbeatACK"));
+  // Two pings a second are answered: the next one is, once half a second has passed.
+  std::this_thread::sleep_for(600ms);
+  ws.SendFrame(0x89, "again");
+  std::optional<std::pair<uint8_t, std::string>> pong;
+  while ((pong = ws.ReadFrame()) && pong->second != "again") {
+  }
+  ASSERT_TRUE(pong);
+  burst(49);
+  ws.Send(quarn::PBHeartbeatREQ());
+  EXPECT_TRUE(ws.WaitFor("PBHeartbeatACK"));
+}
+
 TEST(WebSocketTransport, ALoginElsewhereClosesTheOldConnectionWithItsOwnCode) {
   ServerHarness harness;
   RawWebSocket first(harness.Port()), second(harness.Port());
