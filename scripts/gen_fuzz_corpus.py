@@ -8,8 +8,8 @@ the code it would take long to find alone: real frames of whole sessions for the
 for the client's socket, the shipped tables, layouts and preferences. Files named regression-* are
 inputs that once broke a target; this script leaves them alone.
 
-Sections: protobuf encoding, server sessions, client envelopes, battle screen, tables, layouts,
-preferences, main.
+Sections: protobuf encoding, server sessions, the server's transport, client envelopes, battle screen,
+tables, layouts, preferences, main.
 """
 
 import argparse
@@ -248,6 +248,85 @@ def preference_seeds():
     }
 
 
+# --- the server's transport: WebSocket frames, handshakes, HTTP requests, web paths ---
+
+
+def ws_frame(opcode, payload, fin=True, masked=True):
+    head = bytes([(0x80 if fin else 0) | opcode])
+    n = len(payload)
+    bit = 0x80 if masked else 0
+    if n < 126:
+        head += bytes([bit | n])
+    elif n <= 0xFFFF:
+        head += bytes([bit | 126]) + struct.pack(">H", n)
+    else:
+        head += bytes([bit | 127]) + struct.pack(">Q", n)
+    if not masked:
+        return head + payload
+    key = b"\x5a\x01\x7f\x33"
+    return head + key + bytes(b ^ key[i % 4] for i, b in enumerate(payload))
+
+
+def ws_frame_seeds():
+    # fuzz/ws_frame_reader.cpp: the first byte is the piece size less one, then the stream.
+    login_frame = envelope("PBLoginREQ", text(1, "fuzz"))
+    login_frame = struct.pack(">H", len(login_frame)) + login_frame
+    return {
+        "binary": b"\x0f" + ws_frame(0x2, login_frame),
+        "fragmented": b"\x02" + ws_frame(0x2, b"abc", fin=False) + ws_frame(0x9, b"ping") +
+        ws_frame(0x0, b"def", fin=False) + ws_frame(0x0, b"ghi"),
+        "text_utf8_split": b"\x00" + ws_frame(0x1, "好".encode()[:2], fin=False) + ws_frame(0x0, "好".encode()[2:]),
+        "close_with_reason": b"\xff" + ws_frame(0x8, b"\x03\xe8bye"),
+        "long_lengths": b"\x10" + ws_frame(0x2, b"x" * 200) + ws_frame(0x2, b"y" * 1000),
+        "unmasked": b"\x03" + ws_frame(0x2, b"x", masked=False),
+        "too_big": b"\x07" + ws_frame(0x2, b"z" * 1100),
+    }
+
+
+HANDSHAKE = ("GET / HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n")
+
+
+def handshake_seeds():
+    return {
+        "plain": (HANDSHAKE + "\r\n").encode(),
+        "origin_listed": (HANDSHAKE + "Origin: http://127.0.0.1:8000\r\n\r\n").encode(),
+        "origin_other": (HANDSHAKE + "Origin: https://evil.example\r\n\r\n").encode(),
+        "two_keys": (HANDSHAKE + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAAAA==\r\n\r\n").encode(),
+        "no_host": HANDSHAKE.replace("Host: localhost\r\n", "").encode() + b"\r\n",
+        "version_8": HANDSHAKE.replace("13", "8").encode() + b"\r\n",
+    }
+
+
+def http_seeds():
+    # fuzz/http_request.cpp: the first byte is the piece size less one, then the connection's bytes.
+    get = lambda target: f"GET {target} HTTP/1.1\r\nHost: localhost\r\n\r\n".encode()
+    return {
+        "page": b"\xff" + get("/brisko/privacy.html"),
+        "pipelined": b"\x20" + get("/brisko/privacy.html") + get("/link.html") + get("/.secret"),
+        "escapes": b"\x05" + get("/brisko/%2e%2e/%2e%2e/outside.txt") + get("/%2esecret"),
+        "head_and_post": b"\x40" + b"HEAD /brisko/privacy.html HTTP/1.1\r\nHost: x\r\n\r\n" +
+        b"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nbody",
+        "many_fields": b"\x10" + b"GET / HTTP/1.1\r\n" +
+        b"".join(b"X-%d: ffffffffff\r\n" % i for i in range(600)) + b"\r\n",
+        "chunked": b"\x08" + b"POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
+    }
+
+
+def web_path_seeds():
+    return {name: target.encode() for name, target in {
+        "page": "/brisko/privacy.html",
+        "query": "/brisko/privacy.html?x=1#top",
+        "escaped_space": "/brisko/notes/a%20b.txt",
+        "dot_dot": "/brisko/../../outside.txt",
+        "escaped_dots": "/%2e%2e/outside.txt",
+        "link_out": "/out.html",
+        "link_to_dot": "/dot.html",
+        "dot_dir": "/.git/config",
+        "backslash": "/brisko\\..\\..\\outside.txt",
+    }.items()}
+
+
 # --- main ---
 
 
@@ -268,6 +347,10 @@ def main():
     parser.add_argument("--build", default=os.path.join("build", "dev"), help="build folder holding data/")
     args = parser.parse_args()
     write("server_frames", server_seeds())
+    write("ws_frame_reader", ws_frame_seeds())
+    write("ws_handshake", handshake_seeds())
+    write("http_request", http_seeds())
+    write("web_path", web_path_seeds())
     write("socket_on_message", client_seeds())
     write("battle_screen", battle_seeds())
     write("sheet_reader", sheet_seeds(args.build))

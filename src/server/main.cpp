@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "server/Server.h"
@@ -31,6 +32,7 @@ struct Arguments {
   int64_t maxConnectionsPerAddress = 64;
   int64_t loginTimeout = 15;
   int64_t ioThreads = 2;
+  std::vector<std::string> allowedOrigins;
 };
 
 void Describe(CLI::App& app, Arguments& a) {
@@ -70,6 +72,12 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("N")
       ->check(CommandLine::Integer(1, 64))
       ->capture_default_str();
+  app.add_option("--allowed-origin", a.allowedOrigins,
+                 "Web pages that may open a WebSocket (https://example.org; repeat or separate with commas; "
+                 "none given: any page). Clients that send no Origin, as the game does, are always let in")
+      ->type_name("ORIGIN")
+      ->delimiter(',')
+      ->check(CommandLine::Word());
 }
 
 }  // namespace
@@ -90,6 +98,8 @@ int main(int argc, char** argv) {
   options.maxConnectionsPerAddress = static_cast<size_t>(a.maxConnectionsPerAddress);
   options.game.loginTimeoutSec = static_cast<int32_t>(a.loginTimeout);
   options.ioThreads = static_cast<int32_t>(a.ioThreads);
+  options.origins.anyOrigin = a.allowedOrigins.empty();
+  options.origins.allowed = a.allowedOrigins;
   std::error_code ec;
   if (options.webRoot.empty()) {
     BriskoServer::LogWarning("no --web-root given; the notice pages are not served");

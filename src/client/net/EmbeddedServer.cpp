@@ -55,6 +55,9 @@ std::string EmbeddedServer::Start(std::string* error) {
   options.port = 0;
   options.dbPath = (Engine::Paths::PersistentDataPath() / kDatabaseFile).string();
   options.webRoot = (Engine::Paths::AssetsRoot() / "web").string();
+  // Any page in the player's browser could otherwise reach the player's own server on loopback.
+  options.origins.anyOrigin = false;
+  options.origins.allowed = _allowedOrigins;
   if (_clock) {
     options.clock = std::make_shared<FollowedClock>(_clock);
     options.seed = kManualClockSeed;

@@ -37,6 +37,17 @@ bool IsCleanText(const std::string& text, size_t& codePoints) {
 Game::Impl::Impl(GameOptions o, const Clock& c, Store& s, GameTransport& t)
     : options(o), clock(c), store(s), transport(t), rng(o.seed) {}
 
+void GameTransport::LogSession(SessionId session, LogLevel level, const std::string& line) {
+  std::string text = "session " + std::to_string(session) + ": " + line;
+  if (level == LogLevel::kInfo) {
+    LogInfo(text);
+  } else if (level == LogLevel::kWarning) {
+    LogWarning(text);
+  } else {
+    LogError(text);
+  }
+}
+
 Game::Game(GameOptions options, const Clock& clock, Store& store, GameTransport& transport)
     : _impl(std::make_unique<Impl>(options, clock, store, transport)) {}
 
@@ -49,6 +60,8 @@ void Game::OnOpen(SessionId id) {
   s.id = id;
   s.lastRefillMs = s.lastSeenMs = s.openedMs = _impl->clock.MonotonicMs();
   s.milliTokens = static_cast<int64_t>(_impl->options.rateBurst) * 1000;
+  s.heartbeatRefillMs = s.lastRefillMs;
+  s.heartbeatMilliTokens = static_cast<int64_t>(_impl->options.heartbeatBurst) * 1000;
   _impl->sessions[id] = s;
 }
 
@@ -62,10 +75,23 @@ void Game::OnClose(SessionId id) {
 
 void Game::Impl::CountMalformed(Session& s) {
   if (++s.malformed >= options.malformedLimit && !s.closing) {
-    LogWarning("session " + std::to_string(s.id) + ": closed after repeated malformed frames");
+    transport.LogSession(s.id, LogLevel::kWarning, "closed after repeated malformed frames");
     s.closing = true;
-    transport.Close(s.id);
+    transport.CloseFor(s.id, CloseReason::kMalformed);
   }
+}
+
+// A heartbeat every few seconds is all a client needs; beyond a few a second each answer only costs.
+bool Game::Impl::TakeHeartbeat(Session& s, const std::string& proto) {
+  if (proto != "PBHeartbeatREQ") return true;
+  int64_t now = clock.MonotonicMs();
+  int64_t cap = static_cast<int64_t>(options.heartbeatBurst) * 1000;
+  s.heartbeatMilliTokens =
+      std::min(cap, s.heartbeatMilliTokens + (now - s.heartbeatRefillMs) * options.heartbeatsPerSecond);
+  s.heartbeatRefillMs = now;
+  if (s.heartbeatMilliTokens < 1000) return false;
+  s.heartbeatMilliTokens -= 1000;
+  return true;
 }
 
 bool Game::Impl::TakeToken(Session& s) {
@@ -86,17 +112,17 @@ void Game::OnFrame(SessionId id, std::string_view frame) {
   s.lastSeenMs = _impl->clock.MonotonicMs();
   std::optional<Envelope> envelope = DecodeClientFrame(frame);
   if (!envelope) {
-    LogWarning("session " + std::to_string(id) + ": malformed frame of " + std::to_string(frame.size()) +
-               " bytes dropped");
+    _impl->transport.LogSession(id, LogLevel::kWarning,
+                                "malformed frame of " + std::to_string(frame.size()) + " bytes dropped");
     _impl->CountMalformed(s);
     return;
   }
-  if (!_impl->TakeToken(s)) {
+  if (!_impl->TakeToken(s) || !_impl->TakeHeartbeat(s, envelope->proto)) {
     _impl->Refuse(s, envelope->proto, ResultCode::kTooManyRequests);
     if (++s.drops >= _impl->options.floodDropLimit) {
-      LogWarning("session " + std::to_string(id) + ": closed for flooding");
+      _impl->transport.LogSession(id, LogLevel::kWarning, "closed for flooding");
       s.closing = true;
-      _impl->transport.Close(id);
+      _impl->transport.CloseFor(id, CloseReason::kFlooding);
     }
     return;
   }
@@ -173,8 +199,8 @@ template <typename T, typename F>
 void WithPayload(Game::Impl& game, Session& s, const Envelope& e, F&& handle) {
   T message;
   if (!message.ParsePartialFromString(e.payload)) {
-    LogWarning("session " + std::to_string(s.id) + ": payload of " + Printable(e.proto) +
-               " does not parse; dropped");
+    game.transport.LogSession(s.id, LogLevel::kWarning,
+                              "payload of " + Printable(e.proto) + " does not parse; dropped");
     game.CountMalformed(s);
     return;
   }
@@ -200,7 +226,7 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
   bool known = false;
   for (const char* k : kKnown) known = known || p == k;
   if (!known) {
-    LogWarning("session " + std::to_string(s.id) + ": unknown message '" + Printable(p) + "' dropped");
+    transport.LogSession(s.id, LogLevel::kWarning, "unknown message '" + Printable(p) + "' dropped");
     return;
   }
   if (s.uid == 0) {
@@ -275,17 +301,19 @@ void Game::Impl::CloseStaleSessions(int64_t nowMs) {
   const int64_t loginMs = static_cast<int64_t>(options.loginTimeoutSec) * 1000;
   for (auto& [id, s] : sessions) {
     if (s.closing) continue;
+    CloseReason reason = CloseReason::kIdle;
     if (idleMs > 0 && nowMs - s.lastSeenMs > idleMs) {
-      LogInfo("session " + std::to_string(id) + ": closed after " + std::to_string(options.idleTimeoutSec) +
-              " s of silence");
+      transport.LogSession(id, LogLevel::kInfo,
+                           "closed after " + std::to_string(options.idleTimeoutSec) + " s of silence");
     } else if (loginMs > 0 && s.uid == 0 && nowMs - s.openedMs > loginMs) {
       loginTimeouts.Note(nowMs, "connections closed: not logged in within " +
                                     std::to_string(options.loginTimeoutSec) + " s of opening");
+      reason = CloseReason::kLoginTimeout;
     } else {
       continue;
     }
     s.closing = true;
-    transport.Close(id);
+    transport.CloseFor(id, reason);
   }
 }
 

@@ -120,6 +120,7 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   RollDay(*record, DayOf(now));
   if (req.has_wx_head_url() && LooksLikeHttpUrl(req.wx_head_url())) record->headUrl = req.wx_head_url();
   s.uid = record->uid;
+  transport.LoggedIn(s.id);
   Online o;
   o.record = *record;
   o.session = s.id;
@@ -140,7 +141,7 @@ bool Game::Impl::ReplaceConnection(uint32_t uid) {
   if (it != sessions.end()) {
     it->second.uid = 0;
     it->second.closing = true;
-    transport.Close(old);
+    transport.CloseFor(old, CloseReason::kLoginElsewhere);
   }
   return true;
 }

@@ -28,6 +28,8 @@ struct Session {
   int64_t lastRefillMs = 0;
   int64_t lastSeenMs = 0;
   int64_t openedMs = 0;
+  int64_t heartbeatMilliTokens = 0;
+  int64_t heartbeatRefillMs = 0;
   int32_t drops = 0;
   int32_t malformed = 0;
   bool closing = false;
@@ -89,6 +91,7 @@ struct Game::Impl {
   // --- dispatch (Game.cpp) ---
   void Dispatch(Session& session, const Envelope& envelope);
   bool TakeToken(Session& session);
+  bool TakeHeartbeat(Session& session, const std::string& proto);
   // Counts a frame that could not be read; closes the connection at the limit.
   void CountMalformed(Session& session);
   void Refuse(Session& session, const std::string& proto, ResultCode code);

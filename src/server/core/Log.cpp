@@ -20,6 +20,9 @@ void Write(LogLevel level, Engine::LogLevel coreLevel, const std::string& line) 
 void SetLogLevel(LogLevel level) {
   g_level.store(static_cast<int>(level));
 }
+bool LogEnabled(LogLevel level) {
+  return static_cast<int>(level) >= g_level.load();
+}
 void LogInfo(const std::string& line) {
   Write(LogLevel::kInfo, Engine::LogLevel::kInfo, line);
 }

@@ -2,12 +2,11 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/websocket/rfc6455.hpp>
 
-#include "net/WebFiles.h"
 #include "net/WsSession.h"
+#include "server/net/WebFiles.h"
 #include "server/net/WebSocketFrames.h"
+#include "server/net/WebSocketHandshake.h"
 
 namespace BriskoServer {
 
@@ -15,13 +14,17 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = boost::asio::ip::tcp;
 
-namespace {
-// Requests whose target is longer than this are answered 414.
-constexpr size_t kMaxRequestTargetBytes = 2048;
-}  // namespace
-
 void HttpSession::Run() {
-  boost::asio::dispatch(_stream.get_executor(), [self = shared_from_this()] { self->Read(); });
+  boost::asio::dispatch(_stream.get_executor(), [self = shared_from_this()] {
+    std::weak_ptr<HttpSession> weak = self;
+    // Until it logs in, a newer connection may take this one's place when the server is full.
+    self->_slot.SetEvictor([weak] {
+      if (auto session = weak.lock()) session->Close([] {});
+    });
+    // One deadline for the whole request, however slowly it arrives.
+    self->_stream.expires_after(std::chrono::seconds(15));
+    self->Read();
+  });
 }
 
 void HttpSession::Close(std::function<void()> done) {
@@ -33,38 +36,31 @@ void HttpSession::Close(std::function<void()> done) {
 }
 
 void HttpSession::Read() {
-  _parser.emplace();
-  _parser->header_limit(8 * 1024);
-  _parser->body_limit(1024);
-  _stream.expires_after(std::chrono::seconds(15));
-  http::async_read(
-      _stream, _buffer, *_parser,
-      [self = shared_from_this()](const boost::system::error_code& ec, size_t) { self->OnRead(ec); });
+  _stream.async_read_some(
+      boost::asio::buffer(_readBuffer),
+      [self = shared_from_this()](const boost::system::error_code& ec, size_t n) { self->OnRead(ec, n); });
 }
 
-void HttpSession::OnRead(const boost::system::error_code& ec) {
-  if (ec == http::error::header_limit) {
-    // The parser holds the target once the request line is read: without it, the request line alone
-    // overflowed, and a target that long gets its own answer.
-    std::string_view target = _parser->get().target();
-    if (target.empty() || target.size() > kMaxRequestTargetBytes) {
-      Refuse(http::status::uri_too_long, "request target too long\n");
-    } else {
-      Refuse(http::status::request_header_fields_too_large, "request header too large\n");
-    }
-    return;
+void HttpSession::OnRead(const boost::system::error_code& ec, size_t bytes) {
+  if (ec) return;  // the peer went away, or its time ran out
+  Parsed(_reader.Feed(std::string_view(_readBuffer.data(), bytes)));
+}
+
+void HttpSession::Parsed(HttpRequestReader::Result result) {
+  switch (result) {
+    case HttpRequestReader::Result::kNeedMore:
+      Read();
+      return;
+    case HttpRequestReader::Result::kBroken:
+      return;  // not HTTP: closed without an answer
+    case HttpRequestReader::Result::kRefused:
+      Refuse(_reader.Refused().status, _reader.Refused().text);
+      return;
+    case HttpRequestReader::Result::kRequest:
+      break;
   }
-  if (ec == http::error::body_limit) {
-    Refuse(http::status::payload_too_large, "request body too large\n");
-    return;
-  }
-  if (ec) return;  // the peer went away or sent something that is not HTTP
-  Request req = _parser->release();
-  if (req.target().size() > kMaxRequestTargetBytes) {
-    Refuse(http::status::uri_too_long, "request target too long\n");
-    return;
-  }
-  if (beast::websocket::is_upgrade(req)) {
+  Request req = _reader.Release();
+  if (WebSocket::WantsUpgrade(req)) {
     Upgrade(req);
     return;
   }
@@ -72,27 +68,19 @@ void HttpSession::OnRead(const boost::system::error_code& ec) {
   Write(_response.keep_alive());
 }
 
-// The opening handshake of RFC 6455: version 13 and a key; the answer goes out as the connection's
-// first bytes, ahead of any frame.
+// The opening handshake of RFC 6455; the answer goes out as the connection's first bytes, ahead of any
+// frame.
 void HttpSession::Upgrade(const Request& req) {
-  if (req[http::field::sec_websocket_version] != "13") {
-    Refuse(http::status::upgrade_required, "WebSocket version 13 only\n");
+  WebSocket::HandshakeAnswer answer = WebSocket::AnswerHandshake(req, _server.options.origins);
+  if (!answer.accepted) {
+    Refuse(answer.status, answer.text);
     return;
   }
-  std::optional<std::string> accept = WebSocket::AcceptKey(req[http::field::sec_websocket_key]);
-  if (!accept) {
-    Refuse(http::status::bad_request, "bad WebSocket key\n");
-    return;
-  }
-  std::string answer =
-      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-      "Sec-WebSocket-Accept: " +
-      *accept + "\r\nServer: brisko-server\r\n\r\n";
-  std::string alreadyRead = beast::buffers_to_string(_buffer.data());
+  std::string alreadyRead = _reader.Rest();
   _stream.expires_never();
   SessionId id = _server.nextSession++;
   auto ws = std::make_shared<WsSession>(_server, id, _stream.release_socket(), std::move(_slot));
-  ws->Start(std::move(answer), std::move(alreadyRead));
+  ws->Start(std::move(answer.response), std::move(alreadyRead));
 }
 
 void HttpSession::Refuse(http::status status, const char* text) {
@@ -121,15 +109,17 @@ void HttpSession::Write(bool keepAlive) {
                         self->Drain();
                         return;
                       }
-                      self->Read();
+                      // The next request may already be held, behind the last one.
+                      self->_stream.expires_after(std::chrono::seconds(15));
+                      self->Parsed(self->_reader.Feed({}));
                     });
 }
 
 // What the peer still sends is read and dropped for a moment: closing with unread bytes would reset
 // the connection, and the peer could lose the answer before reading it.
 void HttpSession::Drain() {
-  _buffer.clear();
-  _stream.async_read_some(_buffer.prepare(4096),
+  _drained.clear();
+  _stream.async_read_some(_drained.prepare(4096),
                           [self = shared_from_this()](const boost::system::error_code& ec, size_t) {
                             if (!ec) self->Drain();
                           });

@@ -3,6 +3,7 @@
 // One connection before its WebSocket upgrade: reads HTTP requests, serves the notice pages, refuses
 // what is too long, and hands an upgrade over to a WsSession.
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -13,6 +14,7 @@
 
 #include "net/ServerImpl.h"
 #include "server/net/ConnectionLimits.h"
+#include "server/net/HttpRequestReader.h"
 
 namespace BriskoServer {
 
@@ -28,9 +30,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
  private:
   void Read();
-  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+  using Request = HttpRequestReader::Request;
 
-  void OnRead(const boost::system::error_code& ec);
+  void OnRead(const boost::system::error_code& ec, size_t bytes);
+  // Acts on what the reader made of the bytes so far.
+  void Parsed(HttpRequestReader::Result result);
   void Upgrade(const Request& req);
   // Answers a request that could not be read whole or cannot be served, then closes.
   void Refuse(boost::beast::http::status status, const char* text);
@@ -40,8 +44,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   Server::Impl& _server;
   boost::beast::tcp_stream _stream;
   ConnectionLimits::Slot _slot;
-  boost::beast::flat_buffer _buffer;
-  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> _parser;
+  HttpRequestReader _reader;
+  std::array<char, 4096> _readBuffer{};
+  boost::beast::flat_buffer _drained;
   boost::beast::http::response<boost::beast::http::string_body> _response;
 };
 

@@ -51,7 +51,38 @@ void Server::Impl::Close(SessionId id) {
   // Closed on the connection's strand, later: the game may be iterating its sessions when it asks, and
   // hears of the end like of any other.
   auto it = live.find(id);
-  if (it != live.end()) it->second->Close();
+  if (it != live.end()) it->second->Close(WebSocket::kCloseNormal, "");
+}
+
+void Server::Impl::CloseFor(SessionId id, CloseReason reason) {
+  auto it = live.find(id);
+  if (it == live.end()) return;
+  switch (reason) {
+    case CloseReason::kMalformed:
+      it->second->Close(WebSocket::kCloseInvalidPayload, "malformed frames");
+      break;
+    case CloseReason::kFlooding:
+      it->second->Close(WebSocket::kClosePolicy, "too many requests");
+      break;
+    case CloseReason::kIdle:
+      it->second->Close(WebSocket::kCloseIdle, "silent too long");
+      break;
+    case CloseReason::kLoginTimeout:
+      it->second->Close(WebSocket::kCloseLoginTimeout, "not logged in in time");
+      break;
+    case CloseReason::kLoginElsewhere:
+      it->second->Close(WebSocket::kCloseLoggedInElsewhere, "logged in elsewhere");
+      break;
+  }
+}
+
+void Server::Impl::LoggedIn(SessionId id) {
+  auto it = live.find(id);
+  if (it != live.end()) it->second->Proven();
+}
+
+void Server::Impl::LogSession(SessionId id, LogLevel level, const std::string& line) {
+  logBudget.Write(id, level, line, SteadyMs());
 }
 
 void Server::Impl::FlushDirty() {
@@ -59,7 +90,8 @@ void Server::Impl::FlushDirty() {
   dirty.clear();
 }
 
-void Server::Impl::Opened(std::shared_ptr<WsSession> session) {
+void Server::Impl::Opened(std::shared_ptr<WsSession> session, const boost::asio::ip::address& peer) {
+  logBudget.Open(session->Id(), peer, SteadyMs());
   OnGame([this, session = std::move(session)] {
     live[session->Id()] = session;
     game->OnOpen(session->Id());
@@ -67,6 +99,7 @@ void Server::Impl::Opened(std::shared_ptr<WsSession> session) {
 }
 
 void Server::Impl::Ended(SessionId id) {
+  logBudget.Close(id, SteadyMs());
   OnGame([this, id] {
     if (live.erase(id) != 0) game->OnClose(id);
   });
@@ -131,6 +164,11 @@ void Server::Impl::ScheduleTick() {
     if (ec) return;
     game->Tick();
     FlushDirty();
+    int64_t now = SteadyMs();
+    if (now - logFlushedMs >= 1000) {
+      logFlushedMs = now;
+      logBudget.Flush(now);
+    }
     ScheduleTick();
   });
 }
@@ -236,7 +274,7 @@ void Server::Stop() {
     for (auto& [id, session] : live) {
       auto done = std::make_shared<std::promise<void>>();
       socketsClosed.push_back(done->get_future());
-      session->Close([done] { done->set_value(); });
+      session->Close(WebSocket::kCloseGoingAway, "server shutting down", [done] { done->set_value(); });
       s.game->OnClose(id);
     }
     s.dirty.clear();

@@ -24,6 +24,7 @@
 #include "server/core/Game.h"
 #include "server/core/Store.h"
 #include "server/net/ConnectionLimits.h"
+#include "server/net/LogBudget.h"
 
 namespace BriskoServer {
 
@@ -42,6 +43,10 @@ struct Server::Impl : GameTransport {
   void Send(SessionId id, std::string frame) override;
   void SendShared(SessionId id, const SharedFrame& frame) override;
   void Close(SessionId id) override;
+  void CloseFor(SessionId id, CloseReason reason) override;
+  void LoggedIn(SessionId id) override;
+  // Any thread: a line about one connection, within the budget of the connection and its address.
+  void LogSession(SessionId id, LogLevel level, const std::string& line) override;
 
   // Runs f on the game strand, then hands what it queued to the connections.
   template <typename F>
@@ -54,7 +59,7 @@ struct Server::Impl : GameTransport {
   // Hands every frame the game queued in this turn to its connection (game strand).
   void FlushDirty();
   // A connection's WebSocket is open: the game learns of it (from the connection's strand).
-  void Opened(std::shared_ptr<WsSession> session);
+  void Opened(std::shared_ptr<WsSession> session, const boost::asio::ip::address& peer);
   // A connection's WebSocket ended: the game learns of it (from the connection's strand).
   void Ended(SessionId id);
 
@@ -77,6 +82,8 @@ struct Server::Impl : GameTransport {
   std::optional<boost::asio::steady_timer> acceptPause;
   std::chrono::milliseconds acceptPauseLength{0};
   std::optional<boost::asio::steady_timer> tick;
+  LogBudget logBudget;
+  int64_t logFlushedMs = 0;  // game strand
   std::unique_ptr<Store> store;
   std::unique_ptr<Game> game;
   std::atomic<SessionId> nextSession{1};

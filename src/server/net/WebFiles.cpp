@@ -1,4 +1,4 @@
-#include "net/WebFiles.h"
+#include "server/net/WebFiles.h"
 
 #include <filesystem>
 #include <fstream>

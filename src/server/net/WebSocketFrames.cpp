@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+
 #include "server/core/Printable.h"
 
 namespace BriskoServer::WebSocket {
@@ -22,6 +24,14 @@ bool IsSendableCloseCode(uint16_t code) {
   return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }
 }  // namespace
+
+std::string ClosePayload(uint16_t code, std::string_view reason) {
+  std::string payload{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  size_t keep = std::min<size_t>(reason.size(), 123);
+  while (keep > 0 && keep < reason.size() && (static_cast<uint8_t>(reason[keep]) & 0xC0) == 0x80) --keep;
+  payload.append(reason.substr(0, keep));
+  return payload;
+}
 
 FrameHeader ServerFrameHeader(Opcode opcode, size_t payloadBytes) {
   FrameHeader h;

@@ -14,13 +14,29 @@ namespace asio = boost::asio;
 using WebSocket::ClientEvent;
 using WebSocket::Opcode;
 
+namespace {
+// How long a close waits for the peer's close frame (or for a peer that does not read to take ours)
+// before the socket is closed all the same.
+constexpr std::chrono::milliseconds kCloseWait{1000};
+// What a peer may still send while the close handshake runs; a peer that floods on is dropped at once.
+constexpr size_t kMaxBytesWhileClosing = 16 * 1024;
+// Pings answered at once, then per second: a client that checks its connection needs far fewer. Those
+// beyond are not answered; after this many in a row the connection is closed.
+constexpr int64_t kPingBurst = 10;
+constexpr int64_t kPingsPerSecond = 2;
+constexpr int32_t kIgnoredPingLimit = 50;
+}  // namespace
+
 WsSession::WsSession(Server::Impl& server, SessionId id, asio::ip::tcp::socket socket,
                      ConnectionLimits::Slot slot)
     : _server(server),
       _id(id),
       _socket(std::move(socket)),
       _slot(std::move(slot)),
-      _reader(kMaxEnvelopeBytes + 2) {}
+      _reader(kMaxEnvelopeBytes + 2),
+      _closeTimer(_socket.get_executor()),
+      _pingTokens(kPingBurst * 1000),
+      _pingRefillMs(SteadyMs()) {}
 
 // --- start and reading ---
 
@@ -28,7 +44,14 @@ void WsSession::Start(std::string handshakeAnswer, std::string alreadyRead) {
   std::vector<Outgoing> answer(1);
   answer[0].payload = std::make_shared<const std::string>(std::move(handshakeAnswer));
   Push(std::move(answer));
-  _server.Opened(shared_from_this());
+  std::weak_ptr<WsSession> weak = shared_from_this();
+  // A newer connection may take the place of this one until it logs in.
+  _slot.SetEvictor([weak] {
+    if (auto self = weak.lock()) self->Close(WebSocket::kCloseTryAgainLater, "server full");
+  });
+  boost::system::error_code ec;
+  asio::ip::tcp::endpoint peer = _socket.remote_endpoint(ec);
+  _server.Opened(shared_from_this(), peer.address());
   if (!alreadyRead.empty()) {
     std::vector<ClientEvent> events;
     _reader.Feed(alreadyRead, events);
@@ -38,16 +61,24 @@ void WsSession::Start(std::string handshakeAnswer, std::string alreadyRead) {
 }
 
 void WsSession::Read() {
-  if (_stopReading || _ended) return;
+  if (_ended) return;
   _socket.async_read_some(
       asio::buffer(_readBuffer),
       [self = shared_from_this()](const boost::system::error_code& ec, size_t n) { self->OnRead(ec, n); });
 }
 
 void WsSession::OnRead(const boost::system::error_code& ec, size_t bytes) {
+  if (_ended) return;
   if (ec) {
     CloseNow();
     return;
+  }
+  if (_closing) {
+    _bytesWhileClosing += bytes;
+    if (_bytesWhileClosing > kMaxBytesWhileClosing) {
+      CloseNow();
+      return;
+    }
   }
   std::vector<ClientEvent> events;
   _reader.Feed(std::string_view(_readBuffer.data(), bytes), events);
@@ -58,6 +89,16 @@ void WsSession::OnRead(const boost::system::error_code& ec, size_t bytes) {
 void WsSession::Handle(std::vector<ClientEvent>& events) {
   std::vector<std::string> messages;
   for (ClientEvent& e : events) {
+    if (_closing) {
+      // Only the peer's close matters once ours is on its way: it completes the handshake.
+      if (e.kind != ClientEvent::Kind::kClose) continue;
+      _peerClosed = true;
+      if (_closeWritten) {
+        CloseNow();
+        return;
+      }
+      continue;
+    }
     switch (e.kind) {
       case ClientEvent::Kind::kMessage:
         // Text messages are not part of the protocol: the game sees an empty, malformed frame.
@@ -65,39 +106,55 @@ void WsSession::Handle(std::vector<ClientEvent>& events) {
         messages.push_back(std::move(e.payload));
         break;
       case ClientEvent::Kind::kPing:
-        SendControl(Opcode::kPong, std::move(e.payload));
+        AnswerPing(std::move(e.payload));
         break;
       case ClientEvent::Kind::kPong:
         break;
       case ClientEvent::Kind::kClose:
-      case ClientEvent::Kind::kError: {
-        // The peer's close is answered with its own code; a breach of the protocol with ours.
-        uint16_t code = e.code >= 1000 && e.code < 5000 ? e.code : WebSocket::kCloseNormal;
-        SendControl(Opcode::kClose, {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
-        _stopReading = true;
+        // The peer's close is answered with its own code, and then the handshake is complete.
+        ToGame(messages);
+        _peerClosed = true;
+        BeginClose(e.code >= 1000 && e.code < 5000 ? e.code : WebSocket::kCloseNormal, "", false);
         break;
-      }
+      case ClientEvent::Kind::kError:
+        // A breach of the protocol fails the connection: our close frame, and no waiting for the peer's.
+        ToGame(messages);
+        BeginClose(e.code, e.code == WebSocket::kCloseTooBig ? "message too big" : "protocol error", false);
+        break;
     }
-    if (_stopReading) break;
   }
+  ToGame(messages);
+}
+
+void WsSession::ToGame(std::vector<std::string>& messages) {
   if (messages.empty()) return;
   _server.OnGame([server = &_server, id = _id, messages = std::move(messages)] {
     for (const std::string& m : messages) server->game->OnFrame(id, m);
   });
+  messages.clear();
 }
 
-void WsSession::SendControl(Opcode opcode, std::string payload) {
-  std::vector<Outgoing> frame(1);
-  frame[0].header = WebSocket::ServerFrameHeader(opcode, payload.size());
-  frame[0].payload = std::make_shared<const std::string>(std::move(payload));
-  bool close = opcode == Opcode::kClose;
-  if (close) {
-    _closeAfterWrite = true;
-  } else if (TooFarBehind(1)) {
-    // A peer that pings and never reads its pongs is as far behind as one that never reads a notice.
+void WsSession::AnswerPing(std::string payload) {
+  int64_t now = SteadyMs();
+  _pingTokens = std::min(kPingBurst * 1000, _pingTokens + (now - _pingRefillMs) * kPingsPerSecond);
+  _pingRefillMs = now;
+  if (_pingTokens < 1000) {
+    if (++_pingsIgnored == kIgnoredPingLimit) {
+      _server.LogSession(_id, LogLevel::kWarning, "closed for a flood of pings");
+      // A flood: no waiting for the peer's answer, which would only be more of it.
+      BeginClose(WebSocket::kClosePolicy, "too many pings", false);
+    }
     return;
   }
-  Push(std::move(frame), close);
+  _pingTokens -= 1000;
+  // Only a run of unanswered pings is a flood; a peer a little over the rate now and then is not.
+  _pingsIgnored = 0;
+  // A peer that pings and never reads its pongs is as far behind as one that never reads a notice.
+  if (TooFarBehind(1)) return;
+  std::vector<Outgoing> frame(1);
+  frame[0].header = WebSocket::ServerFrameHeader(Opcode::kPong, payload.size());
+  frame[0].payload = std::make_shared<const std::string>(std::move(payload));
+  Push(std::move(frame));
 }
 
 // --- the game's side of writing ---
@@ -123,12 +180,12 @@ bool WsSession::TooFarBehind(size_t more) {
     if (_queued + more <= _server.options.maxQueuedFrames) return false;
     _dropped = true;
   }
-  LogWarning("session " + std::to_string(_id) + ": too far behind, closed");
-  Close();
+  _server.LogSession(_id, LogLevel::kWarning, "too far behind, closed");
+  Close(WebSocket::kClosePolicy, "reading too slowly");
   return true;
 }
 
-void WsSession::Push(std::vector<Outgoing> frames, bool last) {
+void WsSession::Push(std::vector<Outgoing> frames) {
   bool schedule = false;
   {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -137,8 +194,6 @@ void WsSession::Push(std::vector<Outgoing> frames, bool last) {
     for (Outgoing& o : frames) _outbox.push_back(std::move(o));
     schedule = !_writeScheduled;
     _writeScheduled = true;
-    // Nothing may follow a close frame.
-    _dropped = last;
   }
   if (schedule) asio::post(_socket.get_executor(), [self = shared_from_this()] { self->Write(); });
 }
@@ -157,7 +212,7 @@ void WsSession::Write() {
     frames.swap(_outbox);
     // Frames stop counting against the reader once they are in the write: when that write is done is
     // up to the scheduler, and a peer may already have read them and answered.
-    _queued -= frames.size();
+    _queued -= std::min(_queued, frames.size());
   }
   // One contiguous copy: small frames cost less to copy than to send in separate pieces.
   _wire.clear();
@@ -185,20 +240,70 @@ void WsSession::OnWritten(const boost::system::error_code& ec) {
     more = !_outbox.empty();
     if (!more) _writeScheduled = false;
   }
-  if (_closeAfterWrite && !more) {
+  if (more) {
+    Write();
+    return;
+  }
+  if (!_closing) return;
+  // Our close frame is out: nothing more will be sent.
+  _closeWritten = true;
+  if (_peerClosed || !_waitForPeer) {
     CloseNow();
     return;
   }
-  if (more) Write();
+  boost::system::error_code ignored;
+  _socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
 }
 
 // --- the end ---
 
-void WsSession::Close(std::function<void()> done) {
-  asio::post(_socket.get_executor(), [self = shared_from_this(), done = std::move(done)] {
-    self->CloseNow();
-    if (done) done();
+void WsSession::Close(uint16_t code, std::string reason, std::function<void()> done) {
+  asio::post(_socket.get_executor(),
+             [self = shared_from_this(), code, reason = std::move(reason), done = std::move(done)] {
+               if (done) self->_whenClosed.push_back(done);
+               if (self->_ended) {
+                 for (auto& f : std::exchange(self->_whenClosed, {})) f();
+                 return;
+               }
+               self->BeginClose(code, reason, true);
+             });
+}
+
+void WsSession::BeginClose(uint16_t code, const std::string& reason, bool waitForPeer) {
+  if (_closing || _ended) return;
+  _closing = true;
+  _waitForPeer = waitForPeer;
+  TellGame();
+  Outgoing close;
+  SharedFrame payload = std::make_shared<const std::string>(WebSocket::ClosePayload(code, reason));
+  close.header = WebSocket::ServerFrameHeader(Opcode::kClose, payload->size());
+  close.payload = std::move(payload);
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    // Frames still waiting are dropped for the close, but not the handshake's answer (no frame
+    // header): a close may come before the upgrade has been answered.
+    std::erase_if(_outbox, [](const Outgoing& o) { return o.header.size != 0; });
+    _outbox.push_back(std::move(close));
+    _queued = 0;
+    _dropped = true;
+    schedule = !_writeScheduled;
+    _writeScheduled = true;
+  }
+  if (schedule) asio::post(_socket.get_executor(), [self = shared_from_this()] { self->Write(); });
+  // A peer that answers neither the close nor reads it does not hold the socket for long.
+  _closeTimer.expires_after(kCloseWait);
+  _closeTimer.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
+    if (!ec) self->CloseNow();
   });
+}
+
+void WsSession::TellGame() {
+  if (_toldGame) return;
+  _toldGame = true;
+  // The game hears of the end before the peer can: whatever the peer asks after it sees the close
+  // comes after the end.
+  _server.Ended(_id);
 }
 
 void WsSession::CloseNow() {
@@ -209,12 +314,12 @@ void WsSession::CloseNow() {
     _dropped = true;
     _outbox.clear();
   }
-  // The game hears of the end before the peer can: whatever the peer asks after it sees the close
-  // comes after the end.
-  _server.Ended(_id);
+  TellGame();
+  _closeTimer.cancel();
   boost::system::error_code ignored;
   _socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   _socket.close(ignored);
+  for (auto& f : std::exchange(_whenClosed, {})) f();
 }
 
 }  // namespace BriskoServer

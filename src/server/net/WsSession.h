@@ -1,10 +1,12 @@
 #pragma once
 
 // One WebSocket connection after its upgrade: reads client frames on its own strand and hands whole
-// messages to the game; writes what the game queued in one turn as one gathered write.
+// messages to the game; writes what the game queued in one turn as one gathered write; and ends with
+// a close frame that tells the peer why, whoever ends it.
 
 #include <array>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,9 +33,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   bool Stage(SharedFrame frame);
   // Game strand: hands the turn's frames to the writer; a reader too far behind is closed instead.
   void Commit();
-  // Any thread: closes the connection at once; the game hears of it as for any other end. done, when
-  // given, runs on the connection's strand once the socket is closed.
-  void Close(std::function<void()> done = {});
+  // Game strand: the connection logged in, so it keeps its place when the server is full.
+  void Proven() { _slot.Proven(); }
+  // Any thread: ends the connection with a close frame of this code and reason; the game hears of the
+  // end at once, the socket closes once the peer answers (or after a short wait). done, when given,
+  // runs on the connection's strand once the socket is closed.
+  void Close(uint16_t code, std::string reason, std::function<void()> done = {});
 
  private:
   struct Outgoing {
@@ -44,15 +49,19 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   void Read();
   void OnRead(const boost::system::error_code& ec, size_t bytes);
   void Handle(std::vector<WebSocket::ClientEvent>& events);
-  // A pong or a close of our own, from the connection's strand; a close ends the connection once sent.
-  void SendControl(WebSocket::Opcode opcode, std::string payload);
+  void ToGame(std::vector<std::string>& messages);
+  // A ping's answer, unless the peer pings far more often than anyone needs.
+  void AnswerPing(std::string payload);
   // Any thread: whether more frames would put the connection too far behind; if so it is closed.
   bool TooFarBehind(size_t more);
-  // Any thread: frames into the outbox, and a write scheduled when none is; after the last, nothing
-  // more is taken.
-  void Push(std::vector<Outgoing> frames, bool last = false);
+  // Any thread: frames into the outbox, and a write scheduled when none is.
+  void Push(std::vector<Outgoing> frames);
+  // Connection's strand: the close frame replaces whatever still waits; waitForPeer keeps reading for
+  // the peer's close frame before the socket closes.
+  void BeginClose(uint16_t code, const std::string& reason, bool waitForPeer);
   void Write();
   void OnWritten(const boost::system::error_code& ec);
+  void TellGame();
   void CloseNow();
 
   Server::Impl& _server;
@@ -64,8 +73,17 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   WebSocket::ClientFrameReader _reader;
   std::array<char, 16 * 1024> _readBuffer{};
   std::string _wire;  // the bytes of the write in flight
-  bool _closeAfterWrite = false;
-  bool _stopReading = false;
+  boost::asio::steady_timer _closeTimer;
+  std::vector<std::function<void()>> _whenClosed;
+  int64_t _pingTokens = 0;  // thousandths of a ping
+  int64_t _pingRefillMs = 0;
+  int32_t _pingsIgnored = 0;
+  size_t _bytesWhileClosing = 0;
+  bool _closing = false;  // our close frame is queued: nothing else is sent or handed on
+  bool _closeWritten = false;
+  bool _waitForPeer = false;  // after our close frame, read on until the peer's close or its end
+  bool _peerClosed = false;
+  bool _toldGame = false;
   bool _ended = false;
 
   // The game strand only.

@@ -71,11 +71,16 @@ TEST(NoticePages, OverLongRequestsAreAnsweredWithTheirStatus) {
     const char* status;
   };
   const std::string host = "Host: localhost\r\n";
+  std::string smallFields;
+  for (int i = 0; i < 1000; ++i)
+    smallFields += "X-" + std::to_string(i) + ": " + std::string(10, 'f') + "\r\n";
   const std::vector<Case> cases = {
       {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
       {"GET /" + std::string(3000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
       {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + "X-Big: " + std::string(10000, 'b') + "\r\n\r\n",
        "HTTP/1.1 431"},
+      // About the same size in a thousand small fields.
+      {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + smallFields + "\r\n", "HTTP/1.1 431"},
       {"GET /brisko/privacy.html HTTP/1.1\r\n" + host + "Content-Length: 5000\r\n\r\n" +
            std::string(5000, 'c'),
        "HTTP/1.1 413"},
@@ -274,6 +279,28 @@ TEST(Chat, ReachesTheWholeRoomAndRefusesBadText) {
     EXPECT_EQ(a.Client().Wait<quarn::PBSendMsgACK>()->ret(), Wire(ResultCode::kBadChatText));
   }
   EXPECT_FALSE(b.Client().WaitFor("PBUserMsgNotify", 100ms));
+}
+
+// A heartbeat every five seconds is what the client sends; a burst of them is answered only in part,
+// and the rest count as dropped requests.
+TEST(Flood, HeartbeatsBeyondAFewASecondAreNotAnswered) {
+  ServerHarness harness;
+  TestPlayer p(harness, "beats");
+  auto answeredOf = [&](int sent) {
+    for (int i = 0; i < sent; ++i) p.Send(quarn::PBHeartbeatREQ());
+    // Answers leave in order: the profile's answer comes after every heartbeat's that was answered.
+    p.Send(quarn::PBGetUserInfoREQ());
+    int answered = 0;
+    while (auto e = p.Client().Next(3000ms)) {
+      if (e->proto == "PBGetUserInfoACK") break;
+      answered += e->proto == "PBHeartbeatACK" ? 1 : 0;
+    }
+    return answered;
+  };
+  EXPECT_EQ(answeredOf(20), 5);
+  harness.Advance(2000, 1000);
+  EXPECT_EQ(answeredOf(20), 2);
+  EXPECT_TRUE(p.Client().Connected());
 }
 
 TEST(Flood, AClientThatFloodsIsSlowedThenDropped) {

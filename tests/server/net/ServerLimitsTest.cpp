@@ -102,19 +102,62 @@ TEST(ConnectionCaps, RefuseConnectionsOverTheCapsAtOnceAndCountThem) {
   EXPECT_TRUE(overAddress.ClosedByServer());
   EXPECT_EQ(server.Connections().refusedOverAddressCap, 1u);
 
-  for (int i = 0; i < 2; ++i) held.push_back(std::make_unique<RawConnection>("127.0.0.2", port));
-  ASSERT_TRUE(WaitUntil([&] { return server.Connections().open == 6; }));
-  RawConnection overTotal("127.0.0.3", port);
-  EXPECT_TRUE(overTotal.ClosedByServer());
-  EXPECT_EQ(server.Connections().refusedOverCap, 1u);
-
   // A place given back is a place for the next connection.
   held.erase(held.begin());
-  ASSERT_TRUE(WaitUntil([&] { return server.Connections().open == 5; }));
-  RawConnection next("127.0.0.3", port);
-  ASSERT_TRUE(WaitUntil([&] { return server.Connections().open == 6; }));
-  EXPECT_EQ(server.Connections().refusedOverCap, 1u);
+  ASSERT_TRUE(WaitUntil([&] { return server.Connections().open == 3; }));
+  RawConnection next("127.0.0.1", port);
+  ASSERT_TRUE(WaitUntil([&] { return server.Connections().open == 4; }));
+  EXPECT_EQ(server.Connections().refusedOverAddressCap, 1u);
   server.Stop();
+}
+
+// Only players hold their places for good: at the cap, a connection is refused when every one there
+// has logged in.
+TEST(ConnectionCaps, AServerFullOfPlayersRefusesTheNextConnection) {
+  ServerOptions options;
+  options.maxConnections = 2;
+  ServerHarness harness(options);
+  TestPlayer a(harness, "full1"), b(harness, "full2");
+  ASSERT_NE(b.Uid(), 0u);
+  RawConnection overTotal("127.0.0.3", harness.Port());
+  EXPECT_TRUE(overTotal.ClosedByServer());
+  EXPECT_EQ(harness.GetServer().Connections().refusedOverCap, 1u);
+  EXPECT_EQ(harness.GetServer().Connections().evicted, 0u);
+  a.Send(quarn::PBHeartbeatREQ());
+  EXPECT_TRUE(a.Client().Wait<quarn::PBHeartbeatACK>());
+}
+
+// Idle connections from many addresses, each under the per-address cap, must not keep a player out:
+// at the cap a new connection takes the place of the oldest that has not logged in (told 1013 when it
+// was a WebSocket already), and the players keep theirs.
+TEST(ConnectionCaps, AtTheCapANewConnectionTakesThePlaceOfTheOldestThatHasNotLoggedIn) {
+  ServerOptions options;
+  options.maxConnections = 4;
+  ServerHarness harness(options);
+  TestPlayer player(harness, "keeps");
+  ASSERT_NE(player.Uid(), 0u);
+  RawConnection upgraded("127.0.0.2", harness.Port());
+  ASSERT_TRUE(
+      upgraded.Send("GET / HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"));
+  ASSERT_EQ(upgraded.ReadSome().rfind("HTTP/1.1 101", 0), 0u);
+  RawConnection idle3("127.0.0.3", harness.Port()), idle4("127.0.0.4", harness.Port());
+  Server& server = harness.GetServer();
+  ASSERT_TRUE(WaitUntil([&] { return server.Connections().open == 4; }));
+
+  RawConnection newcomer("127.0.0.5", harness.Port());
+  EXPECT_EQ(upgraded.ReadSome(), std::string("\x88\x0d\x03\xf5server full", 15));
+  EXPECT_TRUE(upgraded.ClosedByServer());
+  RawConnection another("127.0.0.6", harness.Port());
+  EXPECT_TRUE(idle3.ClosedByServer());
+  EXPECT_TRUE(WaitUntil([&] { return server.Connections().evicted == 2 && server.Connections().open == 4; }));
+  EXPECT_EQ(server.Connections().refusedOverCap, 0u);
+
+  // The newcomer can log in; the player who was there first plays on.
+  ASSERT_TRUE(newcomer.Send("GET /brisko/privacy.html HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+  EXPECT_EQ(newcomer.ReadSome().rfind("HTTP/1.1 ", 0), 0u);
+  player.Send(quarn::PBHeartbeatREQ());
+  EXPECT_TRUE(player.Client().Wait<quarn::PBHeartbeatACK>());
 }
 
 TEST(ConnectionCaps, AConnectionThatNeverLogsInIsClosedHeartbeatsOrNot) {
@@ -282,6 +325,29 @@ TEST(ConnectionFlood, PastThePerAddressCapARealPlayerStillPlaysAndTheFloodIsLogg
   ASSERT_TRUE(server.WaitForLine("per address", 20s)) << server.Log();
   EXPECT_TRUE(LogsInAndPlays(server.Port(), 60s)) << server.Log();
   EXPECT_EQ(server.Count("connections refused"), 1u) << server.Log();
+}
+
+// --allowed-origin takes a list, repeated or comma-separated; pages not on it are refused, programs
+// (no Origin) are not.
+TEST(AllowedOrigins, TheProgramLetsInTheListedPagesAndProgramsOnly) {
+  ChildServer server(256, {"--allowed-origin", "https://a.example,https://b.example", "--allowed-origin",
+                           "http://127.0.0.1:8000", "--quiet"});
+  ASSERT_NE(server.Port(), 0) << server.Log();
+  const std::string handshake =
+      "GET / HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const std::vector<std::pair<std::string, const char*>> cases = {
+      {"Origin: https://a.example\r\n", "HTTP/1.1 101"},
+      {"Origin: https://b.example\r\n", "HTTP/1.1 101"},
+      {"Origin: http://127.0.0.1:8000\r\n", "HTTP/1.1 101"},
+      {"Origin: https://c.example\r\n", "HTTP/1.1 403"},
+      {"", "HTTP/1.1 101"},
+  };
+  for (const auto& [origin, status] : cases) {
+    RawConnection peer("127.0.0.1", server.Port());
+    ASSERT_TRUE(peer.Send(handshake + origin + "\r\n"));
+    EXPECT_EQ(peer.ReadSome().rfind(status, 0), 0u) << origin;
+  }
 }
 
 TEST(ConnectionFlood, RunningOutOfDescriptorsPausesAcceptingAndLogsOnce) {

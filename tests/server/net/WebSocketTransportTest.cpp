@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -45,10 +46,14 @@ class RawWebSocket {
   // Sends an upgrade request and returns the answer's head (up to the blank line).
   std::string Handshake(const std::string& version = "13",
                         const std::string& key = "dGhlIHNhbXBsZSBub25jZQ==") {
-    SendRaw(
-        "GET / HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    return HandshakeWith(
+        "Host: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
         "Sec-WebSocket-Version: " +
-        version + "\r\nSec-WebSocket-Key: " + key + "\r\n\r\n");
+        version + "\r\nSec-WebSocket-Key: " + key + "\r\n");
+  }
+  // The same with these header lines (each ending in CRLF).
+  std::string HandshakeWith(const std::string& fields) {
+    SendRaw("GET / HTTP/1.1\r\n" + fields + "\r\n");
     while (_in.find("\r\n\r\n") == std::string::npos) {
       if (!Receive()) return _in;
     }
@@ -113,6 +118,18 @@ class RawWebSocket {
     }
     return std::nullopt;
   }
+  // The close frame the server ended with, other frames skipped: its code and reason; nothing when the
+  // connection ended without one.
+  std::optional<std::pair<uint16_t, std::string>> ReadClose() {
+    while (auto frame = ReadFrame()) {
+      if (frame->first != 0x88) continue;
+      if (frame->second.size() < 2) return std::make_pair(uint16_t{0}, std::string());
+      auto code = static_cast<uint16_t>(static_cast<uint8_t>(frame->second[0]) << 8 |
+                                        static_cast<uint8_t>(frame->second[1]));
+      return std::make_pair(code, frame->second.substr(2));
+    }
+    return std::nullopt;
+  }
   // Reads and drops everything until the server closes the connection.
   bool ReadUntilClosed() {
     while (Receive()) _in.clear();
@@ -136,6 +153,16 @@ class RawWebSocket {
   bool _closed = false;
 };
 
+template <typename F>
+bool WaitFor(F condition) {
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
 quarn::PBLoginREQ Login(const std::string& name) {
   quarn::PBLoginREQ login;
   login.set_user_name(name);
@@ -155,6 +182,145 @@ TEST(WebSocketTransport, TheHandshakeIsAnsweredAndBadOnesRefused) {
   EXPECT_NE(head.find("Sec-WebSocket-Version: 13"), std::string::npos) << head;
   RawWebSocket badKey(harness.Port());
   EXPECT_EQ(badKey.Handshake("13", "nonsense").rfind("HTTP/1.1 400", 0), 0u);
+  // What RFC 6455 requires of the request is checked on the wire too (the cases: WebSocketHandshake).
+  const std::string upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n";
+  const std::string key = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  RawWebSocket noHost(harness.Port());
+  EXPECT_EQ(noHost.HandshakeWith(upgrade + key).rfind("HTTP/1.1 400", 0), 0u);
+  RawWebSocket twoKeys(harness.Port());
+  EXPECT_EQ(twoKeys.HandshakeWith("Host: localhost\r\n" + upgrade + key + key).rfind("HTTP/1.1 400", 0), 0u);
+}
+
+// A page in the player's browser could otherwise reach a server on loopback: a server that lists the
+// pages it lets in refuses the others, and still lets in clients that send no Origin.
+TEST(WebSocketTransport, AServerWithAnOriginListRefusesOtherPagesButNotPrograms) {
+  ServerOptions options;
+  options.origins.anyOrigin = false;
+  options.origins.allowed = {"http://127.0.0.1:8000"};
+  ServerHarness harness(options);
+  const std::string fields =
+      "Host: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  RawWebSocket page(harness.Port());
+  EXPECT_EQ(page.HandshakeWith(fields + "Origin: https://evil.example\r\n").rfind("HTTP/1.1 403", 0), 0u);
+  RawWebSocket own(harness.Port());
+  EXPECT_EQ(own.HandshakeWith(fields + "Origin: http://127.0.0.1:8000\r\n").rfind("HTTP/1.1 101", 0), 0u);
+  TestPlayer program(harness, "program");
+  EXPECT_NE(program.Uid(), 0u);
+}
+
+// Every way the server ends a connection sends a close frame that says why, then closes once the peer
+// answers it; a peer that does not answer is closed all the same.
+TEST(WebSocketTransport, EveryCloseOfTheServerTellsThePeerWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(ServerHarness&, RawWebSocket&)> provoke;
+    uint16_t code;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"malformed frames",
+       [](ServerHarness&, RawWebSocket& ws) {
+         for (int i = 0; i < 5; ++i) ws.SendFrame(0x82, "xx");
+       },
+       1007, "malformed frames"},
+      {"a flood of requests",
+       [](ServerHarness&, RawWebSocket& ws) {
+         for (int i = 0; i < 120; ++i) ws.Send(quarn::PBGetUserInfoREQ());
+       },
+       1008, "too many requests"},
+      {"a flood of pings",
+       [](ServerHarness&, RawWebSocket& ws) {
+         std::string pings;
+         for (int i = 0; i < 200; ++i) pings += RawWebSocket::Frame(0x89, "p");
+         ws.SendRaw(pings);
+       },
+       1008, "too many pings"},
+      {"the login time-out", [](ServerHarness& h, RawWebSocket&) { h.Advance(16'000, 1000); }, 4000,
+       "not logged in in time"},
+      {"silence",
+       [](ServerHarness& h, RawWebSocket& ws) {
+         ws.Send(Login("silent"));
+         ASSERT_TRUE(ws.WaitFor("PBLoginACK"));
+         h.Advance(31'000, 1000);
+       },
+       4002, "silent too long"},
+      {"an unmasked frame", [](ServerHarness&, RawWebSocket& ws) { ws.SendRaw(std::string("\x82\x00", 2)); },
+       1002, "protocol error"},
+      {"text that is not UTF-8", [](ServerHarness&, RawWebSocket& ws) { ws.SendFrame(0x81, "\xff\xfe"); },
+       1007, "protocol error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerHarness harness(7, GameOptions{}, true);
+    RawWebSocket ws(harness.Port());
+    ASSERT_EQ(ws.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+    c.provoke(harness, ws);
+    auto close = ws.ReadClose();
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->first, c.code);
+    EXPECT_EQ(close->second, c.reason);
+    ws.SendFrame(0x88, std::string("\x03\xe8", 2));
+    EXPECT_TRUE(ws.ReadUntilClosed());
+  }
+}
+
+// Pings beyond the rate go unanswered; only a run of 50 of them closes the connection, so a peer that is
+// over the rate now and then stays.
+TEST(WebSocketTransport, OnlyARunOfUnansweredPingsClosesTheConnection) {
+  ServerHarness harness;
+  RawWebSocket ws(harness.Port());
+  ASSERT_EQ(ws.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  auto burst = [&](int pings) {
+    std::string frames;
+    for (int i = 0; i < pings; ++i) frames += RawWebSocket::Frame(0x89, "p");
+    ws.SendRaw(frames);
+  };
+  burst(10 + 49);
+  ws.Send(quarn::PBHeartbeatREQ());
+  ASSERT_TRUE(ws.WaitFor("PBHeartbeatACK"));
+  // Two pings a second are answered: the next one is, once half a second has passed.
+  std::this_thread::sleep_for(600ms);
+  ws.SendFrame(0x89, "again");
+  std::optional<std::pair<uint8_t, std::string>> pong;
+  while ((pong = ws.ReadFrame()) && pong->second != "again") {
+  }
+  ASSERT_TRUE(pong);
+  burst(49);
+  ws.Send(quarn::PBHeartbeatREQ());
+  EXPECT_TRUE(ws.WaitFor("PBHeartbeatACK"));
+}
+
+TEST(WebSocketTransport, ALoginElsewhereClosesTheOldConnectionWithItsOwnCode) {
+  ServerHarness harness;
+  RawWebSocket first(harness.Port()), second(harness.Port());
+  for (RawWebSocket* ws : {&first, &second}) ASSERT_EQ(ws->Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  first.Send(Login("twice"));
+  ASSERT_TRUE(first.WaitFor("PBLoginACK"));
+  second.Send(Login("twice"));
+  ASSERT_TRUE(second.WaitFor("PBLoginACK"));
+  auto close = first.ReadClose();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->first, 4001);
+  EXPECT_EQ(close->second, "logged in elsewhere");
+  // This peer never answers the close: the server does not wait for it for long.
+  EXPECT_TRUE(first.ReadUntilClosed());
+}
+
+// A stopping server says it is going away; Stop does not wait long for peers that do not answer.
+TEST(WebSocketTransport, StoppingTheServerSaysItIsGoingAway) {
+  ServerHarness harness;
+  RawWebSocket silent(harness.Port());
+  ASSERT_EQ(silent.Handshake().rfind("HTTP/1.1 101", 0), 0u);
+  TestPlayer player(harness, "stopping");
+  ASSERT_TRUE(WaitFor([&] { return harness.GetServer().Connections().open == 2; }));
+  harness.GetServer().Stop();
+  auto close = silent.ReadClose();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->first, 1001);
+  EXPECT_EQ(close->second, "server shutting down");
+  EXPECT_TRUE(silent.ReadUntilClosed());
+  EXPECT_TRUE(player.Client().WaitClosed(5000ms));
 }
 
 // Whatever a connection is doing when the server stops, its peer hears of the end before Stop returns,
@@ -204,7 +370,7 @@ TEST(WebSocketTransport, AMessageOverTheLimitClosesWithItsCode) {
   auto close = ws.ReadFrame();
   ASSERT_TRUE(close);
   EXPECT_EQ(close->first, 0x88);
-  EXPECT_EQ(close->second, std::string("\x03\xf1", 2));  // 1009
+  EXPECT_EQ(close->second.substr(0, 2), std::string("\x03\xf1", 2));  // 1009
   EXPECT_TRUE(ws.ReadUntilClosed());
 }
 

@@ -60,17 +60,17 @@ TestPlayer::TestPlayer(ServerHarness& harness, const std::string& name, const st
 }
 
 int TestPlayer::PumpAll() {
-  // The server answers in order on one connection: once the answer to this heartbeat is in, so is
-  // everything sent before it.
-  _client->Send(quarn::PBHeartbeatREQ(), 1);
-  _client->WaitFor("PBHeartbeatACK", 20s);
+  // The server answers in order on one connection: once the answer to this request is in, so is
+  // everything sent before it. Not a heartbeat: the server answers only a few of those a second.
+  _client->Send(quarn::PBGetFriendInfoREQ(), 1);
+  _client->WaitFor("PBGetFriendInfoACK", 20s);
   return Pump();
 }
 
 int TestPlayer::Pump() {
   int n = 0;
   while (auto e = _client->Next(0ms)) {
-    if (e->proto == "PBHeartbeatACK") continue;
+    if (e->proto == "PBHeartbeatACK" || e->proto == "PBGetFriendInfoACK") continue;
     ++n;
     if (e->proto == "PBRoomStateNotify") {
       quarn::PBRoomStateNotify m;

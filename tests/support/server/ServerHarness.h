@@ -52,8 +52,8 @@ class TestPlayer {
   }
   // Handles every envelope queued now; returns how many.
   int Pump();
-  // Handles every envelope the server has sent this player so far (a heartbeat's answer marks the end
-  // of them; it costs one of the player's request tokens); returns how many.
+  // Handles every envelope the server has sent this player so far (the answer to a friend list request
+  // marks the end of them; it costs one of the player's request tokens); returns how many.
   int PumpAll();
   // Sends one pick of a card that fits the hand; false when no card fits.
   bool PickOne();

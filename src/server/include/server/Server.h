@@ -7,6 +7,7 @@
 
 #include "server/core/Clock.h"
 #include "server/core/Game.h"
+#include "server/net/OriginPolicy.h"
 
 namespace BriskoServer {
 
@@ -31,6 +32,8 @@ struct ServerOptions {
   // The kernel's send buffer of each connection in bytes; 0 = the system's own (which grows to
   // megabytes); a small one bounds what a reader that stalls can hold.
   int32_t sendBufferBytes = 0;
+  // Which web pages may open a WebSocket; requests without an Origin header always may.
+  OriginPolicy origins;
 };
 
 // What the transport has admitted and refused.
@@ -41,6 +44,7 @@ struct ConnectionStats {
   uint64_t refusedOverCap = 0;
   uint64_t refusedOverAddressCap = 0;
   uint64_t acceptFailures = 0;  // accepts that failed for lack of descriptors or memory
+  uint64_t evicted = 0;         // connections not logged in that gave their place to newer ones
   uint64_t writes = 0;          // WebSocket writes, each carrying every frame queued in one turn
   uint64_t framesWritten = 0;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine {
 class Clock;
@@ -42,12 +43,17 @@ class EmbeddedServer {
   bool Running() const { return _port != 0; }
   uint16_t Port() const { return _port; }
   std::string WebHost() const;
+  // The web pages that may open a WebSocket to this server, for a build of the client that runs in a
+  // browser (its own page's origin, "http://127.0.0.1:8000"); set before Start. By default none: only
+  // the client itself, which sends no Origin, gets in, and no page the player happens to open does.
+  void SetAllowedOrigins(std::vector<std::string> origins) { _allowedOrigins = std::move(origins); }
 
  private:
   std::shared_ptr<Engine::Clock> _clock;
   std::unique_ptr<BriskoServer::Server> _server;
   uint16_t _port = 0;
   std::string _failure;
+  std::vector<std::string> _allowedOrigins;
 };
 
 }  // namespace Brisko

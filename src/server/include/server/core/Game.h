@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "server/core/Clock.h"
+#include "server/core/Log.h"
 
 namespace BriskoServer {
 
@@ -13,6 +14,15 @@ class Store;
 using SessionId = uint64_t;
 // An encoded frame that several sessions receive, made once.
 using SharedFrame = std::shared_ptr<const std::string>;
+
+// Why the game ends a connection; the transport tells the peer (a WebSocket close code and reason).
+enum class CloseReason {
+  kMalformed,       // repeated frames that are not envelopes
+  kFlooding,        // requests far beyond the rate limit
+  kIdle,            // silent too long
+  kLoginTimeout,    // not logged in in time
+  kLoginElsewhere,  // the same account logged in on another connection
+};
 
 // Where the game's frames go: one connection per session.
 class GameTransport {
@@ -24,6 +34,12 @@ class GameTransport {
   virtual void SendShared(SessionId session, const SharedFrame& frame) { Send(session, *frame); }
   // Closes the session's connection; OnClose follows.
   virtual void Close(SessionId session) = 0;
+  // The same, saying why; by default the reason is not passed on.
+  virtual void CloseFor(SessionId session, CloseReason) { Close(session); }
+  // The session has logged in: it is a player now, not a connection that merely holds a place.
+  virtual void LoggedIn(SessionId) {}
+  // A log line about one session ("session N: line"); a transport may hold a flood of them back.
+  virtual void LogSession(SessionId session, LogLevel level, const std::string& line);
 };
 
 // Tuning of the lobby that tests and the bench may change.
@@ -40,6 +56,9 @@ struct GameOptions {
   int32_t ratePerSecond = 20;   // and then per second
   int32_t floodDropLimit = 60;  // requests dropped for flooding before the connection is closed
   int32_t malformedLimit = 5;   // malformed frames before the connection is closed
+  // Heartbeats answered at once, then per second, within the rate above; more count as dropped.
+  int32_t heartbeatBurst = 5;
+  int32_t heartbeatsPerSecond = 1;
 };
 
 // Counts for monitoring and the load bench.

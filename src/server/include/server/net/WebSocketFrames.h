@@ -23,10 +23,20 @@ enum class Opcode : uint8_t {
   kPong = 0xA,
 };
 
+// Close codes: those of RFC 6455 section 7.4.1, then the server's own (4000..4999 are for applications).
 inline constexpr uint16_t kCloseNormal = 1000;
+inline constexpr uint16_t kCloseGoingAway = 1001;  // the server stops
 inline constexpr uint16_t kCloseProtocolError = 1002;
-inline constexpr uint16_t kCloseInvalidPayload = 1007;
+inline constexpr uint16_t kCloseInvalidPayload = 1007;  // also: repeated messages that are no envelopes
+inline constexpr uint16_t kClosePolicy = 1008;          // flooding, a reader too far behind
 inline constexpr uint16_t kCloseTooBig = 1009;
+inline constexpr uint16_t kCloseTryAgainLater = 1013;  // the server is full and a newer connection came
+inline constexpr uint16_t kCloseLoginTimeout = 4000;
+inline constexpr uint16_t kCloseLoggedInElsewhere = 4001;
+inline constexpr uint16_t kCloseIdle = 4002;
+
+// The payload of a close frame: the code, then a reason of at most 123 bytes (cut at a character).
+std::string ClosePayload(uint16_t code, std::string_view reason);
 
 // The header of one final, unmasked frame: 2, 4 or 10 bytes.
 struct FrameHeader {
