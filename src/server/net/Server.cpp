@@ -62,7 +62,7 @@ void Server::Impl::FlushDirty() {
 void Server::Impl::Opened(std::shared_ptr<WsSession> session) {
   OnGame([this, session = std::move(session)] {
     live[session->Id()] = session;
-    game->OnOpen(session->Id());
+    game->OnOpen(session->Id(), session->Address());
   });
 }
 

@@ -26,6 +26,15 @@ class GameTransport {
   virtual void Close(SessionId session) = 0;
 };
 
+// How rooms get their numbers.
+enum class RoomNumbering {
+  // From the machine's random source: nobody can tell from the numbers seen so far which are taken.
+  kUnpredictable,
+  // From the seed, as the first versions drew them (queue and mode rooms counting up from 2,000,000):
+  // the replay keeps them so that its frames stay comparable from one version to the next.
+  kFromSeed,
+};
+
 // Tuning of the lobby that tests and the bench may change.
 struct GameOptions {
   uint64_t seed = 1;
@@ -40,6 +49,13 @@ struct GameOptions {
   int32_t ratePerSecond = 20;   // and then per second
   int32_t floodDropLimit = 60;  // requests dropped for flooding before the connection is closed
   int32_t malformedLimit = 5;   // malformed frames before the connection is closed
+  // Wrong room numbers or passwords an account, or an address, may send within a minute before its
+  // joins wait (1 min, then twice as long each time, up to 1 h); 0 = no limit.
+  int32_t wrongJoinsPerMinute = 5;
+  // New accounts one address may make within 10 minutes before it waits (10 min, then twice as long
+  // each time, up to 1 h); 0 = no limit.
+  int32_t newAccountsPerAddress = 10;
+  RoomNumbering roomNumbering = RoomNumbering::kUnpredictable;
 };
 
 // Counts for monitoring and the load bench.
@@ -63,8 +79,9 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // A connection opened.
-  void OnOpen(SessionId session);
+  // A connection opened, from address (how the transport counts its peer; "" when it has none, as for
+  // the game's own tools: then only per-account limits apply).
+  void OnOpen(SessionId session, std::string_view address = {});
   // One binary message from a connection (a client frame with its length prefix).
   void OnFrame(SessionId session, std::string_view frame);
   // A connection ended (by either side); its player leaves the queue and is marked out of a match.

@@ -31,6 +31,8 @@ class ConnectionLimits : public std::enable_shared_from_this<ConnectionLimits> {
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
     ~Slot();
+    // The peer as the caps count it ("192.0.2.7", "2001:db8::/64" for an IPv6 network).
+    std::string CountedAddress() const;
 
    private:
     std::shared_ptr<ConnectionLimits> _owner;
