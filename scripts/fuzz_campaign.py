@@ -21,8 +21,9 @@ import time
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
 # libFuzzer makes inputs no longer than the largest seed (at least 4 KiB) unless told; the server
-# target's steps carry frames of up to 64 KiB behind their real length prefix.
-MAX_LEN = {"server_frames": 70000}
+# target's steps carry frames of up to 64 KiB behind their real length prefix, and a database file
+# of a few tables is several 4 KiB pages.
+MAX_LEN = {"server_frames": 70000, "server_database": 65536}
 
 
 def targets_in(build):
