@@ -150,10 +150,10 @@ int RunPasswords(ClientLoop& loop, const Options& o) {
   }
   for (std::thread& t : threads) t.join();
   const double elapsed = SecondsSince(start);
-  std::printf("%-10s %8s %8s %10s %8s %10s %12s\n", "found", "seconds", "wrong", "refused", "other", "no_answer",
-              "wrong_per_s");
-  std::printf("%-10s %8.1f %8d %10d %8d %10d %12.1f\n", found ? "yes" : "no",
-              found ? foundSeconds : elapsed, wrong.load(), tooMany.load(), other.load(), unanswered.load(),
+  std::printf("%-10s %8s %8s %10s %8s %10s %12s\n", "found", "seconds", "wrong", "refused", "other",
+              "no_answer", "wrong_per_s");
+  std::printf("%-10s %8.1f %8d %10d %8d %10d %12.1f\n", found ? "yes" : "no", found ? foundSeconds : elapsed,
+              wrong.load(), tooMany.load(), other.load(), unanswered.load(),
               wrong / std::max(0.001, found ? foundSeconds : elapsed));
   if (found) std::printf("found after %d requests in %.1f s\n", foundAfter.load(), foundSeconds);
   return 0;
@@ -219,7 +219,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   if (o.seconds <= 0) o.seconds = password ? 30 : 10;
   // Bounded: a run never outlasts ten minutes nor opens more than the default per-address cap.
   bool loopback = o.host.rfind("127.", 0) == 0 || o.host == "localhost" || o.host == "::1";
-  return loopback && o.port != 0 && (password || o.mode == "accounts") && o.seconds <= 600 && o.connections <= 64;
+  return loopback && o.port != 0 && (password || o.mode == "accounts") && o.seconds <= 600 &&
+         o.connections <= 64;
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   };
   const std::string& sent = req.user_name();
   std::string why = "more than " + std::to_string(kMaxSentNameBytes) + " bytes";
-  std::optional<std::string> name = sent.size() > kMaxSentNameBytes ? std::nullopt : CanonicalName(sent, &why);
+  std::optional<std::string> name =
+      sent.size() > kMaxSentNameBytes ? std::nullopt : CanonicalName(sent, &why);
   if (!name) {
     // An account made before names were read this way may hold one that is refused now; it still logs
     // in under it, and no new account gets such a name.
@@ -151,7 +152,8 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
 
 // An account stored before names were read as they are now may keep a name that reads otherwise (when
 // the new reading was another account's): it is found by the name exactly as sent, before the reading.
-bool Game::Impl::FindAccount(const std::string& sent, const std::string& name, std::optional<UserRecord>& found) {
+bool Game::Impl::FindAccount(const std::string& sent, const std::string& name,
+                             std::optional<UserRecord>& found) {
   if (sent != name) {
     if (!store.Load(sent, found)) return false;
     if (found) return true;
@@ -170,8 +172,8 @@ int64_t Game::Impl::NewAccountWaitMs(const Session& s) {
   int64_t nowMs = clock.MonotonicMs();
   int64_t wait = newAccounts.WaitMs(CreatorKey(s.address), nowMs);
   if (wait > 0) {
-    newAccountRefusals.Note(nowMs, "new accounts refused: " + Printable(s.address) + " may make the next in " +
-                                       std::to_string((wait + 999) / 1000) + " s");
+    newAccountRefusals.Note(nowMs, "new accounts refused: " + Printable(s.address) +
+                                       " may make the next in " + std::to_string((wait + 999) / 1000) + " s");
   }
   return wait;
 }
@@ -181,7 +183,8 @@ void Game::Impl::NoteNewAccount(const Session& s) {
   int64_t wait = newAccounts.Note(CreatorKey(s.address), clock.MonotonicMs());
   if (wait > 0) {
     LogWarning(Printable(s.address) + ": " + std::to_string(options.newAccountsPerAddress) +
-               " new accounts within 10 minutes; the next from it waits " + std::to_string(wait / 1000) + " s");
+               " new accounts within 10 minutes; the next from it waits " + std::to_string(wait / 1000) +
+               " s");
   }
 }
 

@@ -200,8 +200,8 @@ void Game::Impl::NoteWrongJoin(const Session& s, int64_t nowMs) {
   // One line for a burst of guesses, not one per guess.
   LogWarning("uid " + std::to_string(s.uid) + (s.address.empty() ? "" : " from " + Printable(s.address)) +
              ": " + std::to_string(options.wrongJoinsPerMinute) +
-             " wrong room numbers or passwords within a minute; its joins wait " + std::to_string(wait / 1000) +
-             " s");
+             " wrong room numbers or passwords within a minute; its joins wait " +
+             std::to_string(wait / 1000) + " s");
 }
 
 void Game::Impl::SendRoomState(Room& room) {

@@ -89,7 +89,8 @@ std::optional<std::string> CanonicalName(std::string_view sent, std::string* why
   for (int32_t cp : *points) {
     utf8proc_category_t c = utf8proc_category(cp);
     if (c == UTF8PROC_CATEGORY_CC) return Refuse(why, "a control character");
-    if (c == UTF8PROC_CATEGORY_CO || IsNoncharacter(cp)) return Refuse(why, "a private-use or noncharacter code point");
+    if (c == UTF8PROC_CATEGORY_CO || IsNoncharacter(cp))
+      return Refuse(why, "a private-use or noncharacter code point");
     if (!IsInvisible(cp)) kept.push_back(cp);
   }
   std::optional<std::string> composed = Nfc(Encode(kept));

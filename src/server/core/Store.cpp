@@ -227,7 +227,9 @@ bool OwnSchema(sqlite3* db, std::string& error) {
   }
   for (const std::string& table : tables) {
     if (table.rfind("sqlite_", 0) == 0) continue;
-    const char* expected = table == "users" ? kColumns : table == "account_secrets" ? kSecretColumns : nullptr;
+    const char* expected = table == "users"             ? kColumns
+                           : table == "account_secrets" ? kSecretColumns
+                                                        : nullptr;
     if (expected == nullptr) {
       error = "the database holds a table " + Printable(table) + " that is not this server's";
       return false;

@@ -2,6 +2,7 @@
 // look-alike names and invisible text. The game runs in this process on a manual clock.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <set>
@@ -14,8 +15,6 @@
 #include "server/core/Wire.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-
-#include <sqlite3.h>
 
 namespace BriskoServer {
 namespace {
@@ -118,7 +117,8 @@ TEST(LobbyLimits, TheWaitHoldsEveryAccountOfTheAddressAndEveryAddressOfTheAccoun
   SessionId owner = lobby.Player("192.0.2.1", "owner");
   uint32_t room = lobby.CreateRoom(owner, "pw");
   SessionId first = lobby.Player("198.51.100.7", "first");
-  for (int i = 0; i < 5; ++i) lobby.Join(first, 100'000 + static_cast<uint32_t>(i), "");  // numbers, not passwords
+  for (int i = 0; i < 5; ++i)
+    lobby.Join(first, 100'000 + static_cast<uint32_t>(i), "");  // numbers, not passwords
   SessionId sameAddress = lobby.Player("198.51.100.7", "second");
   EXPECT_EQ(lobby.Join(sameAddress, room, "pw"), 1010);
   SessionId sameAccount = lobby.Player("203.0.113.9", "first");
@@ -140,7 +140,8 @@ TEST(LobbyLimits, RoomNumbersAreUnpredictableUniqueAndKeepTheirDigits) {
     }
     SessionId solo = lobby.Player("", "solo");
     lobby.Send(solo, quarn::PBSoloRoomREQ());
-    uint32_t soloRoom = lobby.Last<quarn::PBRoomStateNotify>(solo).value_or(quarn::PBRoomStateNotify()).room_id();
+    uint32_t soloRoom =
+        lobby.Last<quarn::PBRoomStateNotify>(solo).value_or(quarn::PBRoomStateNotify()).room_id();
     EXPECT_GE(soloRoom, 1'000'000u);
     EXPECT_LE(soloRoom, 9'999'999u);
     EXPECT_EQ(std::set<uint32_t>(numbers.begin(), numbers.end()).size(), numbers.size());
@@ -169,7 +170,11 @@ TEST(LobbyLimits, ALookAlikeNameLogsIntoTheSameAccountAndANameOfNothingIsRefused
   Lobby lobby;
   uint32_t bob = lobby.Login(lobby.Open(""), "bob").info().uid();
   ASSERT_NE(bob, 0u);
-  for (const char* same : {"bob ", "b\xe2\x80\x8bob", "\xe2\x80\xae" "bob", "\xe3\x80\x80" "bob"}) {
+  for (const char* same : {"bob ", "b\xe2\x80\x8bob",
+                           "\xe2\x80\xae"
+                           "bob",
+                           "\xe3\x80\x80"
+                           "bob"}) {
     quarn::PBLoginACK ack = lobby.Login(lobby.Open(""), same);
     EXPECT_EQ(ack.info().uid(), bob) << same;
     EXPECT_EQ(ack.info().name(), "bob") << same;
@@ -184,7 +189,11 @@ TEST(LobbyLimits, ChatReachesTheRoomWithoutInvisibleCodePoints) {
   SessionId guest = lobby.Player("", "guest");
   ASSERT_EQ(lobby.Join(guest, lobby.CreateRoom(host, ""), ""), 0);
   quarn::PBSendMsgREQ chat;
-  chat.set_msg("a\xe2\x80\xae" "b\xe2\x80\xa8" "c\xe2\x80\x8b" "d");
+  chat.set_msg(
+      "a\xe2\x80\xae"
+      "b\xe2\x80\xa8"
+      "c\xe2\x80\x8b"
+      "d");
   lobby.Send(guest, chat);
   ASSERT_TRUE(lobby.Last<quarn::PBUserMsgNotify>(host));
   EXPECT_EQ(lobby.Last<quarn::PBUserMsgNotify>(host)->msg(), "abcd");
@@ -202,8 +211,10 @@ TEST(LobbyLimits, StoredNamesAreReadAgainAndTheirOwnersStillLogIn) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   const char* sql =
-      "CREATE TABLE users (uid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE, head_url TEXT NOT "
-      "NULL DEFAULT '', province TEXT NOT NULL DEFAULT '', create_time INTEGER NOT NULL, finish_guide INTEGER "
+      "CREATE TABLE users (uid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE, head_url TEXT "
+      "NOT "
+      "NULL DEFAULT '', province TEXT NOT NULL DEFAULT '', create_time INTEGER NOT NULL, finish_guide "
+      "INTEGER "
       "NOT NULL DEFAULT 0, day INTEGER NOT NULL DEFAULT 0, vigor INTEGER NOT NULL DEFAULT 5, vigor_grants "
       "INTEGER NOT NULL DEFAULT 0, score INTEGER NOT NULL DEFAULT 0, win_score INTEGER NOT NULL DEFAULT 0, "
       "hell_score INTEGER NOT NULL DEFAULT 0, win_times INTEGER NOT NULL DEFAULT 0, clear_times INTEGER NOT "
@@ -213,7 +224,8 @@ TEST(LobbyLimits, StoredNamesAreReadAgainAndTheirOwnersStillLogIn) {
       "CREATE TABLE account_secrets (uid INTEGER PRIMARY KEY REFERENCES users(uid), salt BLOB NOT NULL, "
       "digest BLOB NOT NULL, bound_time INTEGER NOT NULL); PRAGMA user_version = 1;"
       "INSERT INTO users (uid, name, create_time) VALUES (1, 'bob ', 0), (2, 'bob', 0), (3, 'e\xcc\x81', 0),"
-      " (4, '\xe2\x80\x8b\xe2\x80\x8b', 0), (5, '\xe2\x80\xae" "evil', 0);";
+      " (4, '\xe2\x80\x8b\xe2\x80\x8b', 0), (5, '\xe2\x80\xae"
+      "evil', 0);";
   ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   Lobby lobby({}, path);
@@ -228,7 +240,9 @@ TEST(LobbyLimits, StoredNamesAreReadAgainAndTheirOwnersStillLogIn) {
       {"e\xcc\x81", 3, "\xc3\xa9"},  // renamed to the composed form
       {"\xc3\xa9", 3, "\xc3\xa9"},
       {"\xe2\x80\x8b\xe2\x80\x8b", 4, "\xe2\x80\x8b\xe2\x80\x8b"},  // nothing visible: kept
-      {"\xe2\x80\xae" "evil", 5, "evil"},
+      {"\xe2\x80\xae"
+       "evil",
+       5, "evil"},
       {"evil", 5, "evil"},
   };
   for (const auto& c : cases) {

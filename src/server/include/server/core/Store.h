@@ -62,7 +62,7 @@ class Store {
   bool Usable();
 
   sqlite3* _db;
-  std::unique_ptr<StoreWriter> _writer;    // none for a database in memory
+  std::unique_ptr<StoreWriter> _writer;   // none for a database in memory
   std::shared_ptr<DatabaseFiles> _files;  // shared with the writer's thread; none in memory
   std::unique_ptr<ProvinceTotals> _totals;
   std::unique_ptr<RepeatedLog> _unusable;
