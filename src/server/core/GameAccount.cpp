@@ -79,8 +79,8 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
     // in under it, and no new account gets such a name.
     std::optional<UserRecord> kept;
     if (sent.empty() || sent.size() > kMaxSentNameBytes || !store.Load(sent, kept) || !kept) {
-      LogInfo("session " + std::to_string(s.id) + ": login refused: the name " + Printable(sent) + " has " +
-              why);
+      // A flood of bad names costs a line a minute, not one per login.
+      refusedNames.Note(clock.MonotonicMs(), "logins refused: the name " + Printable(sent) + " has " + why);
       return refuse(kBadNameText);
     }
     name = sent;

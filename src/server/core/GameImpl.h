@@ -177,6 +177,7 @@ struct Game::Impl {
   AttemptLimiter wrongJoins;
   AttemptLimiter newAccounts;
   RepeatedLog newAccountRefusals{LogLevel::kInfo, 60'000};
+  RepeatedLog refusedNames{LogLevel::kInfo, 60'000};
 };
 
 // Whether text is valid UTF-8 without control characters; counts its code points.
