@@ -137,7 +137,8 @@ int CoresAvailable() {
   options.game.idleTimeoutSec = 120;
   options.game.rateBurst = 200;
   options.game.ratePerSecond = 100;
-  options.maxConnectionsPerAddress = 0;  // every client comes from 127.0.0.1
+  options.maxConnectionsPerAddress = 0;    // every client comes from 127.0.0.1
+  options.game.newAccountsPerAddress = 0;  // and is a new account
   Server server(options);
   std::string error;
   uint16_t port = server.Start(error);

@@ -21,9 +21,9 @@ import time
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
 # libFuzzer makes inputs no longer than the largest seed (at least 4 KiB) unless told; the server
-# target's steps carry frames of up to 64 KiB behind their real length prefix.
-# The HTTP targets need room for a header past its 8 KiB limit.
-MAX_LEN = {"server_frames": 70000, "http_request": 12000, "ws_handshake": 12000}
+# target's steps carry frames of up to 64 KiB behind their real length prefix, a database file of a few
+# tables is several 4 KiB pages, and the HTTP targets need room for a header past its 8 KiB limit.
+MAX_LEN = {"server_frames": 70000, "server_database": 65536, "http_request": 12000, "ws_handshake": 12000}
 
 
 def targets_in(build):

@@ -9,14 +9,17 @@ for the client's socket, the shipped tables, layouts and preferences. Files name
 inputs that once broke a target; this script leaves them alone.
 
 Sections: protobuf encoding, server sessions, the server's transport, client envelopes, battle screen,
-tables, layouts, preferences, main.
+tables, layouts, preferences, the server's database, the cached platform account, automation requests,
+main.
 """
 
 import argparse
 import json
 import os
+import sqlite3
 import struct
 import sys
+import tempfile
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
 CORPUS = os.path.join(ROOT, "fuzz", "corpus")
@@ -327,6 +330,85 @@ def web_path_seeds():
     }.items()}
 
 
+# --- the server's database ---
+
+# The users table of the server's schema; the seeds hold it at several versions, and foreign ones.
+USERS = """CREATE TABLE users (
+  uid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE, head_url TEXT NOT NULL DEFAULT '',
+  province TEXT NOT NULL DEFAULT '', create_time INTEGER NOT NULL, finish_guide INTEGER NOT NULL DEFAULT 0,
+  day INTEGER NOT NULL DEFAULT 0, vigor INTEGER NOT NULL DEFAULT 5, vigor_grants INTEGER NOT NULL DEFAULT 0,
+  score INTEGER NOT NULL DEFAULT 0, win_score INTEGER NOT NULL DEFAULT 0, hell_score INTEGER NOT NULL DEFAULT 0,
+  win_times INTEGER NOT NULL DEFAULT 0, clear_times INTEGER NOT NULL DEFAULT 0,
+  all_score INTEGER NOT NULL DEFAULT 0, all_win_score INTEGER NOT NULL DEFAULT 0,
+  all_hell_score INTEGER NOT NULL DEFAULT 0, all_win_times INTEGER NOT NULL DEFAULT 0,
+  all_clear_times INTEGER NOT NULL DEFAULT 0);"""
+SECRETS = """CREATE TABLE account_secrets (uid INTEGER PRIMARY KEY REFERENCES users(uid), salt BLOB NOT NULL,
+  digest BLOB NOT NULL, bound_time INTEGER NOT NULL);"""
+ACCOUNTS = """INSERT INTO users (uid, name, province, create_time, all_score) VALUES
+  (1, 'fuzz', '广东', 1700000000, 900), (2, 'bob ', '', 1700000000, 5), (3, 'bob', '', 1700000000, 7),
+  (4, 'é', '上海市', 1700000000, 1), (5, '​​', '', 1700000000, 0);"""
+
+
+def database(sql):
+    """The bytes of a database file made by running sql (one file, no journal left beside it)."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "seed.db")
+        db = sqlite3.connect(path)
+        db.executescript(sql)
+        db.commit()
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+
+
+def database_seeds():
+    secret = "INSERT INTO account_secrets VALUES (1, x'" + "5a" * 16 + "', x'" + "a5" * 32 + "', 1700000000);"
+    current = database(USERS + SECRETS + ACCOUNTS + secret + "PRAGMA user_version = 2;")
+    return {
+        "current": current,
+        "current_cut_short": current[:len(current) // 2],
+        "version_0_with_names_to_read_again": database(USERS + ACCOUNTS),
+        "version_1": database(USERS + SECRETS + ACCOUNTS + "PRAGMA user_version = 1;"),
+        "newer_version": database(USERS + "PRAGMA user_version = 99;"),
+        "foreign_users_table": database("CREATE TABLE users (id INTEGER PRIMARY KEY, email TEXT);"),
+        "foreign_table": database("CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL);"),
+        "damaged_secret": database(USERS + SECRETS + ACCOUNTS +
+                                   "INSERT INTO account_secrets VALUES (1, x'00', x'01', 0); PRAGMA user_version = 2;"),
+        "empty": b"",
+    }
+
+
+# --- the cached platform account ---
+
+
+def platform_account_seeds():
+    account = {"id": "0123456789abcdef01234567", "nickname": "玩家", "avatar": "https://example.invalid/a.png",
+               "secret": "5a" * 32, "signed_in": True}
+    return {
+        "signed_in": json.dumps(account, ensure_ascii=False).encode(),
+        "signed_out_without_secret": json.dumps(dict(account, secret="", signed_in=False)).encode(),
+        "wrong_types": b'{"id": 7, "nickname": ["x"], "avatar": null, "secret": 1e300, "signed_in": "yes"}',
+        "not_an_object": b'"0123456789abcdef01234567"',
+    }
+
+
+# --- automation requests ---
+
+
+def automation_seeds():
+    requests = {
+        "tree": {"op": "tree"}, "state": {"op": "state"}, "find": {"op": "find", "name": "BtnOK"},
+        "click": {"op": "click", "path": "CommonLayer/Dialog/BtnOK"},
+        "type": {"op": "type", "path": "CommonLayer/Dialog/Passwd", "text": "密码"},
+        "frames": {"op": "frames", "n": 3}, "advance": {"op": "advance", "seconds": 1.5},
+        "screenshot": {"op": "screenshot", "file": "/nonexistent/shot.png"}, "quit": {"op": "quit"},
+        "unknown_op": {"op": "dance"}, "frames_too_many": {"op": "frames", "n": 10 ** 12},
+    }
+    seeds = {name: json.dumps(r, ensure_ascii=False).encode() for name, r in requests.items()}
+    seeds["not_json"] = b'{"op": "tree"'
+    return seeds
+
+
 # --- main ---
 
 
@@ -356,6 +438,9 @@ def main():
     write("sheet_reader", sheet_seeds(args.build))
     write("layout_build", layout_seeds())
     write("preferences", preference_seeds())
+    write("server_database", database_seeds())
+    write("platform_account", platform_account_seeds())
+    write("automation_request", automation_seeds())
 
 
 if __name__ == "__main__":

@@ -31,6 +31,8 @@ struct Arguments {
   int64_t maxConnections = 0;
   int64_t maxConnectionsPerAddress = 64;
   int64_t loginTimeout = 15;
+  int64_t wrongJoinsPerMinute = 5;
+  int64_t newAccountsPerAddress = 10;
   int64_t ioThreads = 2;
   std::vector<std::string> allowedOrigins;
 };
@@ -67,6 +69,17 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("SECONDS")
       ->check(CommandLine::Integer(0, 86'400))
       ->capture_default_str();
+  app.add_option("--wrong-joins-per-minute", a.wrongJoinsPerMinute,
+                 "Wrong room numbers or passwords an account or address may send in a minute before its "
+                 "joins wait (0: no limit)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(0, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--new-accounts-per-address", a.newAccountsPerAddress,
+                 "New accounts one address may make in 10 minutes before it waits (0: no limit)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(0, 1'000'000))
+      ->capture_default_str();
   app.add_option("--io-threads", a.ioThreads,
                  "Threads that run the connections (the game runs on one at a time)")
       ->type_name("N")
@@ -97,6 +110,8 @@ int main(int argc, char** argv) {
   options.maxConnections = static_cast<size_t>(a.maxConnections);
   options.maxConnectionsPerAddress = static_cast<size_t>(a.maxConnectionsPerAddress);
   options.game.loginTimeoutSec = static_cast<int32_t>(a.loginTimeout);
+  options.game.wrongJoinsPerMinute = static_cast<int32_t>(a.wrongJoinsPerMinute);
+  options.game.newAccountsPerAddress = static_cast<int32_t>(a.newAccountsPerAddress);
   options.ioThreads = static_cast<int32_t>(a.ioThreads);
   options.origins.anyOrigin = a.allowedOrigins.empty();
   options.origins.allowed = a.allowedOrigins;

@@ -212,8 +212,8 @@ TEST(TerminalPlayTest, ARefusedModeIsExplainedAndEndsTheRunWithAFailure) {
   };
   const Case cases[] = {
       {"hell", 0, "", BriskoServer::ResultCode::kNeedGoldMedal},
-      {"join", created->room_id() + 1, "right", BriskoServer::ResultCode::kRoomNotFound},
-      {"join", created->room_id(), "wrong", BriskoServer::ResultCode::kWrongPassword},
+      {"join", created->room_id() + 1, "right", BriskoServer::ResultCode::kNoRoomOrWrongPassword},
+      {"join", created->room_id(), "wrong", BriskoServer::ResultCode::kNoRoomOrWrongPassword},
   };
   for (const Case& c : cases) {
     PlayOptions options;

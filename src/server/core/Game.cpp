@@ -35,7 +35,13 @@ bool IsCleanText(const std::string& text, size_t& codePoints) {
 }
 
 Game::Impl::Impl(GameOptions o, const Clock& c, Store& s, GameTransport& t)
-    : options(o), clock(c), store(s), transport(t), rng(o.seed) {}
+    : options(o),
+      clock(c),
+      store(s),
+      transport(t),
+      rng(o.seed),
+      wrongJoins({o.wrongJoinsPerMinute, 60'000, 60'000, 3'600'000}),
+      newAccounts({o.newAccountsPerAddress, 600'000, 600'000, 3'600'000}) {}
 
 void GameTransport::LogSession(SessionId session, LogLevel level, const std::string& line) {
   std::string text = "session " + std::to_string(session) + ": " + line;
@@ -55,9 +61,10 @@ Game::~Game() = default;
 
 // --- sessions and rate limits ---
 
-void Game::OnOpen(SessionId id) {
+void Game::OnOpen(SessionId id, std::string_view address) {
   Session s;
   s.id = id;
+  s.address = address;
   s.lastRefillMs = s.lastSeenMs = s.openedMs = _impl->clock.MonotonicMs();
   s.milliTokens = static_cast<int64_t>(_impl->options.rateBurst) * 1000;
   s.heartbeatRefillMs = s.lastRefillMs;

@@ -3,12 +3,15 @@
 #include "core/GameImpl.h"
 #include "server/core/AccountSecret.h"
 #include "server/core/Log.h"
+#include "server/core/Names.h"
+#include "server/core/Printable.h"
 
 namespace BriskoServer {
 
 namespace {
-constexpr size_t kMaxNameCodePoints = 32;
-constexpr size_t kMaxNameBytes = 96;
+// A name as sent may carry invisible characters that its account's name has not; past this it is no
+// name at all.
+constexpr size_t kMaxSentNameBytes = 256;
 constexpr size_t kMaxUrlBytes = 512;
 constexpr size_t kMaxProvinceBytes = 48;
 constexpr int32_t kRankingRows = 34;
@@ -33,6 +36,7 @@ constexpr const char* kBadNameText = "用户名为空或无效，请重新登录
 constexpr const char* kBadSecretText = "请求参数错误";
 constexpr const char* kBusyText = "服务器繁忙，请稍后重试";
 constexpr const char* kOtherAccountText = "该连接已登录其他账号";
+constexpr const char* kTooManyText = "操作过于频繁";
 
 enum class SecretCheck { kAccepted, kRefused, kUnavailable };
 
@@ -66,11 +70,20 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
     ack.set_error_msg(text);
     SendFrame(s.id, ack, kNoRoom);
   };
-  const std::string& name = req.user_name();
-  size_t points = 0;
-  if (name.empty() || name.size() > kMaxNameBytes || !IsCleanText(name, points) ||
-      points > kMaxNameCodePoints) {
-    return refuse(kBadNameText);
+  const std::string& sent = req.user_name();
+  std::string why = "more than " + std::to_string(kMaxSentNameBytes) + " bytes";
+  std::optional<std::string> name =
+      sent.size() > kMaxSentNameBytes ? std::nullopt : CanonicalName(sent, &why);
+  if (!name) {
+    // An account made before names were read this way may hold one that is refused now; it still logs
+    // in under it, and no new account gets such a name.
+    std::optional<UserRecord> kept;
+    if (sent.empty() || sent.size() > kMaxSentNameBytes || !store.Load(sent, kept) || !kept) {
+      // A flood of bad names costs a line a minute, not one per login.
+      refusedNames.Note(clock.MonotonicMs(), "logins refused: the name " + Printable(sent) + " has " + why);
+      return refuse(kBadNameText);
+    }
+    name = sent;
   }
   std::optional<Secret> secret;
   if (!req.js_code().empty()) {
@@ -97,7 +110,8 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   };
   if (s.uid != 0) {
     Online* current = FindOnline(s.uid);
-    if (current == nullptr || current->record.name != name) return refuse(kOtherAccountText);
+    if (current == nullptr || (current->record.name != *name && current->record.name != sent))
+      return refuse(kOtherAccountText);
     if (!check(s.uid)) return;
     // A repeated login is the client starting over after it thought the connection lost: it has
     // dropped its match and its queue place, so the server does the same.
@@ -107,15 +121,21 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
     SendFrame(s.id, ack, kNoRoom);
     return;
   }
-  std::optional<UserRecord> record = store.LoadOrCreate(name, now);
-  if (!record) return refuse(kBusyText);
+  std::optional<UserRecord> record;
+  if (!FindAccount(sent, *name, record)) return refuse(kBusyText);
+  if (!record) {
+    if (NewAccountWaitMs(s) > 0) return refuse(kTooManyText);
+    record = store.Create(*name, now);
+    if (!record) return refuse(kBusyText);
+    NoteNewAccount(s);
+  }
   // Checked before anything happens to a connection the account already has: a refused takeover
   // leaves that player's match alone.
   if (!check(record->uid)) return;
   if (ReplaceConnection(record->uid)) {
     // Reloaded: the old connection's play was saved as it went.
-    record = store.LoadOrCreate(name, now);
-    if (!record) return refuse(kBusyText);
+    std::string kept = record->name;
+    if (!store.Load(kept, record) || !record) return refuse(kBusyText);
   }
   RollDay(*record, DayOf(now));
   if (req.has_wx_head_url() && LooksLikeHttpUrl(req.wx_head_url())) record->headUrl = req.wx_head_url();
@@ -129,6 +149,44 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   LogInfo("session " + std::to_string(s.id) + ": logged in as uid " + std::to_string(record->uid));
   FillUserInfo(*record, *ack.mutable_info());
   SendFrame(s.id, ack, kNoRoom);
+}
+
+// An account stored before names were read as they are now may keep a name that reads otherwise (when
+// the new reading was another account's): it is found by the name exactly as sent, before the reading.
+bool Game::Impl::FindAccount(const std::string& sent, const std::string& name,
+                             std::optional<UserRecord>& found) {
+  if (sent != name) {
+    if (!store.Load(sent, found)) return false;
+    if (found) return true;
+  }
+  return store.Load(name, found);
+}
+
+namespace {
+std::string CreatorKey(const std::string& address) {
+  return "address " + address;
+}
+}  // namespace
+
+int64_t Game::Impl::NewAccountWaitMs(const Session& s) {
+  if (s.address.empty()) return 0;
+  int64_t nowMs = clock.MonotonicMs();
+  int64_t wait = newAccounts.WaitMs(CreatorKey(s.address), nowMs);
+  if (wait > 0) {
+    newAccountRefusals.Note(nowMs, "new accounts refused: " + Printable(s.address) +
+                                       " may make the next in " + std::to_string((wait + 999) / 1000) + " s");
+  }
+  return wait;
+}
+
+void Game::Impl::NoteNewAccount(const Session& s) {
+  if (s.address.empty()) return;
+  int64_t wait = newAccounts.Note(CreatorKey(s.address), clock.MonotonicMs());
+  if (wait > 0) {
+    LogWarning(Printable(s.address) + ": " + std::to_string(options.newAccountsPerAddress) +
+               " new accounts within 10 minutes; the next from it waits " + std::to_string(wait / 1000) +
+               " s");
+  }
 }
 
 // The same account on a new connection replaces the old one, which is closed.

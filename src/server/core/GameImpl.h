@@ -11,6 +11,7 @@
 
 #include "protocol.pb.h"
 #include "server/ResultCode.h"
+#include "server/core/AttemptLimiter.h"
 #include "server/core/BotBrain.h"
 #include "server/core/Game.h"
 #include "server/core/Match.h"
@@ -24,6 +25,7 @@ namespace BriskoServer {
 struct Session {
   SessionId id = 0;
   uint32_t uid = 0;
+  std::string address;  // "" when the transport gives none
   int64_t milliTokens = 0;
   int64_t lastRefillMs = 0;
   int64_t lastSeenMs = 0;
@@ -106,6 +108,12 @@ struct Game::Impl {
 
   // --- accounts (GameAccount.cpp) ---
   void HandleLogin(Session& session, const quarn::PBLoginREQ& req);
+  // The account a login means: the name exactly as sent (an older account may keep such a name), else
+  // its reading; false when the database cannot say.
+  bool FindAccount(const std::string& sent, const std::string& name, std::optional<UserRecord>& found);
+  // How long the session's address must wait before it may make another account; 0 when it may now.
+  int64_t NewAccountWaitMs(const Session& session);
+  void NoteNewAccount(const Session& session);
   // Closes the account's connection, if it has one, for a newer one; true when there was one.
   bool ReplaceConnection(uint32_t uid);
   void HandleGetVigor(Session& session);
@@ -129,6 +137,13 @@ struct Game::Impl {
   void FormQueueRooms();
   Room& CreateRoom(RoomType type, uint32_t id);
   uint32_t NewPrivateRoomId();
+  uint32_t NewMatchRoomId();
+  // A number in [lo, hi] that no open room has, drawn as options.roomNumbering says.
+  uint32_t UnusedRoomNumber(uint32_t lo, uint32_t hi);
+  // How long the session must wait before its next join is looked at; 0 when it may join now.
+  int64_t JoinWaitMs(const Session& session, int64_t nowMs) const;
+  // Counts a join that named no room the player may enter; says so once when a wait begins.
+  void NoteWrongJoin(const Session& session, int64_t nowMs);
   void SendRoomState(Room& room);
   // Sends every human of a running match his own full record (after a room notice, whose records
   // carry no hand, items, effects or countdown).
@@ -168,6 +183,10 @@ struct Game::Impl {
   uint64_t framesIn = 0;
   uint64_t framesOut = 0;
   RepeatedLog loginTimeouts{LogLevel::kInfo, 60'000};
+  AttemptLimiter wrongJoins;
+  AttemptLimiter newAccounts;
+  RepeatedLog newAccountRefusals{LogLevel::kInfo, 60'000};
+  RepeatedLog refusedNames{LogLevel::kInfo, 60'000};
 };
 
 // Whether text is valid UTF-8 without control characters; counts its code points.

@@ -1,10 +1,15 @@
 // The queue with its bots, private rooms, mode rooms, readiness, leaving and chat.
 
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
 #include <openssl/sha.h>
+
+#include <random>
 
 #include "core/GameImpl.h"
 #include "server/core/Log.h"
+#include "server/core/Names.h"
+#include "server/core/Printable.h"
 
 namespace BriskoServer {
 
@@ -13,6 +18,20 @@ constexpr size_t kMaxPasswordBytes = 32;
 constexpr size_t kMaxChatCodePoints = 60;
 constexpr size_t kMaxChatBytes = 240;
 constexpr size_t kPrivateRoomSize = 10;
+// Private rooms have six digits, queue and mode rooms seven, as they always had.
+constexpr uint32_t kPrivateRoomFirst = 100'000;
+constexpr uint32_t kPrivateRoomLast = 999'999;
+constexpr uint32_t kMatchRoomFirst = 1'000'000;
+constexpr uint32_t kMatchRoomLast = 9'999'999;
+
+// 64 bits from the machine's random source: the game's own generator is seeded, and what it draws can
+// be worked back from the deals a player sees.
+uint64_t UnpredictableBits() {
+  uint64_t bits = 0;
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(&bits), sizeof(bits)) == 1) return bits;
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
 
 std::array<unsigned char, 32> Digest(const std::string& text) {
   std::array<unsigned char, 32> d{};
@@ -104,7 +123,7 @@ void Game::Impl::FormQueueRooms() {
   while (queue.size() >= size) {
     std::vector<Member> seated(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(size));
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(size));
-    Room& room = CreateRoom(RoomType::kMatch, nextRoomId++);
+    Room& room = CreateRoom(RoomType::kMatch, NewMatchRoomId());
     int64_t now = clock.UnixSeconds();
     for (Member& m : seated) {
       if (!m.bot) {
@@ -139,11 +158,50 @@ Room& Game::Impl::CreateRoom(RoomType type, uint32_t id) {
   return ref;
 }
 
-uint32_t Game::Impl::NewPrivateRoomId() {
+uint32_t Game::Impl::UnusedRoomNumber(uint32_t lo, uint32_t hi) {
   for (;;) {
-    auto id = static_cast<uint32_t>(rng.Range(100000, 999999));
+    uint32_t id = options.roomNumbering == RoomNumbering::kFromSeed
+                      ? static_cast<uint32_t>(rng.Range(static_cast<int32_t>(lo), static_cast<int32_t>(hi)))
+                      : lo + static_cast<uint32_t>(UnpredictableBits() % (hi - lo + 1));
     if (rooms.count(id) == 0) return id;
   }
+}
+
+uint32_t Game::Impl::NewPrivateRoomId() {
+  return UnusedRoomNumber(kPrivateRoomFirst, kPrivateRoomLast);
+}
+
+uint32_t Game::Impl::NewMatchRoomId() {
+  if (options.roomNumbering == RoomNumbering::kFromSeed) return nextRoomId++;
+  return UnusedRoomNumber(kMatchRoomFirst, kMatchRoomLast);
+}
+
+// --- guessing ---
+
+namespace {
+std::string AccountKey(uint32_t uid) {
+  return "uid " + std::to_string(uid);
+}
+std::string AddressKey(const std::string& address) {
+  return "address " + address;
+}
+}  // namespace
+
+int64_t Game::Impl::JoinWaitMs(const Session& s, int64_t nowMs) const {
+  int64_t wait = wrongJoins.WaitMs(AccountKey(s.uid), nowMs);
+  if (!s.address.empty()) wait = std::max(wait, wrongJoins.WaitMs(AddressKey(s.address), nowMs));
+  return wait;
+}
+
+void Game::Impl::NoteWrongJoin(const Session& s, int64_t nowMs) {
+  int64_t wait = wrongJoins.Note(AccountKey(s.uid), nowMs);
+  if (!s.address.empty()) wait = std::max(wait, wrongJoins.Note(AddressKey(s.address), nowMs));
+  if (wait == 0) return;
+  // One line for a burst of guesses, not one per guess.
+  LogWarning("uid " + std::to_string(s.uid) + (s.address.empty() ? "" : " from " + Printable(s.address)) +
+             ": " + std::to_string(options.wrongJoinsPerMinute) +
+             " wrong room numbers or passwords within a minute; its joins wait " +
+             std::to_string(wait / 1000) + " s");
 }
 
 void Game::Impl::SendRoomState(Room& room) {
@@ -212,17 +270,22 @@ void Game::Impl::HandleJoinRoom(Session& s, const quarn::PBJoinRoomREQ& req) {
   Online* o = FindOnline(s.uid);
   quarn::PBJoinRoomACK ack;
   auto it = rooms.find(req.room_id());
+  const int64_t nowMs = clock.MonotonicMs();
   ResultCode code = ResultCode::kOk;
   if (o->room != 0) {
     code = ResultCode::kAlreadyInRoom;
   } else if (o->queued) {
     code = ResultCode::kAlreadyQueued;
-  } else if (it == rooms.end() || it->second->type != RoomType::kCustom) {
-    code = ResultCode::kRoomNotFound;
-  } else if (it->second->hasPassword &&
-             CRYPTO_memcmp(Digest(req.password()).data(), it->second->passwordDigest.data(), 32) != 0) {
-    // Both sides are digests of equal length, so the comparison takes the same time for any guess.
-    code = ResultCode::kWrongPassword;
+  } else if (JoinWaitMs(s, nowMs) > 0) {
+    // Not even looked at: while it waits, a guesser learns nothing, a right guess included.
+    code = ResultCode::kTooManyRequests;
+  } else if (it == rooms.end() || it->second->type != RoomType::kCustom ||
+             (it->second->hasPassword &&
+              CRYPTO_memcmp(Digest(req.password()).data(), it->second->passwordDigest.data(), 32) != 0)) {
+    // One answer for both, so the answers tell nobody which numbers are open rooms. The digests are
+    // of equal length, so the comparison takes the same time for any guess.
+    code = ResultCode::kNoRoomOrWrongPassword;
+    NoteWrongJoin(s, nowMs);
   } else if (it->second->members.size() >= kPrivateRoomSize) {
     code = ResultCode::kRoomFull;
   } else if (it->second->match && !it->second->match->Ended()) {
@@ -230,9 +293,6 @@ void Game::Impl::HandleJoinRoom(Session& s, const quarn::PBJoinRoomREQ& req) {
   }
   ack.set_ret(ToWire(code));
   if (code != ResultCode::kOk) {
-    if (code == ResultCode::kWrongPassword) {
-      LogInfo("uid " + std::to_string(s.uid) + ": wrong password for room " + std::to_string(req.room_id()));
-    }
     SendFrame(s.id, ack, kNoRoom);
     return;
   }
@@ -337,7 +397,7 @@ void Game::Impl::HandleModeRoom(Session& s, RoomType type) {
   SaveUser(o->record);
   if (type != RoomType::kGuide) SyncUser(s.uid);
   ModeSetup setup = SetupFor(solo ? RoomType::kMatch : type, solo);
-  Room& room = CreateRoom(setup.type, nextRoomId++);
+  Room& room = CreateRoom(setup.type, NewMatchRoomId());
   room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kPlaying});
   for (int32_t i = 0; i < setup.bots; ++i) room.members.push_back(MakeBotMember());
   o->room = room.id;
@@ -351,10 +411,12 @@ void Game::Impl::HandleChat(Session& s, const quarn::PBSendMsgREQ& req) {
   quarn::PBSendMsgACK ack;
   size_t points = 0;
   ResultCode code = ResultCode::kOk;
+  std::string shown;
   if (o->room == 0) {
     code = ResultCode::kNotInRoom;
   } else if (req.msg().empty() || req.msg().size() > kMaxChatBytes || !IsCleanText(req.msg(), points) ||
-             points > kMaxChatCodePoints) {
+             points > kMaxChatCodePoints || (shown = WithoutInvisible(req.msg())).empty()) {
+    // A line of nothing but invisible characters is as empty as one of none.
     code = ResultCode::kBadChatText;
   }
   ack.set_ret(ToWire(code));
@@ -363,7 +425,7 @@ void Game::Impl::HandleChat(Session& s, const quarn::PBSendMsgREQ& req) {
   Room& room = *rooms.at(o->room);
   quarn::PBUserMsgNotify n;
   n.set_name(o->record.name);
-  n.set_msg(req.msg());
+  n.set_msg(shown);
   SendToMembers(room.members, n, room.id);
 }
 

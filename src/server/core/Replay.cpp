@@ -91,6 +91,7 @@ ReplayResult Replay(uint64_t seed) {
   GameOptions options;
   options.seed = seed;
   options.idleTimeoutSec = 0;
+  options.roomNumbering = RoomNumbering::kFromSeed;
   Game game(options, clock, *store, t);
   auto send = [&](SessionId s, const google::protobuf::Message& m) {
     game.OnFrame(s, EncodeClientFrame(m, t.RoomOf(s)));

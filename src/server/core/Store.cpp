@@ -3,17 +3,27 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <map>
 
+#include "core/DatabaseFiles.h"
 #include "core/ProvinceTotals.h"
 #include "core/StoreWriter.h"
 #include "server/core/Log.h"
+#include "server/core/Names.h"
+#include "server/core/Printable.h"
 
 namespace BriskoServer {
 
 namespace {
+
+int64_t SteadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS users (
@@ -39,20 +49,34 @@ CREATE TABLE IF NOT EXISTS users (
 );
 )sql";
 
+bool CanonicalNames(sqlite3* db, std::string& error);
+
+// One step of the schema, in SQL or, where a step needs more than SQL, in code.
+struct SchemaStep {
+  const char* sql = nullptr;
+  bool (*code)(sqlite3*, std::string&) = nullptr;
+};
+
 // Each entry brings the schema from its index to the next version; a database keeps its version in
 // PRAGMA user_version, so files written before a step get it when they are next opened.
-constexpr const char* kMigrations[] = {
+constexpr SchemaStep kMigrations[] = {
     // 1: the secret an account is bound to, apart from the profile so that saving a profile never
     // touches it.
-    R"sql(
+    {R"sql(
 CREATE TABLE account_secrets (
   uid INTEGER PRIMARY KEY REFERENCES users(uid),
   salt BLOB NOT NULL,
   digest BLOB NOT NULL,
   bound_time INTEGER NOT NULL
 );
-)sql",
+)sql"},
+    // 2: names are kept the way a login now reads them (NFC, trimmed, without invisible characters).
+    {nullptr, &CanonicalNames},
 };
+
+// The tables this server keeps, with their columns; a file holding other tables belongs to something
+// else. SQLite's own tables (sqlite_sequence, sqlite_stat1) come and go with it.
+constexpr const char* kSecretColumns = "uid, salt, digest, bound_time";
 
 constexpr const char* kColumns =
     "uid, name, head_url, province, create_time, finish_guide, day, vigor, vigor_grants, score, win_score, "
@@ -134,6 +158,101 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
 
 constexpr int64_t kKnownVersion = static_cast<int64_t>(std::size(kMigrations));
 
+// Renames every account whose stored name a login now reads differently. A name that would become
+// another account's, or that keeps nothing visible, stays as it is: its owner still logs in with it
+// exactly as before (a login looks for the name as sent first), and the line below says so.
+bool CanonicalNames(sqlite3* db, std::string& error) {
+  std::vector<std::pair<int64_t, std::string>> rows;
+  {
+    Statement s(db, "SELECT uid, name FROM users ORDER BY uid");
+    if (!s.Ok()) {
+      error = sqlite3_errmsg(db);
+      return false;
+    }
+    while (s.Step() == SQLITE_ROW) rows.emplace_back(s.Int(0), s.Text(1));
+  }
+  for (const auto& [uid, name] : rows) {
+    std::string why;
+    std::optional<std::string> canonical = CanonicalName(name, &why);
+    if (canonical && *canonical == name) continue;
+    if (canonical) {
+      Statement rename(db, "UPDATE OR IGNORE users SET name = ?2 WHERE uid = ?1");
+      rename.Bind(1, uid);
+      rename.Bind(2, *canonical);
+      if (!rename.Ok() || rename.Step() != SQLITE_DONE) {
+        error = sqlite3_errmsg(db);
+        return false;
+      }
+      if (sqlite3_changes(db) == 1) {
+        LogInfo("account " + std::to_string(uid) + ": name " + Printable(name) + " now reads " +
+                Printable(*canonical));
+        continue;
+      }
+      why = "it would read " + Printable(*canonical) + ", another account's name";
+    }
+    LogWarning("account " + std::to_string(uid) + " keeps its name " + Printable(name) + ": " + why);
+  }
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(", ", start);
+    if (end == std::string::npos) end = list.size();
+    out.push_back(list.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + Printable(n);
+  return out;
+}
+
+// Whether every table of the file is one of this server's with the columns it keeps. Only reads, so a
+// refused file is left exactly as it was.
+bool OwnSchema(sqlite3* db, std::string& error) {
+  std::vector<std::string> tables;
+  {
+    Statement s(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    if (!s.Ok()) {
+      error = std::string("cannot read the tables: ") + sqlite3_errmsg(db);
+      return false;
+    }
+    while (s.Step() == SQLITE_ROW) tables.push_back(s.Text(0));
+  }
+  for (const std::string& table : tables) {
+    if (table.rfind("sqlite_", 0) == 0) continue;
+    const char* expected = table == "users"             ? kColumns
+                           : table == "account_secrets" ? kSecretColumns
+                                                        : nullptr;
+    if (expected == nullptr) {
+      error = "the database holds a table " + Printable(table) + " that is not this server's";
+      return false;
+    }
+    std::vector<std::string> columns;
+    {
+      std::string pragma = "PRAGMA table_info(" + table + ")";  // one of the two names above
+      Statement s(db, pragma.c_str());
+      while (s.Ok() && s.Step() == SQLITE_ROW) columns.push_back(s.Text(1));
+    }
+    std::vector<std::string> wanted = Split(expected);
+    std::vector<std::string> have = columns;
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(have.begin(), have.end());
+    if (have != wanted) {
+      error = "the table " + table + " is not this server's: it has the columns (" + Joined(columns) +
+              "), this server keeps (" + expected + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
 // The file's schema version, or -1 with the reason when this server cannot use it (a newer file among
 // them). Only reads, so a refused file is left exactly as it was.
 int64_t UsableVersion(sqlite3* db, std::string& error) {
@@ -159,9 +278,12 @@ bool Migrate(sqlite3* db, std::string& error) {
   int64_t version = UsableVersion(db, error);
   if (version < 0) return false;
   for (int64_t v = version; v < kKnownVersion; ++v) {
-    std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[v] +
-                       "PRAGMA user_version = " + std::to_string(v + 1) + "; COMMIT;";
-    if (!Exec(db, step.c_str(), error)) {
+    const SchemaStep& step = kMigrations[v];
+    std::string next = "PRAGMA user_version = " + std::to_string(v + 1) + ";";
+    bool done = Exec(db, "BEGIN IMMEDIATE;", error) && (step.sql == nullptr || Exec(db, step.sql, error)) &&
+                (step.code == nullptr || step.code(db, error)) && Exec(db, next.c_str(), error) &&
+                Exec(db, "COMMIT;", error);
+    if (!done) {
       std::string ignored;
       Exec(db, "ROLLBACK;", ignored);
       error = "schema step " + std::to_string(v + 1) + " failed: " + error;
@@ -214,15 +336,18 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
     return nullptr;
   }
   const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=2000;";
-  // The version is checked before anything is written: a newer server's file may not hold our tables.
-  if (UsableVersion(db, error) < 0 || !Exec(db, setup, error) || !Exec(db, kSchema, error) ||
-      !Migrate(db, error)) {
+  // The version and the tables are checked before anything is written: a newer server's file may not
+  // hold our tables, and another program's file is no place for them.
+  if (UsableVersion(db, error) < 0 || !OwnSchema(db, error) || !Exec(db, setup, error) ||
+      !Exec(db, kSchema, error) || !Migrate(db, error)) {
     error = "cannot set up the database " + path + ": " + error;
     sqlite3_close(db);
     return nullptr;
   }
   std::unique_ptr<StoreWriter> writer;
+  std::shared_ptr<DatabaseFiles> files;
   if (path != ":memory:" && !path.empty()) {
+    files = std::make_shared<DatabaseFiles>(path);
     // The saves get a connection of their own on a thread of their own, and the checkpoints that
     // flush the journal to the disk happen there too, never on the caller's.
     sqlite3* saves = nullptr;
@@ -233,13 +358,17 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
       sqlite3_close(db);
       return nullptr;
     }
-    writer = std::make_unique<StoreWriter>(saves, &WriteUser);
+    writer = std::make_unique<StoreWriter>(saves, &WriteUser, [files] { return files->Problem(); });
   }
-  return std::unique_ptr<Store>(new Store(db, std::move(writer)));
+  return std::unique_ptr<Store>(new Store(db, std::move(writer), std::move(files)));
 }
 
-Store::Store(sqlite3* db, std::unique_ptr<StoreWriter> writer)
-    : _db(db), _writer(std::move(writer)), _totals(std::make_unique<ProvinceTotals>()) {
+Store::Store(sqlite3* db, std::unique_ptr<StoreWriter> writer, std::shared_ptr<DatabaseFiles> files)
+    : _db(db),
+      _writer(std::move(writer)),
+      _files(std::move(files)),
+      _totals(std::make_unique<ProvinceTotals>()),
+      _unusable(std::make_unique<RepeatedLog>(LogLevel::kError, 60'000)) {
   Statement s(_db, "SELECT uid, province, all_score, all_hell_score FROM users");
   while (s.Ok() && s.Step() == SQLITE_ROW)
     _totals->Set(static_cast<uint32_t>(s.Int(0)), s.Text(1), s.Int(2), s.Int(3));
@@ -247,21 +376,46 @@ Store::Store(sqlite3* db, std::unique_ptr<StoreWriter> writer)
 
 Store::~Store() {
   _writer.reset();  // commits what is still queued
+  if (std::optional<std::string> problem = _files ? _files->Problem() : std::nullopt) {
+    // The last connection would move the journal into the database on closing: it stays where it is.
+    LogError("database left as it is at stop: " + *problem);
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
   sqlite3_close(_db);
 }
 
-std::optional<UserRecord> Store::LoadOrCreate(const std::string& name, int64_t now) {
+bool Store::Usable() {
+  std::optional<std::string> problem = _files ? _files->Problem() : std::nullopt;
+  if (!problem) return true;
+  _unusable->Note(SteadyNowMs(), "database not used: " + *problem);
+  return false;
+}
+
+bool Store::Load(const std::string& name, std::optional<UserRecord>& found) {
+  found.reset();
   // A record still being saved is newer than its row; once it is not, its row is committed.
   if (_writer) {
-    if (std::optional<UserRecord> unsaved = _writer->UnsavedByName(name)) return unsaved;
+    if ((found = _writer->UnsavedByName(name))) return true;
   }
+  if (!Usable()) return false;
   std::string select = std::string("SELECT ") + kColumns + " FROM users WHERE name = ?1";
-  {
-    Statement s(_db, select.c_str());
-    if (!s.Ok()) return std::nullopt;
-    s.Bind(1, name);
-    if (s.Step() == SQLITE_ROW) return ReadUser(s);
-  }
+  Statement s(_db, select.c_str());
+  if (!s.Ok()) return false;
+  s.Bind(1, name);
+  int rc = s.Step();
+  if (rc == SQLITE_ROW) found = ReadUser(s);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+std::optional<UserRecord> Store::LoadOrCreate(const std::string& name, int64_t now) {
+  std::optional<UserRecord> found;
+  if (!Load(name, found)) return std::nullopt;
+  return found ? found : Create(name, now);
+}
+
+std::optional<UserRecord> Store::Create(const std::string& name, int64_t now) {
+  if (!Usable()) return std::nullopt;
+  std::string select = std::string("SELECT ") + kColumns + " FROM users WHERE name = ?1";
   Statement insert(_db, "INSERT INTO users (name, create_time, day) VALUES (?1, ?2, ?3)");
   if (!insert.Ok()) return std::nullopt;
   insert.Bind(1, name);
@@ -296,6 +450,7 @@ std::vector<ProvinceScore> Store::ProvinceRanking(bool hell, int32_t limit) {
 
 bool Store::LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret) {
   secret.reset();
+  if (!Usable()) return false;
   Statement s(_db, "SELECT salt, digest FROM account_secrets WHERE uid = ?1");
   if (!s.Ok()) return false;
   s.Bind(1, uid);
@@ -311,6 +466,7 @@ bool Store::LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret) {
 }
 
 bool Store::BindSecret(uint32_t uid, const AccountSecret& secret, int64_t now) {
+  if (!Usable()) return false;
   Statement s(_db,
               "INSERT INTO account_secrets (uid, salt, digest, bound_time) VALUES (?1, ?2, ?3, ?4) "
               "ON CONFLICT(uid) DO NOTHING");

@@ -16,7 +16,8 @@ int64_t NowMs() {
 }
 }  // namespace
 
-StoreWriter::StoreWriter(sqlite3* db, WriteRow write) : _db(db), _write(std::move(write)) {
+StoreWriter::StoreWriter(sqlite3* db, WriteRow write, FilesProblem problem)
+    : _db(db), _write(std::move(write)), _problem(std::move(problem)) {
   _thread = std::thread([this] { Run(); });
 }
 
@@ -27,6 +28,8 @@ StoreWriter::~StoreWriter() {
   }
   _wake.notify_all();
   _thread.join();
+  // Closing may move the journal into the database; on files that cannot be written that would crash.
+  if (_problem()) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_close(_db);
 }
 
@@ -73,8 +76,9 @@ void StoreWriter::Run() {
         lock.unlock();
         // Said whatever was reported before: these records are gone for good.
         if (!Commit(last)) {
+          std::optional<std::string> problem = _problem();
           LogError("accounts not saved at stop: " + std::to_string(last.size()) +
-                   " (their latest changes are lost)");
+                   " (their latest changes are lost" + (problem ? ": " + *problem : std::string()) + ")");
         }
         lock.lock();
         _idle.notify_all();
@@ -89,6 +93,11 @@ void StoreWriter::Run() {
 }
 
 bool StoreWriter::Commit(const std::map<uint32_t, UserRecord>& batch) {
+  if (std::optional<std::string> problem = _problem()) {
+    _failures.Note(NowMs(), "could not save " + std::to_string(batch.size()) + " accounts: " + *problem +
+                                "; trying again");
+    return false;
+  }
   bool ok = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
   for (auto it = batch.begin(); ok && it != batch.end(); ++it) ok = _write(_db, it->second);
   if (ok) ok = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;

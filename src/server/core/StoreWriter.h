@@ -24,9 +24,11 @@ namespace BriskoServer {
 class StoreWriter {
  public:
   using WriteRow = std::function<bool(sqlite3*, const UserRecord&)>;
+  // Why the database files cannot be written now, or nothing; SQLite is not touched while they cannot.
+  using FilesProblem = std::function<std::optional<std::string>()>;
 
   // Takes over db (closed with the writer); write stores one record on it.
-  StoreWriter(sqlite3* db, WriteRow write);
+  StoreWriter(sqlite3* db, WriteRow write, FilesProblem problem);
   // Commits everything queued, then stops.
   ~StoreWriter();
   StoreWriter(const StoreWriter&) = delete;
@@ -45,6 +47,7 @@ class StoreWriter {
 
   sqlite3* _db;
   WriteRow _write;
+  FilesProblem _problem;
   mutable std::mutex _mutex;
   std::condition_variable _wake;
   std::condition_variable _idle;

@@ -46,6 +46,10 @@ ConnectionLimits::Slot& ConnectionLimits::Slot::operator=(Slot&& other) noexcept
   return *this;
 }
 
+std::string ConnectionLimits::Slot::CountedAddress() const {
+  return Shown(_address);
+}
+
 ConnectionLimits::Slot::~Slot() {
   if (_owner) _owner->Release(_id);
 }

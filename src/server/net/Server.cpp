@@ -94,7 +94,7 @@ void Server::Impl::Opened(std::shared_ptr<WsSession> session, const boost::asio:
   logBudget.Open(session->Id(), peer, SteadyMs());
   OnGame([this, session = std::move(session)] {
     live[session->Id()] = session;
-    game->OnOpen(session->Id());
+    game->OnOpen(session->Id(), session->Address());
   });
 }
 

@@ -24,6 +24,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   WsSession(Server::Impl& server, SessionId id, boost::asio::ip::tcp::socket socket,
             ConnectionLimits::Slot slot);
   SessionId Id() const { return _id; }
+  // The peer's address as the per-address limits count it.
+  std::string Address() const { return _slot.CountedAddress(); }
 
   // Sends the handshake's answer, tells the game and starts reading; alreadyRead holds bytes that
   // came after the upgrade request in the same read.

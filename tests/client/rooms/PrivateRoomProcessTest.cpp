@@ -58,7 +58,7 @@ TEST(PrivateRoomProcessTest, ASecondPlayerJoinsWithThePasswordAfterAWrongOneIsRe
   ASSERT_TRUE(guest.Tap("BtnOK"));
   const std::string message = guest.WaitFor("MessageText");
   ASSERT_FALSE(message.empty());
-  EXPECT_EQ(guest.TextAt(message), "房间密码错误");
+  EXPECT_EQ(guest.TextAt(message), "房间号或密码错误");
   json state = guest.State();
   EXPECT_EQ(state.value("room_id", 0), 1);
   EXPECT_TRUE(HasScreen(state, "UIJoinRoomModel")) << "the dialog stays for another try";

@@ -83,7 +83,7 @@ TEST_F(RoomDialogsTest, RefusalsShowTheirTextAndTakeNoRoom) {
     int32_t code;
     const char* text;
   };
-  for (const Case c : {Case{1002, "房间密码错误"}, Case{1001, "房间不存在"}, Case{4242, "4242"}}) {
+  for (const Case c : {Case{1002, "房间号或密码错误"}, Case{1001, "房间不存在"}, Case{4242, "4242"}}) {
     ASSERT_NE(OpenJoin(), nullptr);
     quarn::PBJoinRoomACK join;
     join.set_ret(c.code);

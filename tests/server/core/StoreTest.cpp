@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "server/core/Log.h"
 #include "server/core/Store.h"
 #include "support/TempDir.h"
@@ -86,7 +89,7 @@ TEST(Store, ARefusedNewerFileIsLeftAsItWas) {
   SetLogLevel(LogLevel::kSilent);
   BriskoTestSupport::TempDir dir;
   std::string path = (dir.Path() / "newer.db").string();
-  WriteRawDatabase(path, "CREATE TABLE accounts (id INTEGER PRIMARY KEY); PRAGMA user_version = 2;");
+  WriteRawDatabase(path, "CREATE TABLE accounts (id INTEGER PRIMARY KEY); PRAGMA user_version = 99;");
   std::string error;
   ASSERT_FALSE(Store::Open(path, error));
   sqlite3* db = nullptr;
@@ -103,6 +106,39 @@ TEST(Store, ARefusedNewerFileIsLeftAsItWas) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "delete");
   sqlite3_finalize(mode);
   sqlite3_close(db);
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Another program's database, or one whose tables have other columns, is no place for accounts: it is
+// refused before anything is written to it, and the reason names what does not fit.
+TEST(Store, AFileWithAnotherProgramsTablesIsRefusedWithTheReasonAndLeftAsItWas) {
+  SetLogLevel(LogLevel::kSilent);
+  const struct {
+    std::string sql;
+    std::string reason;
+  } cases[] = {
+      {"CREATE TABLE users (id INTEGER PRIMARY KEY, email TEXT); INSERT INTO users VALUES (1, 'a@b');",
+       "the table users is not this server's: it has the columns (id, email)"},
+      {"CREATE TABLE orders (id INTEGER PRIMARY KEY, total REAL);",
+       "the database holds a table orders that is not this server's"},
+      {std::string(kFirstSchema) + "CREATE TABLE account_secrets (uid INTEGER PRIMARY KEY, token TEXT);" +
+           "PRAGMA user_version = 1;",
+       "the table account_secrets is not this server's"},
+  };
+  for (const auto& c : cases) {
+    BriskoTestSupport::TempDir dir;
+    std::string path = (dir.Path() / "foreign.db").string();
+    WriteRawDatabase(path, c.sql);
+    const std::string before = Bytes(path);
+    std::string error;
+    EXPECT_FALSE(Store::Open(path, error)) << c.sql;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(Bytes(path), before) << c.sql;
+  }
 }
 
 // A stored secret of the wrong size (a damaged row) fails closed: the lookup reports failure rather

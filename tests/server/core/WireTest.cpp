@@ -42,7 +42,7 @@ TEST(Wire, ServerFramesCarryNoPrefix) {
   EXPECT_EQ(e->proto, "PBJoinRoomACK");
   quarn::PBJoinRoomACK parsed;
   ASSERT_TRUE(parsed.ParsePartialFromString(e->payload));
-  EXPECT_EQ(parsed.ret(), Wire(ResultCode::kWrongPassword));
+  EXPECT_EQ(parsed.ret(), Wire(ResultCode::kNoRoomOrWrongPassword));
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ TEST(ServerIntegration, APlayerWhoLeftWithPointsGetsThemInAProfileAtTheEnd) {
   EXPECT_EQ(sync->info().all_score(), 10 * c.Clears());
 }
 
-TEST(ServerIntegration, JoiningWithAWrongPasswordIsRefused) {
+// A wrong password and a number that is no room get the same answer: the answers tell a guesser
+// nothing about which numbers are open rooms.
+TEST(ServerIntegration, AWrongPasswordAndAWrongRoomNumberGetOneAnswer) {
   ServerHarness harness;
   TestPlayer owner(harness, "owner"), guest(harness, "guest");
   quarn::PBCreateRoomREQ create;
@@ -148,7 +150,7 @@ TEST(ServerIntegration, JoiningWithAWrongPasswordIsRefused) {
     int32_t ret;
   };
   for (const Case& c : {Case{created->room_id(), "wrong", 1002}, Case{created->room_id(), "", 1002},
-                        Case{created->room_id() + 1, "right", 1001}, Case{created->room_id(), "right", 0}}) {
+                        Case{created->room_id() + 1, "right", 1002}, Case{created->room_id(), "right", 0}}) {
     quarn::PBJoinRoomREQ join;
     join.set_room_id(c.room);
     join.set_password(c.password);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -41,6 +42,27 @@ TEST(ServerProgramTest, AServerThatCannotListenLeavesNoDatabaseBehind) {
     EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << args << ": " << dir.Path();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Given another program's database, the server does not start (and then answer every login "busy"):
+// it says what in the file is not its own.
+TEST(ServerProgramTest, ADatabaseWithAForeignUsersTableStopsTheStartWithTheReason) {
+  BriskoTestSupport::TempDir dir;
+  const std::string db = (dir.Path() / "foreign.db").string();
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE users (id INTEGER PRIMARY KEY, email TEXT NOT NULL);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(handle);
+  const auto run = RunProgram(BuiltProgram("src/server/brisko-server"), "--listen 127.0.0.1:0 --db " + db);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("the table users is not this server's"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("listening"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -7,8 +7,11 @@ namespace BriskoServer {
 // Result codes carried in the `ret` field of answers; every nonzero code has a row in data/ErrorMsg.json.
 enum class ResultCode : int32_t {
   kOk = 0,
+  // No longer sent: a join that names no open private room gets kNoRoomOrWrongPassword, like a wrong
+  // password, so that the answers tell nobody which room numbers are taken. Its row stays for clients
+  // of older servers.
   kRoomNotFound = 1001,
-  kWrongPassword = 1002,
+  kNoRoomOrWrongPassword = 1002,
   kRoomFull = 1003,
   kMatchStarted = 1004,
   kNoVigor = 1005,
@@ -35,7 +38,7 @@ inline constexpr const char* kAccountBoundElsewhereText = "该账号已绑定其
 
 // Every refusal code the server can send.
 inline constexpr ResultCode kRefusalCodes[] = {
-    ResultCode::kRoomNotFound,   ResultCode::kWrongPassword,
+    ResultCode::kNoRoomOrWrongPassword,
     ResultCode::kRoomFull,       ResultCode::kMatchStarted,
     ResultCode::kNoVigor,        ResultCode::kAlreadyInRoom,
     ResultCode::kNotInRoom,      ResultCode::kVigorGrantsUsed,

@@ -42,6 +42,15 @@ class GameTransport {
   virtual void LogSession(SessionId session, LogLevel level, const std::string& line);
 };
 
+// How rooms get their numbers.
+enum class RoomNumbering {
+  // From the machine's random source: nobody can tell from the numbers seen so far which are taken.
+  kUnpredictable,
+  // From the seed, as the first versions drew them (queue and mode rooms counting up from 2,000,000):
+  // the replay keeps them so that its frames stay comparable from one version to the next.
+  kFromSeed,
+};
+
 // Tuning of the lobby that tests and the bench may change.
 struct GameOptions {
   uint64_t seed = 1;
@@ -59,6 +68,13 @@ struct GameOptions {
   // Heartbeats answered at once, then per second, within the rate above; more count as dropped.
   int32_t heartbeatBurst = 5;
   int32_t heartbeatsPerSecond = 1;
+  // Wrong room numbers or passwords an account, or an address, may send within a minute before its
+  // joins wait (1 min, then twice as long each time, up to 1 h); 0 = no limit.
+  int32_t wrongJoinsPerMinute = 5;
+  // New accounts one address may make within 10 minutes before it waits (10 min, then twice as long
+  // each time, up to 1 h); 0 = no limit.
+  int32_t newAccountsPerAddress = 10;
+  RoomNumbering roomNumbering = RoomNumbering::kUnpredictable;
 };
 
 // Counts for monitoring and the load bench.
@@ -82,8 +98,9 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // A connection opened.
-  void OnOpen(SessionId session);
+  // A connection opened, from address (how the transport counts its peer; "" when it has none, as for
+  // the game's own tools: then only per-account limits apply).
+  void OnOpen(SessionId session, std::string_view address = {});
   // One binary message from a connection (a client frame with its length prefix).
   void OnFrame(SessionId session, std::string_view frame);
   // A connection ended (by either side); its player leaves the queue and is marked out of a match.

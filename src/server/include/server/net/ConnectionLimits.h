@@ -45,6 +45,8 @@ class ConnectionLimits : public std::enable_shared_from_this<ConnectionLimits> {
     void SetEvictor(Evictor evict);
     // The connection logged in: it keeps its place.
     void Proven();
+    // The peer as the caps count it ("192.0.2.7", "2001:db8::/64" for an IPv6 network).
+    std::string CountedAddress() const;
 
    private:
     std::shared_ptr<ConnectionLimits> _owner;
