@@ -47,7 +47,10 @@ ConnectionLimits::Slot& ConnectionLimits::Slot::operator=(Slot&& other) noexcept
 }
 
 std::string ConnectionLimits::Slot::CountedAddress() const {
-  return Shown(_address);
+  if (!_owner) return {};
+  std::lock_guard<std::mutex> lock(_owner->_mutex);
+  auto it = _owner->_held.find(_id);
+  return it == _owner->_held.end() ? std::string() : Shown(it->second.address);
 }
 
 ConnectionLimits::Slot::~Slot() {
