@@ -18,9 +18,12 @@ fs::path GameProcess::Program() {
   return fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
 }
 
-GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, const std::string& window) {
-  std::vector<std::string> args = {Program().string(), "--headless", "--automation", "0",
-                                   "--window",         window,       "--data-dir",   data.string()};
+GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, const std::string& window)
+    : GameProcess(Launch{Program(), window, {}}, data, std::move(extra)) {}
+
+GameProcess::GameProcess(const Launch& launch, const fs::path& data, std::vector<std::string> extra) {
+  std::vector<std::string> args = {launch.program.string(), "--headless", "--automation", "0",
+                                   "--window", launch.window, "--data-dir", data.string()};
   args.insert(args.end(), extra.begin(), extra.end());
   int out[2];
   if (pipe(out) != 0) return;
@@ -28,7 +31,8 @@ GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, c
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const std::string errors = launch.stderrFile.empty() ? "/dev/null" : launch.stderrFile.string();
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

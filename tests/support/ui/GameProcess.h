@@ -25,6 +25,14 @@ class GameProcess {
   // then the extra arguments; client stays null when the program does not come up.
   GameProcess(const std::filesystem::path& data, std::vector<std::string> extra,
               const std::string& window = "540x960");
+  // Where and how a run starts when the defaults do not serve (another build of the game, a log kept).
+  struct Launch {
+    std::filesystem::path program = Program();
+    std::string window = "540x960";
+    // The game's error stream goes here; empty: nowhere.
+    std::filesystem::path stderrFile;
+  };
+  GameProcess(const Launch& launch, const std::filesystem::path& data, std::vector<std::string> extra);
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
@@ -32,6 +40,8 @@ class GameProcess {
   // The game's program in the build tree (it may not be built).
   static std::filesystem::path Program();
   bool Running() const { return client != nullptr; }
+  // The run's process id (-1 once it has ended or when it did not start).
+  pid_t Pid() const { return _pid; }
 
   // One request; null json when the game does not answer.
   nlohmann::json Ask(const nlohmann::json& request, int timeoutMs = 30000);
