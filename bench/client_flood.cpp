@@ -1,11 +1,12 @@
 // Flood driver: a hostile game server against the real client.
 //
 //   bench_client_flood [--client PATH] [--seconds S] [--rate N] [--runs "20000 0"] [--label TEXT]
-//                      [--screenshots PREFIX]
+//                      [--kind chat|refusal|login|heads|start|clear] [--screenshots PREFIX]
 //
 // For each run it starts the game headless (PATH, default the one of this build tree) against a small
 // server of its own on loopback, logs the player in, puts it in a room (the battle screen opens) and
-// then sends chat notices for S seconds (default 15): N a second, or as fast as the socket takes them
+// then sends chat notices (or, with --kind, another message) for S seconds (default 15): N a second, or
+// as fast as the socket takes them
 // when N is 0 ("flat out"). The server never queues more than it can write: it writes the next notice
 // when the last write has finished, so whatever piles up piles up in the client.
 //
@@ -66,12 +67,71 @@ std::string Envelope(const T& message) {
   return Envelope(T::descriptor()->name(), message);
 }
 
+// What a flood is made of. chat: chat lines; refusal: refused chat answers; login: login answers;
+// heads: room notices of ten players with new head addresses; start: match starts with a pile of 600
+// cards; clear: clears of three.
+std::string FloodMessage(const std::string& kind, int64_t n) {
+  if (kind == "refusal") {
+    quarn::PBSendMsgACK ack;
+    ack.set_ret(1013);
+    return Envelope(ack);
+  }
+  if (kind == "login") {
+    quarn::PBLoginACK ack;
+    ack.mutable_info()->set_uid(kUid);
+    ack.mutable_info()->set_name("flooded");
+    return Envelope(ack);
+  }
+  if (kind == "heads") {
+    quarn::PBRoomStateNotify room;
+    room.set_room_id(kRoom);
+    room.set_room_type(1);
+    for (uint32_t uid = kUid; uid < kUid + 10; ++uid) {
+      quarn::PBPlayerInfo* p = room.add_players();
+      p->set_uid(uid);
+      p->set_state(2);
+      p->set_wx_headurl("http://127.0.0.1:9/h" + std::to_string(n) + "-" + std::to_string(uid) + ".png");
+    }
+    return Envelope(room);
+  }
+  if (kind == "start") {
+    static const std::string pile = [] {
+      quarn::PBRoomStartNotify start;
+      start.set_room_id(kRoom);
+      start.set_all_height(9);
+      for (int32_t card = 0; card < 600; ++card)
+        for (int32_t angle = 0; angle < 4; ++angle) {
+          quarn::PBPosInfo* pos = start.add_pos();
+          pos->set_x(card % 12 * 2 + angle % 2);
+          pos->set_y(card / 12 % 10 * 2 + angle / 2);
+          pos->set_id(1001 + card % 12);
+          pos->set_angle(angle);
+          pos->set_index(card);
+          pos->set_height(card / 120);
+        }
+      return Envelope(start);
+    }();
+    return pile;
+  }
+  if (kind == "clear") {
+    quarn::PBRemoveCardNotify clear;
+    clear.set_room_id(kRoom);
+    clear.set_uid(kUid);
+    clear.set_card_id(1001);
+    return Envelope(clear);
+  }
+  quarn::PBUserMsgNotify notice;
+  notice.set_name("flooder");
+  notice.set_msg("flood line " + std::to_string(n));
+  return Envelope(notice);
+}
+
 // One client connection of the hostile server: answers the login and heartbeats, puts the player in a
 // room, and floods chat notices on request, never more than one write in flight.
 class FloodSession : public std::enable_shared_from_this<FloodSession> {
  public:
-  FloodSession(tcp::socket socket, std::atomic<int64_t>& sent)
-      : _ws(std::move(socket)), _timer(_ws.get_executor()), _sent(sent) {}
+  FloodSession(tcp::socket socket, std::atomic<int64_t>& sent, std::string kind)
+      : _ws(std::move(socket)), _timer(_ws.get_executor()), _sent(sent), _kind(std::move(kind)) {}
 
   void Start() {
     _ws.binary(true);
@@ -163,10 +223,7 @@ class FloodSession : public std::enable_shared_from_this<FloodSession> {
         return;
       }
     }
-    quarn::PBUserMsgNotify notice;
-    notice.set_name("flooder");
-    notice.set_msg("flood line " + std::to_string(_floodSent));
-    _current = Envelope(notice);
+    _current = FloodMessage(_kind, _floodSent);
     ++_floodSent;
     ++_sent;
     Write();
@@ -191,14 +248,16 @@ class FloodSession : public std::enable_shared_from_this<FloodSession> {
   Clock::time_point _floodStart;
   int64_t _floodSent = 0;
   std::atomic<int64_t>& _sent;
+  const std::string _kind;
 };
 
 class HostileServer {
  public:
-  HostileServer() : _acceptor(_io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
-    _acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+  explicit HostileServer(std::string kind)
+      : _acceptor(_io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+    _acceptor.async_accept([this, kind = std::move(kind)](beast::error_code ec, tcp::socket socket) {
       if (ec) return;
-      _session = std::make_shared<FloodSession>(std::move(socket), sent);
+      _session = std::make_shared<FloodSession>(std::move(socket), sent, kind);
       _session->Start();
     });
     _thread = std::thread([this] { _io.run(); });
@@ -240,6 +299,7 @@ struct Options {
   double seconds = 15;
   std::vector<int64_t> rates{20000, 0};
   std::string label = "this build";
+  std::string kind = "chat";
   // A picture of the screen halfway through each flood: PREFIX-RATE.png.
   std::string screenshots;
 };
@@ -273,7 +333,7 @@ std::string DroppedLines(const std::filesystem::path& log) {
 RunResult Run(const Options& options, int64_t rate) {
   RunResult r;
   BriskoTestSupport::TempDir dir;
-  HostileServer server;
+  HostileServer server(options.kind);
   const auto log = dir.Path() / "game.log";
   BriskoTestSupport::GameProcess game(
       BriskoTestSupport::GameProcess::Launch{options.client, "540x960", log}, dir.Path(),
@@ -327,10 +387,10 @@ RunResult Run(const Options& options, int64_t rate) {
                120000);
     }
     const auto asked = Clock::now();
-    const json state = game.Ask({{"op", "state"}}, 120000);
+    const json state = game.Ask({{"op", "state"}}, 60000);
     const double ms = Ms(Clock::now() - asked);
     if (state.is_null()) {
-      r.failure = "no answer to state within 120 s";
+      r.failure = "no answer to state within 60 s";
       break;
     }
     latencies.push_back(ms);
@@ -360,7 +420,8 @@ RunResult Run(const Options& options, int64_t rate) {
     r.medianMs = latencies[latencies.size() / 2];
     r.maxMs = latencies.back();
   }
-  game.Quit();
+  // A game that does not answer any more would not quit either: the process is killed with the object.
+  if (r.recovered) game.Quit();
   r.droppedLog = DroppedLines(log);
   r.ok = true;
   return r;
@@ -383,6 +444,8 @@ Options Parse(int argc, char** argv) {
       for (int64_t rate; in >> rate;) o.rates.push_back(rate);
     } else if (flag == "--label") {
       o.label = value;
+    } else if (flag == "--kind") {
+      o.kind = value;
     } else if (flag == "--screenshots") {
       o.screenshots = value;
     } else {
@@ -397,16 +460,19 @@ Options Parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
-  std::printf("%-12s %-9s %9s %8s %10s %10s %12s %9s %9s %9s %9s  %s\n", "build", "flood", "sent", "answers",
+  std::printf("%-12s %-16s %9s %8s %10s %10s %12s %9s %9s %9s %9s  %s\n", "build", "flood", "sent", "answers",
               "median_ms", "max_ms", "after_max_ms", "recovered", "rss0_mb", "rss_pk_mb", "rss_end", "log");
+  std::fflush(stdout);
   for (int64_t rate : options.rates) {
     const RunResult r = Run(options, rate);
-    const std::string flood = rate > 0 ? std::to_string(rate) + "/s" : "flat out";
+    const std::string flood =
+        (options.kind == "chat" ? "" : options.kind + " ") + (rate > 0 ? std::to_string(rate) + "/s" : "flat out");
     if (!r.ok) {
-      std::printf("%-12s %-9s failed: %s\n", options.label.c_str(), flood.c_str(), r.failure.c_str());
+      std::printf("%-12s %-16s failed: %s\n", options.label.c_str(), flood.c_str(), r.failure.c_str());
+      std::fflush(stdout);
       continue;
     }
-    std::printf("%-12s %-9s %9lld %8d %10.1f %10.1f %12.1f %9s %9.0f %9.0f %9.0f  %s%s\n", options.label.c_str(),
+    std::printf("%-12s %-16s %9lld %8d %10.1f %10.1f %12.1f %9s %9.0f %9.0f %9.0f  %s%s\n", options.label.c_str(),
                 flood.c_str(), static_cast<long long>(r.sent), r.answers, r.medianMs, r.maxMs, r.afterMaxMs,
                 r.recovered ? "yes" : "no", r.rssStart, r.rssPeak, r.rssEnd, r.droppedLog.c_str(),
                 r.failure.empty() ? "" : ("  (" + r.failure + ")").c_str());

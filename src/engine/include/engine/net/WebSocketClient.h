@@ -36,7 +36,7 @@ struct WebSocketOptions {
   // One DispatchMessageQueue hands over at most this many notifications, and stops early once
   // dispatchBudget has passed (after the first messagesBeforeBudget, so a busy machine still moves).
   size_t messagesPerDispatch = 256;
-  size_t messagesBeforeBudget = 32;
+  size_t messagesBeforeBudget = 4;
   std::chrono::microseconds dispatchBudget{4000};
 };
 
