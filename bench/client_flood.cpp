@@ -389,11 +389,12 @@ RunResult Run(const Options& options, int64_t rate) {
     const auto asked = Clock::now();
     const json state = game.Ask({{"op", "state"}}, 60000);
     const double ms = Ms(Clock::now() - asked);
+    // An unanswered request counts with the time it was given, so max says at least that long.
+    latencies.push_back(ms);
     if (state.is_null()) {
       r.failure = "no answer to state within 60 s";
       break;
     }
-    latencies.push_back(ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   server.StopFlood();
