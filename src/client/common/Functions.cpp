@@ -1,5 +1,7 @@
 #include "client/common/Functions.h"
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -49,6 +51,31 @@ std::string WithoutKey(std::string text, const std::string& key) {
     text.replace(at, key.size(), "***");
   return text;
 }
+// The notices opened through ShowConfirmBox: the box (gone once closed) and its text. The box learns
+// its text only when its layout has loaded, so the text is kept here from the start.
+struct OpenNoticeEntry {
+  std::weak_ptr<Velmora::Core::UI::UIModel> box;
+  std::string text;
+};
+
+std::vector<OpenNoticeEntry>& OpenNotices() {
+  static std::vector<OpenNoticeEntry> notices;
+  return notices;
+}
+
+// Whether a notice with this text is open now; forgets the closed ones.
+bool OpenNotice(const Velmora::Core::UI::UISystem& ui, const std::string& text) {
+  auto isOpen = [&ui](const OpenNoticeEntry& entry) {
+    const auto box = entry.box.lock();
+    if (!box) return false;
+    const auto& models = ui.Models();
+    return std::any_of(models.begin(), models.end(), [&box](const auto& m) { return m == box; });
+  };
+  std::erase_if(OpenNotices(), [&](const OpenNoticeEntry& entry) { return !isOpen(entry); });
+  return std::any_of(OpenNotices().begin(), OpenNotices().end(),
+                     [&text](const OpenNoticeEntry& entry) { return entry.text == text; });
+}
+
 }  // namespace
 
 void Functions::ShowConfirmBox(const std::string& text, std::function<void()> confirmCallback,
@@ -58,11 +85,17 @@ void Functions::ShowConfirmBox(const std::string& text, std::function<void()> co
     Velmora::Core::GameContext::LogWarning("[UI] no UI system for the confirm box: " + text);
     return;
   }
+  // A notice a server repeats (the same refusal, answer after answer) opens one box, not a box per
+  // answer: an open notice with the same text stands for it. A question (with an action) is always
+  // asked.
+  const bool notice = !confirmCallback && !cancelCallback;
+  if (notice && OpenNotice(*ui, text)) return;
   ConfirmParams params;
   params.messageText = text;
   params.OkCallback = std::move(confirmCallback);
   params.CancelCallback = std::move(cancelCallback);
-  ui->Show<UIConfirmBoxModel, ConfirmParams>(std::move(params));
+  UIConfirmBoxModel* box = ui->Show<UIConfirmBoxModel, ConfirmParams>(std::move(params));
+  if (notice && box) OpenNotices().push_back({box->weak_from_this(), text});
 }
 
 std::string Functions::GetHttpResponse(const std::string& url) {

@@ -159,13 +159,35 @@ bool SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::s
   return _impl->Send(envelope);
 }
 
+void SocketSystem::BadFrame(const std::string& line) {
+  // A server sending nothing but bad frames would otherwise write a line for each, thousands a second.
+  if (_badFramesLogged < kBadFrameLinesPerSecond) {
+    ++_badFramesLogged;
+    GameContext::LogError(line);
+  } else {
+    ++_badFramesUnlogged;
+  }
+}
+
+void SocketSystem::RollBadFrameWindow() {
+  const double now = Engine::Time::TimeSinceStart();
+  if (now - _badFrameWindowStart < 1.0) return;
+  if (_badFramesUnlogged > 0)
+    GameContext::LogErrorFormat("[Socket] {0} more bad frames dropped without a line of their own",
+                                _badFramesUnlogged);
+  _badFrameWindowStart = now;
+  _badFramesLogged = 0;
+  _badFramesUnlogged = 0;
+}
+
 void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
   // Any frame is a sign of life, whatever follows.
   if (AccountSystem* account = AccountSystem::Instance()) account->lastAckTime = Engine::Time::UnixSeconds();
+  RollBadFrameWindow();
 
   quarn::PBMessage envelope;
   if (!envelope.ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-    GameContext::LogErrorFormat("[Socket] dropped a frame of {0} bytes: it is not an envelope", bytes.size());
+    BadFrame(Engine::Format("[Socket] dropped a frame of {0} bytes: it is not an envelope", bytes.size()));
     return;
   }
   const std::string& name = envelope.proto();
@@ -174,8 +196,8 @@ void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
                            envelope.server_id(), envelope.payload().size());
   auto parser = _messageParsers.find(name);
   if (parser == _messageParsers.end()) {
-    GameContext::LogErrorFormat("[Socket] dropped a frame: no parser for the message name \"{0}\"",
-                                Printable(name));
+    BadFrame(Engine::Format("[Socket] dropped a frame: no parser for the message name \"{0}\"",
+                                 Printable(name)));
     return;
   }
   if (!envelope.has_payload()) {
@@ -184,8 +206,8 @@ void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
   }
   std::unique_ptr<google::protobuf::Message> message(parser->second->New());
   if (!message->ParsePartialFromString(envelope.payload())) {
-    GameContext::LogErrorFormat("[Socket] dropped a {0}: its payload of {1} bytes does not parse", name,
-                                envelope.payload().size());
+    BadFrame(Engine::Format("[Socket] dropped a {0}: its payload of {1} bytes does not parse", name,
+                                 envelope.payload().size()));
     return;
   }
   Deliver(name, message.get());

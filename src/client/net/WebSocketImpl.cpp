@@ -7,7 +7,14 @@
 
 namespace Brisko {
 
-WebSocketImpl::WebSocketImpl(Engine::WebSocketOptions options) : _options(std::move(options)) {}
+WebSocketImpl::WebSocketImpl(Engine::WebSocketOptions options) {
+  SetOptions(std::move(options));
+}
+
+void WebSocketImpl::SetOptions(Engine::WebSocketOptions options) {
+  _options = std::move(options);
+  _options.maxMessageBytes = std::min(_options.maxMessageBytes, kMaxReceivedBytes);
+}
 
 WebSocketImpl::~WebSocketImpl() = default;
 

@@ -9,6 +9,7 @@
 
 #include "engine/net/WebSocketClient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -102,25 +103,64 @@ struct Notification {
   std::vector<uint8_t> bytes;
 };
 
-struct Shared {
+// Received messages count against the queue's bounds; open, error and close do not (there is at most
+// one of each per connection).
+class Shared {
+ public:
+  explicit Shared(const WebSocketOptions& options)
+      : _maxMessages(std::max<size_t>(1, options.queueMessages)),
+        _maxBytes(std::max<size_t>(1, options.queueBytes)) {}
+
   std::atomic<WebSocketState> state{WebSocketState::Closed};
-  mutable std::mutex mutex;
-  std::vector<Notification> queue;
 
   void Push(Notification n) {
-    std::lock_guard lock(mutex);
-    queue.push_back(std::move(n));
+    std::lock_guard lock(_mutex);
+    _queue.push_back(std::move(n));
   }
-  std::vector<Notification> TakeAll() {
-    std::lock_guard lock(mutex);
-    std::vector<Notification> out;
-    out.swap(queue);
-    return out;
+  // Queues a received message. True when the queue is full: the reader must stop until resumed.
+  bool PushMessage(Notification n) {
+    std::lock_guard lock(_mutex);
+    ++_messages;
+    _bytes += n.bytes.size();
+    _queue.push_back(std::move(n));
+    if (_messages < _maxMessages && _bytes < _maxBytes) return false;
+    _readerPaused = true;
+    return true;
+  }
+  // The oldest notification, if any. Sets resume when a paused reader may read again: the queue is
+  // down to half of its bounds, so the reader does not stop and start at every message.
+  std::optional<Notification> Pop(bool& resume) {
+    std::lock_guard lock(_mutex);
+    if (_queue.empty()) return std::nullopt;
+    Notification n = std::move(_queue.front());
+    _queue.pop_front();
+    if (n.kind == Notification::Kind::kMessage) {
+      --_messages;
+      _bytes -= n.bytes.size();
+    }
+    if (_readerPaused && _messages <= _maxMessages / 2 && _bytes <= _maxBytes / 2) {
+      _readerPaused = false;
+      resume = true;
+    }
+    return n;
   }
   size_t Size() const {
-    std::lock_guard lock(mutex);
-    return queue.size();
+    std::lock_guard lock(_mutex);
+    return _queue.size();
   }
+  bool ReaderPaused() const {
+    std::lock_guard lock(_mutex);
+    return _readerPaused;
+  }
+
+ private:
+  const size_t _maxMessages;
+  const size_t _maxBytes;
+  mutable std::mutex _mutex;
+  std::deque<Notification> _queue;
+  size_t _messages = 0;
+  size_t _bytes = 0;
+  bool _readerPaused = false;
 };
 
 // --- one connection, on the I/O thread only ---
@@ -131,6 +171,8 @@ class Connection {
   virtual void Start() = 0;
   virtual void Write(std::vector<uint8_t> bytes) = 0;
   virtual void Close() = 0;
+  // Reads again after the queue made the reader stop.
+  virtual void ResumeReading() = 0;
 };
 
 template <bool Secure>
@@ -139,12 +181,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   using NextLayer = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
   Session(asio::io_context& io, std::shared_ptr<Shared> shared, Address address,
-          std::unique_ptr<ssl::context> tls)
+          std::unique_ptr<ssl::context> tls, size_t maxMessageBytes)
       : _shared(std::move(shared)),
         _address(std::move(address)),
         _tls(std::move(tls)),
         _resolver(io.get_executor()),
-        _ws(MakeStream(_resolver.get_executor(), _tls.get())) {}
+        _ws(MakeStream(_resolver.get_executor(), _tls.get())),
+        _maxMessageBytes(maxMessageBytes) {
+    _ws.read_message_max(maxMessageBytes);
+  }
 
   void Start() override {
     _resolver.async_resolve(_address.host, _address.port,
@@ -172,6 +217,13 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     }
     _shared->state = WebSocketState::Closing;
     if (!_writing && _writes.empty()) StartClose();
+  }
+
+  void ResumeReading() override {
+    // The close handshake reads (and discards) by itself; a connection that ended reads nothing.
+    if (!_readPaused || _ended || _closing) return;
+    _readPaused = false;
+    DoRead();
   }
 
  private:
@@ -258,6 +310,14 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     }
     // Our own close handshake ends the read with operation_aborted; the close handler reports.
     if (ec && _closing) return;
+    if (ec == websocket::error::message_too_big) {
+      // Beast has answered with a close of code 1009 and torn the stream down.
+      Log::Error("[WebSocket] refused a message from " + _address.host + ": it is larger than " +
+                 std::to_string(_maxMessageBytes) + " bytes; the connection is closed");
+      CutSocket();
+      End(WebSocketState::Closed, Notification{Notification::Kind::kClose, {}, kWebSocketMessageTooBig, {}});
+      return;
+    }
     if (ec) {
       Log::Warning("[WebSocket] connection lost: " + ec.message());
       CutSocket();
@@ -267,10 +327,14 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     }
     const auto data = _buffer.cdata();
     const auto* begin = static_cast<const uint8_t*>(data.data());
-    _shared->Push(
+    const bool full = _shared->PushMessage(
         Notification{Notification::Kind::kMessage, {}, 0, std::vector<uint8_t>(begin, begin + data.size())});
     _buffer.consume(_buffer.size());
-    DoRead();
+    // A full queue stops the reading: the peer's further messages wait in TCP, not in our memory.
+    if (full)
+      _readPaused = true;
+    else
+      DoRead();
   }
 
   void DoWrite() {
@@ -339,6 +403,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   beast::flat_buffer _buffer;
   std::deque<std::vector<uint8_t>> _writes;
   std::string _hostHeader;
+  const size_t _maxMessageBytes;
+  bool _readPaused = false;
   bool _opened = false;
   bool _writing = false;
   bool _closeRequested = false;
@@ -371,7 +437,10 @@ void Deliver(WebSocketClient& client, const Notification& n) {
 class WebSocketClient::Impl {
  public:
   Impl(std::string url, WebSocketOptions options)
-      : url(std::move(url)), options(std::move(options)), _guard(asio::make_work_guard(_io)) {}
+      : url(std::move(url)),
+        options(std::move(options)),
+        shared(std::make_shared<Shared>(this->options)),
+        _guard(asio::make_work_guard(_io)) {}
 
   ~Impl() {
     if (!_thread.joinable()) return;
@@ -426,7 +495,14 @@ class WebSocketClient::Impl {
 
   const std::string url;
   const WebSocketOptions options;
-  const std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+  const std::shared_ptr<Shared> shared;
+
+  // From the owner's thread: a paused reader may read again.
+  void ResumeReading() {
+    asio::post(_io, [this] {
+      if (_connection) _connection->ResumeReading();
+    });
+  }
 
  private:
   void Open() {
@@ -444,9 +520,11 @@ class WebSocketClient::Impl {
       }
     }
     if (address->secure)
-      _connection = std::make_shared<Session<true>>(_io, shared, std::move(*address), std::move(tls));
+      _connection = std::make_shared<Session<true>>(_io, shared, std::move(*address), std::move(tls),
+                                                    options.maxMessageBytes);
     else
-      _connection = std::make_shared<Session<false>>(_io, shared, std::move(*address), nullptr);
+      _connection = std::make_shared<Session<false>>(_io, shared, std::move(*address), nullptr,
+                                                     options.maxMessageBytes);
     _connection->Start();
   }
 
@@ -495,19 +573,35 @@ size_t WebSocketClient::PendingEvents() const {
   return _impl->shared->Size();
 }
 
-void WebSocketClient::DispatchMessageQueue() {
+bool WebSocketClient::ReadingPaused() const {
+  return _impl->shared->ReaderPaused();
+}
+
+size_t WebSocketClient::DispatchMessageQueue() {
   // A handler may replace this client's handlers (or retire the client): each is copied before its call
-  // and read afresh for the next notification. The batch is already off the queue, so a handler that
-  // throws is logged and the notifications behind it still run.
-  for (Notification& n : _impl->shared->TakeAll()) {
+  // and read afresh for the next notification. Each notification is off the queue before its handler
+  // runs, so a handler that throws is logged and the notifications behind it still run.
+  const WebSocketOptions& options = _impl->options;
+  const auto start = std::chrono::steady_clock::now();
+  size_t delivered = 0;
+  bool resume = false;
+  while (delivered < options.messagesPerDispatch) {
+    if (delivered >= options.messagesBeforeBudget &&
+        std::chrono::steady_clock::now() - start >= options.dispatchBudget)
+      break;
+    std::optional<Notification> n = _impl->shared->Pop(resume);
+    if (!n) break;
+    ++delivered;
     try {
-      Deliver(*this, n);
+      Deliver(*this, *n);
     } catch (const std::exception& ex) {
       Log::Error(std::string("[WebSocket] a handler failed: ") + ex.what());
     } catch (...) {
       Log::Error("[WebSocket] a handler failed");
     }
   }
+  if (resume) _impl->ResumeReading();
+  return delivered;
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/RoundedPicture.h"
 #include "engine/scene/Scene.h"
@@ -54,6 +55,14 @@ std::vector<std::string> Toast::History() {
 }
 
 void ToastOverlay::Enqueue(std::string message, double seconds) {
+  if (Showing() == message) return;
+  for (const Pending& waiting : _queue)
+    if (waiting.Message == message) return;
+  if (_queue.size() >= kMostWaiting) {
+    // Said when the next one shows, so a flood makes a log line per toast, not per message.
+    ++_dropped;
+    _queue.pop_front();
+  }
   _queue.push_back({std::move(message), seconds});
 }
 
@@ -77,6 +86,11 @@ void ToastOverlay::Update() {
 }
 
 void ToastOverlay::Present(const Pending& next) {
+  if (_dropped > 0) {
+    Log::Warning("[Toast] " + std::to_string(_dropped) + " messages dropped: too many were waiting");
+    _dropped = 0;
+  }
+  if (_history.size() >= kHistoryKept) _history.erase(_history.begin());
   _history.push_back(next.Message);
   Widget* pill = Owner()->CreateChild("Toast");
   pill->Rect.AnchorMin = pill->Rect.AnchorMax = {0.5f, 1.0f};

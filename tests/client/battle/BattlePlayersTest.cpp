@@ -471,4 +471,42 @@ TEST_F(BattlePlayersTest, SlotRedrawnWhileItsHeadIsOnItsWayAsksForThePictureOnce
   EXPECT_EQ(asked, 1);
 }
 
+// Room notices naming new head addresses again and again start no download per address: at most one
+// per slot runs, and the heads the slots show last still come once the server answers.
+TEST_F(BattlePlayersTest, AFloodOfNewHeadAddressesRunsAtMostOneDownloadPerSlot) {
+  std::ifstream file(std::string(BRISKO_SOURCE_DIR) + "/assets/GameRes/UI/Items/Item_1.png",
+                     std::ios::binary);
+  std::stringstream png;
+  png << file.rdbuf();
+  std::atomic<bool> go{false};
+  TinyHttpServer server([&](const std::string&, const std::string&, const std::string&) {
+    while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return TinyHttpServer::Response{200, png.str(), "Content-Type: image/png\r\n"};
+  });
+  world.EnterRoom({Me()});
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom);
+  std::vector<quarn::PBRoomStateNotify> notices;
+  for (int n = 0; n < 6; ++n) {
+    room.clear_players();
+    *room.add_players() = Me();
+    for (uint32_t uid = 1; uid <= 9; ++uid) {
+      quarn::PBPlayerInfo p = Player(uid, "p" + std::to_string(uid));
+      p.set_wx_headurl(server.Url("/head" + std::to_string(n) + "-" + std::to_string(uid) + ".png"));
+      *room.add_players() = p;
+    }
+    notices.push_back(room);
+  }
+  world.SendAll(notices);
+  world.Frames(3);
+  EXPECT_LE(Engine::HttpClient::Shared().ActiveCount(), 10u) << "54 addresses, one download per slot at most";
+
+  go = true;
+  ASSERT_TRUE(world.Pump([&] {
+    for (size_t i = 1; i <= 9; ++i)
+      if (!Head(i) || Head(i)->W != 160) return false;
+    return true;
+  })) << "the last notice's heads arrive, each after a download slot came free";
+}
+
 }  // namespace

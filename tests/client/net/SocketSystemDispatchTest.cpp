@@ -176,6 +176,27 @@ TEST_F(SocketSystemDispatchTest, BadFramesAreDroppedWithTheirReason) {
   EXPECT_EQ(delivered, 1);
 }
 
+TEST_F(SocketSystemDispatchTest, AFloodOfBadFramesWritesTenLinesASecondAndCountsTheRest) {
+  CapturedLog log;
+  auto count = [&log](const char* text) {
+    size_t n = 0;
+    for (const std::string& line : log.Texts(LogLevel::kError)) n += line.find(text) != std::string::npos;
+    return n;
+  };
+  for (int i = 0; i < 500; ++i) Receive({0x0A, 0x10, 'P'});
+  EXPECT_EQ(count("it is not an envelope"), 10u);
+  EXPECT_EQ(count("more bad frames"), 0u);
+
+  for (int frame = 0; frame < 70; ++frame) {
+    clock->AdvanceMicros(1'000'000 / 60);
+    harness->app.RunFrame();
+  }
+  Receive(ServerFrame(Chat("fine")));
+  EXPECT_EQ(count("490 more bad frames dropped without a line of their own"), 1u);
+  Receive({0x0A, 0x10, 'P'});
+  EXPECT_EQ(count("it is not an envelope"), 11u) << "a new second has lines again";
+}
+
 TEST_F(SocketSystemDispatchTest, RequiredFieldsAreNotEnforcedAndUnknownFieldsAreKept) {
   std::optional<quarn::PBJoinRoomACK> join;
   std::optional<quarn::PBRemoveCardNotify> removed;

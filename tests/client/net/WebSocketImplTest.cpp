@@ -2,6 +2,7 @@
 
 #include "client/net/SocketTestHarness.h"
 #include "client/net/WebSocketImpl.h"
+#include "support/net/CapturedLog.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace {
@@ -79,6 +80,31 @@ TEST(WebSocketImplTest, ANewConnectSilencesAndClosesTheReplacedClient) {
     return first.OpenConnections() == 0 && impl.IsConnected();
   }));
   EXPECT_EQ(events, std::vector<std::string>{"second open"});
+}
+
+TEST(WebSocketImplTest, AFrameLargerThanTheGameTakesEndsTheConnectionWhateverTheOptionsSay) {
+  // The bound is the game's own: options asking for the engine's generous default do not lift it.
+  constexpr size_t kLimit = 128 * 1024;
+  Engine::WebSocketOptions generous;
+  generous.maxMessageBytes = 16 * 1024 * 1024;
+  TestWebSocketServer server;
+  WebSocketImpl impl(generous);
+  std::vector<size_t> received;
+  impl.OnMessageHandler = [&](std::span<const uint8_t> bytes) { received.push_back(bytes.size()); };
+  int closeCode = -1;
+  impl.Connect(
+      server.Url(), [] {}, [](const std::string&) {}, [&](uint16_t code) { closeCode = code; });
+  BriskoTestSupport::CapturedLog log;
+  server.SendBinary(TestWebSocketServer::Frame(kLimit, 0x11));
+  server.SendBinary(TestWebSocketServer::Frame(kLimit + 1, 0x22));
+  ASSERT_TRUE(server.WaitUntil([&] {
+    impl.Update();
+    return closeCode != -1;
+  }));
+  EXPECT_EQ(received, std::vector<size_t>{kLimit});
+  EXPECT_EQ(closeCode, 1009);
+  EXPECT_FALSE(impl.IsConnected());
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::kError, "larger than 131072 bytes"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "support/net/CapturedLog.h"
 
 namespace {
 
@@ -45,6 +46,23 @@ TEST_F(PlatformOverlayTest, ToastsShowOneAfterAnotherForTwoSeconds) {
   EXPECT_EQ(Engine::Toast::History(), (std::vector<std::string>{"小明，欢迎进入游戏", "second"}));
   // Over every other root.
   EXPECT_EQ(scene.Roots().back()->Name(), "ToastRoot");
+}
+
+// A message repeated while it shows or waits is shown once; past three waiting, the oldest gives way
+// and the log says how many did.
+TEST_F(PlatformOverlayTest, AFloodOfToastsShowsEachMessageOnceAndOnlyTheNewestFewThatWait) {
+  BriskoTestSupport::CapturedLog log;
+  for (int i = 0; i < 50; ++i) Engine::Toast::Show("欢迎");
+  app.RunFrame();
+  for (int i = 0; i < 50; ++i) Engine::Toast::Show("欢迎");
+  for (int i = 0; i < 10; ++i) Engine::Toast::Show("m" + std::to_string(i));
+  Engine::Toast::Show("m9");
+  Advance(2.1);
+  EXPECT_EQ(Engine::Toast::Showing(), "m7");
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::kWarning, "7 messages dropped"));
+  Advance(6.5);
+  EXPECT_EQ(Engine::Toast::Showing(), "");
+  EXPECT_EQ(Engine::Toast::History(), (std::vector<std::string>{"欢迎", "m7", "m8", "m9"}));
 }
 
 // The web view shows a fetched page's text, serves it again from its cache, and fetches afresh

@@ -19,10 +19,13 @@ fs::path GameProcess::Program() {
 }
 
 GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, const std::string& window,
-                         bool windowed) {
-  std::vector<std::string> args = {Program().string(), "--automation", "0", "--window", window,
-                                   "--data-dir",       data.string()};
-  if (!windowed) args.insert(args.begin() + 1, "--headless");
+                         bool windowed)
+    : GameProcess(Launch{Program(), window, {}, windowed}, data, std::move(extra)) {}
+
+GameProcess::GameProcess(const Launch& launch, const fs::path& data, std::vector<std::string> extra) {
+  std::vector<std::string> args = {launch.program.string(), "--automation", "0", "--window", launch.window,
+                                   "--data-dir", data.string()};
+  if (!launch.windowed) args.insert(args.begin() + 1, "--headless");
   args.insert(args.end(), extra.begin(), extra.end());
   int out[2];
   if (pipe(out) != 0) return;
@@ -30,7 +33,8 @@ GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, c
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const std::string errors = launch.stderrFile.empty() ? "/dev/null" : launch.stderrFile.string();
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -26,6 +26,16 @@ class GameProcess {
   // does not come up.
   GameProcess(const std::filesystem::path& data, std::vector<std::string> extra,
               const std::string& window = "540x960", bool windowed = false);
+  // Where and how a run starts when the defaults do not serve (another build of the game, a log kept).
+  struct Launch {
+    std::filesystem::path program = Program();
+    std::string window = "540x960";
+    // The game's error stream goes here; empty: nowhere.
+    std::filesystem::path stderrFile;
+    // In a window rather than headless.
+    bool windowed = false;
+  };
+  GameProcess(const Launch& launch, const std::filesystem::path& data, std::vector<std::string> extra);
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
@@ -33,6 +43,8 @@ class GameProcess {
   // The game's program in the build tree (it may not be built).
   static std::filesystem::path Program();
   bool Running() const { return client != nullptr; }
+  // The run's process id (-1 once it has ended or when it did not start).
+  pid_t Pid() const { return _pid; }
 
   // One request; null json when the game does not answer.
   nlohmann::json Ask(const nlohmann::json& request, int timeoutMs = 30000);

@@ -1,11 +1,12 @@
 #include "client/battle/chat/BarrageClone.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/battle/chat/WidgetPool.h"
 #include "client/framework/GameContext.h"
 #include "client/ui/framework/UIView.h"
-#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/scene/LayoutReader.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/HorizontalTween.h"
@@ -20,14 +21,12 @@ namespace {
 // The widest a line's box needs to be per character (a full-width character at the template's size).
 constexpr float kBoxPerCharacter = 1.1f;
 
-Engine::Routine StoreLater(Engine::WeakWidget line) {
-  co_await Engine::WaitSeconds{BarrageClone::kShowSeconds};
-  Engine::Widget* w = line.Get();
-  if (!w || w->PendingDestroy()) co_return;
-  if (WidgetPool* pool = WidgetPool::Shared())
-    pool->StoreObject(w, WidgetPool::kBarrage);
-  else
-    w->SetActive(false);
+int64_t NowMicros() {
+  return std::llround(Engine::Time::TimeSinceStart() * 1e6);
+}
+
+bool InFlight(const Engine::Widget* w) {
+  return w && !w->PendingDestroy() && w->ActiveSelf();
 }
 
 }  // namespace
@@ -42,6 +41,67 @@ void BarrageClone::Configure(const nlohmann::json& entry, Engine::LayoutReader& 
 
 void BarrageClone::Start() {
   Ready();
+}
+
+void BarrageClone::Update() {
+  const int64_t now = NowMicros();
+  while (!_flying.empty() && _flying.front().storeAtMicros <= now) {
+    Engine::Widget* w = _flying.front().line.Get();
+    _flying.pop_front();
+    if (!InFlight(w)) continue;
+    if (WidgetPool* pool = WidgetPool::Shared())
+      pool->StoreObject(w, WidgetPool::kBarrage);
+    else
+      w->SetActive(false);
+  }
+  ReportDropped(false);
+}
+
+void BarrageClone::OnDestroy() {
+  ReportDropped(true);
+}
+
+void BarrageClone::ForgetLanded() {
+  while (!_flying.empty() && !InFlight(_flying.front().line.Get())) _flying.pop_front();
+}
+
+Engine::Widget* BarrageClone::TakeLine() {
+  ForgetLanded();
+  if (_flying.size() >= kMostLines) {
+    // The screen is full: the oldest line gives way. Its entry goes, so its old time cannot end the
+    // new line early.
+    Engine::Widget* oldest = _flying.front().line.Get();
+    _flying.pop_front();
+    ++_dropped;
+    ++_droppedUnreported;
+    if (auto* tween = oldest->GetComponent<Engine::UI::HorizontalTween>()) tween->Kill();
+    oldest->SetAsLastSibling();
+    return oldest;
+  }
+  WidgetPool* pool = WidgetPool::Shared();
+  Engine::Widget* w = pool ? pool->GetObject(WidgetPool::kBarrage) : nullptr;
+  if (w) {
+    if (auto* tween = w->GetComponent<Engine::UI::HorizontalTween>()) tween->Kill();
+    // A line kept from another screen's frame flies in this one.
+    if (w->Parent() != frame) w->SetParent(frame);
+    w->SetAsLastSibling();
+    w->SetActive(true);
+  } else {
+    w = Engine::Scene::Instantiate(*textGo, frame);
+    w->SetActive(true);
+  }
+  return w;
+}
+
+void BarrageClone::ReportDropped(bool now) {
+  if (_droppedUnreported == 0) return;
+  // A flood drops thousands of lines a second: one line of log a second says it.
+  const double real = Engine::Time::RealTimeSinceStartup();
+  if (!now && _lastReport >= 0 && real - _lastReport < 1.0) return;
+  GameContext::LogWarningFormat("[Chat] {0} chat lines dropped to keep at most {1} on screen ({2} in all)",
+                                _droppedUnreported, kMostLines, _dropped);
+  _droppedUnreported = 0;
+  _lastReport = real;
 }
 
 Engine::Widget* BarrageClone::FindInScreen(const std::string& name) const {
@@ -104,18 +164,7 @@ int32_t BarrageClone::CharacterCount(const std::string& utf8) {
 
 void BarrageClone::SendMsg(const std::string& line) {
   if (!Ready()) return;
-  WidgetPool* pool = WidgetPool::Shared();
-  Engine::Widget* w = pool ? pool->GetObject(WidgetPool::kBarrage) : nullptr;
-  if (w) {
-    if (auto* tween = w->GetComponent<Engine::UI::HorizontalTween>()) tween->Kill();
-    // A line kept from another screen's frame flies in this one.
-    if (w->Parent() != frame) w->SetParent(frame);
-    w->SetAsLastSibling();
-    w->SetActive(true);
-  } else {
-    w = Engine::Scene::Instantiate(*textGo, frame);
-    w->SetActive(true);
-  }
+  Engine::Widget* w = TakeLine();
   rdheight = GetRDNum();
   const int32_t characters = CharacterCount(line);
   w->Rect.AnchoredPosition = {initX, fixheight * static_cast<float>(rdheight) - screenHeight * 0.5f};
@@ -129,7 +178,7 @@ void BarrageClone::SendMsg(const std::string& line) {
   }
   const float toX = initX - scrrenWeight - static_cast<float>(characters * perCharWeight);
   Engine::UI::HorizontalTween::MoveX(w, toX, static_cast<float>(kShowSeconds));
-  if (auto* context = GameContext::Instance()) context->StartRoutine(StoreLater(Engine::WeakWidget(w)));
+  _flying.push_back({Engine::WeakWidget(w), NowMicros() + static_cast<int64_t>(kShowSeconds * 1e6)});
 }
 
 }  // namespace Brisko

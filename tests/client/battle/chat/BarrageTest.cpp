@@ -12,6 +12,7 @@
 #include "engine/ui/HorizontalTween.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "support/net/CapturedLog.h"
 
 namespace {
 
@@ -98,6 +99,50 @@ TEST_F(BarrageTest, TwentyLinesTakeTwentyLanesAndTheNextStartsANewCycle) {
 
   Relay("再来");
   EXPECT_EQ(Barrage()->numList.size(), 19u) << "a new cycle of twenty, one lane taken";
+}
+
+TEST_F(BarrageTest, AFloodKeepsAScreenfulOfTheNewestLinesAndCountsTheDroppedOnesInTheLog) {
+  BriskoTestSupport::CapturedLog log;
+  std::vector<quarn::PBUserMsgNotify> flood(300);
+  for (size_t i = 0; i < flood.size(); ++i) flood[i].set_msg("第" + std::to_string(i) + "条");
+  world.SendAll(flood);
+  world.Frames(1);
+
+  std::set<std::string> shown;
+  for (const Engine::Widget* line : Lines()) shown.insert(TextOf(line));
+  std::set<std::string> newest;
+  for (size_t i = 280; i < 300; ++i) newest.insert("第" + std::to_string(i) + "条");
+  EXPECT_EQ(shown, newest) << "the twenty newest lines fly, the older ones gave way";
+  size_t widgets = 0;
+  for (const auto& child : Frame()->Children())
+    if (child->Name() == "BarrageText" && child.get() != Barrage()->textGo) ++widgets;
+  EXPECT_EQ(widgets, BarrageClone::kMostLines) << "one widget per line on screen, however many came";
+  EXPECT_EQ(Barrage()->LinesDropped(), 280u);
+  EXPECT_TRUE(log.Contains(Engine::LogLevel::kWarning, "chat lines dropped to keep at most 20 on screen"));
+
+  world.Advance(BarrageClone::kShowSeconds + 0.1);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(WidgetPool::Instance()->barrageList.size(), BarrageClone::kMostLines);
+}
+
+TEST_F(BarrageTest, ALineThatTakesTheOldestOnesWidgetStillFliesItsFiveSeconds) {
+  std::vector<quarn::PBUserMsgNotify> screenful(BarrageClone::kMostLines);
+  for (size_t i = 0; i < screenful.size(); ++i) screenful[i].set_msg("旧" + std::to_string(i));
+  world.SendAll(screenful);
+  world.Advance(3);
+  Relay("新的一条");
+  std::vector<std::string> shown;
+  for (const Engine::Widget* line : Lines()) shown.push_back(TextOf(line));
+  ASSERT_EQ(shown.size(), BarrageClone::kMostLines);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "旧0"), 0) << "the oldest gave way";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "新的一条"), 1);
+
+  // The old lines' five seconds are up; the new one, on the oldest's widget, keeps its own.
+  world.Advance(2.5);
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(TextOf(Lines()[0]), "新的一条");
+  world.Advance(2.6);
+  EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(BarrageTest, APooledLineStartsAgainFromTheRightWithItsNewTextColourAndLane) {

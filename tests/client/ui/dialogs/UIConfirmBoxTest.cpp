@@ -84,6 +84,24 @@ TEST_F(UIConfirmBoxTest, ANoticeWithoutActionsOnlyCloses) {
   }
 }
 
+// A server repeating a refusal would otherwise stack a box per answer, each with its own layout.
+TEST_F(UIConfirmBoxTest, ARepeatedNoticeOpensOneBoxWhileAQuestionAlwaysOpensItsOwn) {
+  for (int i = 0; i < 50; ++i) Brisko::Functions::ShowConfirmBox("发送过于频繁", nullptr, nullptr);
+  EXPECT_EQ(Boxes(), 1u);
+  Brisko::Functions::ShowConfirmBox("房间已满", nullptr, nullptr);
+  EXPECT_EQ(Boxes(), 2u) << "another text is another notice";
+  int oks = 0;
+  for (int i = 0; i < 2; ++i) Brisko::Functions::ShowConfirmBox("发送过于频繁", [&] { ++oks; }, nullptr);
+  EXPECT_EQ(Boxes(), 4u) << "a box with an action is a question: each one is asked";
+
+  auto* notice = dynamic_cast<UIConfirmBoxModel*>(world.ui->Models().front().get());
+  ASSERT_NE(notice, nullptr);
+  notice->Close();
+  world.Frames(1);
+  Brisko::Functions::ShowConfirmBox("发送过于频繁", nullptr, nullptr);
+  EXPECT_EQ(Boxes(), 4u) << "once the notice is closed, the next one opens again";
+}
+
 TEST_F(UIConfirmBoxTest, ACancelCaptionReplacesTheLayoutsOneAndAnEmptyOneKeepsIt) {
   for (const auto& [caption, shown] : {std::pair{"跳过", "跳过"}, std::pair{"", "取消"}}) {
     Brisko::ConfirmParams params;

@@ -246,6 +246,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   // Puts a head picture (or none) on the slot's HeadIcon, and forgets any download it waited for.
   void ShowHead(Engine::Widget* slot, std::shared_ptr<const Engine::Sprite> sprite);
   Engine::Routine DownloadHead(std::string url);
+  // Starts downloads for the heads that wait for one, while fewer than a slot's worth run.
+  void StartHeadDownloads();
   Engine::Routine LoadTextureRoutine(std::string path, ImageRef image, std::function<void()> onFinish);
   // A shown, untappable copy of the card template with the kind's picture; nullptr for an unknown kind.
   Engine::Widget* CardCopy(int32_t kind, Engine::Widget* parent);

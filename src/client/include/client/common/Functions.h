@@ -12,7 +12,8 @@ class Functions {
   Functions() = delete;
 
   // Opens the confirm box with text; the actions run when OK or cancel is pressed (an empty action
-  // only closes the box). Returns at once; the box keeps its own cancel caption.
+  // only closes the box). Returns at once; the box keeps its own cancel caption. A notice without
+  // actions whose text an open box without actions already shows opens nothing.
   static void ShowConfirmBox(const std::string& text, std::function<void()> confirmCallback = nullptr,
                              std::function<void()> cancelCallback = nullptr);
 

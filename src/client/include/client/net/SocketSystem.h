@@ -156,6 +156,10 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   void Deliver(const std::string& name, const google::protobuf::Message* message);
   void FillParsers();
   void Unhook();
+  // Logs a dropped frame's reason, up to a few lines a second; the rest are counted.
+  void BadFrame(const std::string& line);
+  // Once a second of game time has passed: says how many bad frames went without a line.
+  void RollBadFrameWindow();
 
   std::unique_ptr<WebSocketImpl> _impl;
   std::unordered_map<std::string, NetCallback> _messageEvents;
@@ -163,6 +167,10 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   std::unordered_map<std::string, const google::protobuf::Message*> _messageParsers;
   std::string _url;
   bool _hooked = false;
+  static constexpr int kBadFrameLinesPerSecond = 10;
+  double _badFrameWindowStart = 0;
+  int _badFramesLogged = 0;
+  uint64_t _badFramesUnlogged = 0;
 };
 
 }  // namespace Brisko

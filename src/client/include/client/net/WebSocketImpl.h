@@ -21,6 +21,9 @@ class WebSocketImpl {
  public:
   // The largest envelope the 16-bit length prefix can describe.
   static constexpr size_t kMaxEnvelopeBytes = 0xFFFF;
+  // The largest frame taken from the server: twice what the server takes from a client, which leaves
+  // room for the largest start notice a server deals. A larger one ends the connection.
+  static constexpr size_t kMaxReceivedBytes = 128 * 1024;
 
   explicit WebSocketImpl(Engine::WebSocketOptions options = {});
   ~WebSocketImpl();
@@ -34,8 +37,8 @@ class WebSocketImpl {
   bool IsConnected() const;
   // The current client object's state; Closed before the first Connect.
   Engine::WebSocketState State() const;
-  // Options for the client objects of later Connect calls.
-  void SetOptions(Engine::WebSocketOptions options) { _options = std::move(options); }
+  // Options for the client objects of later Connect calls; the received-frame bound is always ours.
+  void SetOptions(Engine::WebSocketOptions options);
   // Notifications of the current client object waiting for Update.
   size_t PendingEvents() const { return _websocket ? _websocket->PendingEvents() : 0; }
   // True once a client object exists (after the first Connect).

@@ -3,6 +3,11 @@
 // A WebSocket client for binary messages over ws:// (TCP) and wss:// (TLS). The connection runs on
 // an I/O thread of its own; everything it reports (open, error, close, message) waits in a queue
 // until the owner drains it with DispatchMessageQueue on its own thread, once per frame.
+//
+// What a peer can make the owner hold is bounded: a message larger than maxMessageBytes ends the
+// connection, and a full queue stops the reading from the socket (nothing is dropped: the peer's
+// sends wait in TCP) until the owner has taken half of it. Each drain hands over a bounded share, so
+// a flood costs the owner's frame a bounded time.
 
 #include <chrono>
 #include <cstddef>
@@ -23,7 +28,20 @@ struct WebSocketOptions {
   std::string trustedCaFile;
   // How long the destructor lets a close handshake run before it cuts the connection.
   std::chrono::milliseconds shutdownGrace{500};
+  // The largest message taken from the peer; a larger one closes the connection (code 1009).
+  size_t maxMessageBytes = 1024 * 1024;
+  // Received messages, and their bytes, that may wait for the owner before reading pauses.
+  size_t queueMessages = 1024;
+  size_t queueBytes = 4 * 1024 * 1024;
+  // One DispatchMessageQueue hands over at most this many notifications, and stops early once
+  // dispatchBudget has passed (after the first messagesBeforeBudget, so a busy machine still moves).
+  size_t messagesPerDispatch = 256;
+  size_t messagesBeforeBudget = 4;
+  std::chrono::microseconds dispatchBudget{4000};
 };
+
+// A close code that travels on the wire: the message was larger than the receiver takes.
+inline constexpr uint16_t kWebSocketMessageTooBig = 1009;
 
 // A close code that never travels on the wire: the connection ended without a close handshake.
 inline constexpr uint16_t kWebSocketAbnormalClosure = 1006;
@@ -63,8 +81,11 @@ class WebSocketClient {
   const std::string& Url() const;
   // Notifications waiting for DispatchMessageQueue.
   size_t PendingEvents() const;
-  // Runs the handlers of every notification queued so far, in arrival order.
-  void DispatchMessageQueue();
+  // True while the I/O thread has stopped reading because the queue is full.
+  bool ReadingPaused() const;
+  // Runs the handlers of the notifications queued so far, in arrival order, within the options'
+  // bounds; the rest stay queued for the next call. Returns how many it handed over.
+  size_t DispatchMessageQueue();
 
  private:
   class Impl;
