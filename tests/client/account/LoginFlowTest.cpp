@@ -228,12 +228,16 @@ TEST(LoginFlowTest, WhileThePlayTimeKitRefusesNoLoginReachesTheServer) {
   ASSERT_TRUE(world.LoginScreenReady());
   auto* tips = world.Find("BaseLayer/Login/Tips")->GetComponent<Engine::UI::Text>();
   for (int press = 1; press <= 2; ++press) {
-    const size_t toasts = Engine::Toast::History().size();
-    ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
-    // The platform login's welcome comes first (toasts show one after another).
+    // A welcome still on screen would not be shown again: wait for it to go first.
     ASSERT_TRUE(world.Pump([&] {
       world.Advance(0.25);
-      return Engine::Toast::History().size() > toasts;
+      return Engine::Toast::Showing().empty();
+    })) << press;
+    ASSERT_TRUE(world.Tap("BaseLayer/Login/LoginButton"));
+    // The platform login's welcome comes first.
+    ASSERT_TRUE(world.Pump([&] {
+      world.Advance(0.25);
+      return !Engine::Toast::Showing().empty();
     })) << press;
     world.Advance(0.5);  // the kit answers on a later frame
     EXPECT_TRUE(Brisko::TapSDKHelper::OnAntiAddictionSuccess) << "the server login still waits for the kit";
