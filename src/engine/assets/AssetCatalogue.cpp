@@ -185,8 +185,7 @@ AssetCatalogue::~AssetCatalogue() {
 }
 
 AssetCatalogue& AssetCatalogue::Shared() {
-  static AssetCatalogue catalogue;
-  return catalogue;
+  return Application::CurrentOrDetached().Assets();
 }
 
 std::filesystem::path AssetCatalogue::Root() const {

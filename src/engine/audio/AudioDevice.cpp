@@ -17,8 +17,7 @@ AudioDevice::~AudioDevice() {
 }
 
 AudioDevice& AudioDevice::Shared() {
-  static AudioDevice device;
-  return device;
+  return Application::CurrentOrDetached().Audio();
 }
 
 bool AudioDevice::OpenOutput(bool silent) {

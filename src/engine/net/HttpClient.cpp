@@ -104,8 +104,7 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient& HttpClient::Shared() {
-  static HttpClient client;
-  return client;
+  return Application::CurrentOrDetached().Http();
 }
 
 void HttpClient::EnsureHooked() {

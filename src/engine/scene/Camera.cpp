@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Application.h"
+
 namespace Engine {
 
 namespace {
@@ -41,8 +43,7 @@ Camera::Ray Camera::ScreenPointToRay(float screenX, float screenY) const {
 }
 
 Camera& Camera::Main() {
-  static Camera main;
-  return main;
+  return Application::CurrentOrDetached().MainCamera();
 }
 
 }  // namespace Engine

@@ -6,8 +6,7 @@
 namespace Engine {
 
 AdSdk& AdSdk::Shared() {
-  static AdSdk sdk;
-  return sdk;
+  return Application::CurrentOrDetached().Ads();
 }
 
 void AdSdk::Init(std::function<void(bool, const std::string&)> done) {
