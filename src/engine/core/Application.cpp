@@ -58,7 +58,8 @@ Application::Application(std::shared_ptr<Clock> clock)
   g_current = this;
 }
 
-Application::Application(Detached) : _clock(std::make_shared<SystemClock>()), _hooks(std::make_shared<HookTable>()) {
+Application::Application(Detached)
+    : _clock(std::make_shared<SystemClock>()), _hooks(std::make_shared<HookTable>()) {
   _loop = GetDefaultPlayerLoop();
 }
 
