@@ -56,8 +56,6 @@ MenuWorld::MenuWorld()
       app(std::make_unique<Engine::Application>(clock)),
       scene(std::make_unique<Engine::Scene>(app.get())),
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
-  Engine::Preferences::Shared().DeleteAll();
-  Engine::AdSdk::Shared().Reset();
   Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
   UI::UIViewRegistry::RegisterAll();
@@ -90,8 +88,6 @@ MenuWorld::~MenuWorld() {
   input.reset();
   scene.reset();
   app.reset();
-  Engine::Preferences::Shared().DeleteAll();
-  Engine::AdSdk::Shared().Reset();
 }
 
 Brisko::UIMainModel* MenuWorld::OpenMenu(bool login) {
