@@ -125,7 +125,6 @@ BattleTestWorld::BattleTestWorld()
 BattleTestWorld::~BattleTestWorld() {
   GameContext::Destroy();
   audio.reset();
-  Engine::LayoutReader::SetSpriteSource(nullptr);
   input.reset();
   scene.reset();
   app.reset();

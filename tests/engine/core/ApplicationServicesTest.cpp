@@ -9,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/LayoutReader.h"
 
 namespace {
 
@@ -21,17 +22,21 @@ TEST(ApplicationServicesTest, EachApplicationHasItsOwnServices) {
   Preferences::Shared().SetInt("Music", 2);
   AssetCatalogue::Shared().SetRoot("/outer/assets");
   Camera::Main().Position = {1, 2, 3};
+  LayoutReader::SetSpriteSource(
+      [](const std::string&, std::string*) { return std::make_shared<const Sprite>(); });
   {
     Application inner(std::make_shared<ManualClock>());
     EXPECT_FALSE(Preferences::Shared().HasKey("Music"));
     EXPECT_NE(AssetCatalogue::Shared().Root(), std::filesystem::path("/outer/assets"));
     EXPECT_EQ(Camera::Main().Position, Camera().Position);
+    EXPECT_FALSE(LayoutReader::GetSpriteSource());
     Preferences::Shared().SetInt("Music", 7);
     EXPECT_EQ(&Preferences::Shared(), &inner.Prefs());
   }
   EXPECT_EQ(Preferences::Shared().GetInt("Music"), 2);
   EXPECT_EQ(AssetCatalogue::Shared().Root(), std::filesystem::path("/outer/assets"));
   EXPECT_EQ(Camera::Main().Position, (Camera::Vec3{1, 2, 3}));
+  EXPECT_TRUE(LayoutReader::GetSpriteSource());
 }
 
 // Code that runs with no application at all still has services, and no application sees them.

@@ -49,7 +49,6 @@ LoginWorld::LoginWorld(Options options)
 LoginWorld::~LoginWorld() {
   GameContext::Destroy();
   entry.reset();
-  Engine::LayoutReader::SetSpriteSource(nullptr);
   input.reset();
   scene.reset();
   app.reset();

@@ -83,7 +83,6 @@ MenuWorld::MenuWorld()
 
 MenuWorld::~MenuWorld() {
   GameContext::Destroy();
-  Engine::LayoutReader::SetSpriteSource(nullptr);
   audio.reset();
   input.reset();
   scene.reset();
