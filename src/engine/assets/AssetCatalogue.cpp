@@ -184,6 +184,10 @@ AssetCatalogue::~AssetCatalogue() {
   _pool.reset();  // joins the workers before the state they report into goes
 }
 
+AssetCatalogue& Application::Assets() {
+  return Service<AssetCatalogue>();
+}
+
 AssetCatalogue& AssetCatalogue::Shared() {
   return Application::CurrentOrDetached().Assets();
 }

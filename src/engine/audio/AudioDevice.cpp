@@ -16,6 +16,10 @@ AudioDevice::~AudioDevice() {
   Follow(nullptr);
 }
 
+AudioDevice& Application::Audio() {
+  return Service<AudioDevice>();
+}
+
 AudioDevice& AudioDevice::Shared() {
   return Application::CurrentOrDetached().Audio();
 }

@@ -5,13 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/assets/AssetCatalogue.h"
-#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
-#include "engine/net/HttpClient.h"
-#include "engine/platform/Preferences.h"
-#include "engine/scene/Camera.h"
-#include "engine/sdk/AdSdk.h"
 
 namespace Engine {
 
@@ -76,30 +70,6 @@ Application& Application::CurrentOrDetached() {
   if (Application* app = Current()) return *app;
   static Application detached{Detached{}};
   return detached;
-}
-
-AssetCatalogue& Application::Assets() {
-  return Service<AssetCatalogue>();
-}
-
-AudioDevice& Application::Audio() {
-  return Service<AudioDevice>();
-}
-
-Preferences& Application::Prefs() {
-  return Service<Preferences>();
-}
-
-HttpClient& Application::Http() {
-  return Service<HttpClient>();
-}
-
-AdSdk& Application::Ads() {
-  return Service<AdSdk>();
-}
-
-Camera& Application::MainCamera() {
-  return Service<Camera>();
 }
 
 void* Application::FindService(std::type_index type) const {

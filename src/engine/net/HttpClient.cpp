@@ -103,6 +103,10 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(static_cast<CURLM*>(_multi));
 }
 
+HttpClient& Application::Http() {
+  return Service<HttpClient>();
+}
+
 HttpClient& HttpClient::Shared() {
   return Application::CurrentOrDetached().Http();
 }

@@ -90,6 +90,10 @@ void Preferences::DeleteAll() {
   Save();
 }
 
+Preferences& Application::Prefs() {
+  return Service<Preferences>();
+}
+
 Preferences& Preferences::Shared() {
   return Application::CurrentOrDetached().Prefs();
 }

@@ -42,6 +42,10 @@ Camera::Ray Camera::ScreenPointToRay(float screenX, float screenY) const {
   return ray;
 }
 
+Camera& Application::MainCamera() {
+  return Service<Camera>();
+}
+
 Camera& Camera::Main() {
   return Application::CurrentOrDetached().MainCamera();
 }

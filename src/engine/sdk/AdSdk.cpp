@@ -5,6 +5,10 @@
 
 namespace Engine {
 
+AdSdk& Application::Ads() {
+  return Service<AdSdk>();
+}
+
 AdSdk& AdSdk::Shared() {
   return Application::CurrentOrDetached().Ads();
 }

@@ -69,7 +69,8 @@ class Application {
   static Application& CurrentOrDetached();
 
   // --- services: made on first use, dropped with the application (newest first, while it is still
-  // the current one), so nothing one application did is seen by the next ---
+  // the current one), so nothing one application did is seen by the next. Each accessor is defined
+  // beside its service, so the frame loop needs none of them. ---
   AssetCatalogue& Assets();
   AudioDevice& Audio();
   Preferences& Prefs();
