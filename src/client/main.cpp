@@ -66,7 +66,6 @@ int Run(const Brisko::LaunchOptions& options) {
       Engine::Log::SetSink(nullptr),
       std::make_shared<Engine::RotatingLogFile>(Engine::Paths::PersistentDataPath() / "brisko.log")}));
   Brisko::SessionJournal::LogStart(options);
-  Engine::Preferences::InstallShared(Engine::Paths::PersistentDataPath() / "preferences.json");
   std::string accountError;
   if (!options.PlatformAccount.empty() &&
       !Engine::Sdk::PlatformAccountStore::Precache(options.PlatformAccount, &accountError)) {
@@ -90,6 +89,8 @@ int Run(const Brisko::LaunchOptions& options) {
   // Started by the login when the settings name it; stopped after the game's systems are gone.
   Brisko::EmbeddedServer embedded(manual);
   Engine::Application app(clock);
+  // The preferences belong to the application: installed once it lives.
+  Engine::Preferences::InstallShared(Engine::Paths::PersistentDataPath() / "preferences.json");
   Engine::Scene scene(&app);
   Engine::InputSystem input(&scene);
   Brisko::SceneAudio audio(&app, &scene, options.Headless);

@@ -184,9 +184,12 @@ AssetCatalogue::~AssetCatalogue() {
   _pool.reset();  // joins the workers before the state they report into goes
 }
 
+AssetCatalogue& Application::Assets() {
+  return Service<AssetCatalogue>();
+}
+
 AssetCatalogue& AssetCatalogue::Shared() {
-  static AssetCatalogue catalogue;
-  return catalogue;
+  return Application::CurrentOrDetached().Assets();
 }
 
 std::filesystem::path AssetCatalogue::Root() const {

@@ -16,9 +16,12 @@ AudioDevice::~AudioDevice() {
   Follow(nullptr);
 }
 
+AudioDevice& Application::Audio() {
+  return Service<AudioDevice>();
+}
+
 AudioDevice& AudioDevice::Shared() {
-  static AudioDevice device;
-  return device;
+  return Application::CurrentOrDetached().Audio();
 }
 
 bool AudioDevice::OpenOutput(bool silent) {

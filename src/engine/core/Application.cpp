@@ -52,12 +52,51 @@ Application::Application(std::shared_ptr<Clock> clock)
   g_current = this;
 }
 
+Application::Application(Detached)
+    : _clock(std::make_shared<SystemClock>()), _hooks(std::make_shared<HookTable>()) {
+  _loop = GetDefaultPlayerLoop();
+}
+
 Application::~Application() {
+  DropServices();
   if (g_current == this) g_current = _previous;
 }
 
 Application* Application::Current() {
   return g_current;
+}
+
+Application& Application::CurrentOrDetached() {
+  if (Application* app = Current()) return *app;
+  static Application detached{Detached{}};
+  return detached;
+}
+
+void* Application::FindService(std::type_index type) const {
+  for (const auto& [key, service] : _services)
+    if (key == type) return service.get();
+  return nullptr;
+}
+
+void Application::PutService(std::type_index type, std::shared_ptr<void> service) {
+  for (auto it = _services.begin(); it != _services.end(); ++it) {
+    if (it->first != type) continue;
+    std::shared_ptr<void> old = std::exchange(it->second, nullptr);
+    _services.erase(it);
+    old.reset();  // may itself use services: the slot is already free
+    break;
+  }
+  _services.emplace_back(type, std::move(service));
+}
+
+void Application::DropServices() {
+  // Newest first, one at a time, while this application is still current: a service made late may
+  // lean on one made earlier, and one dropped may still reach the others (or even make one anew).
+  while (!_services.empty()) {
+    std::shared_ptr<void> last = std::move(_services.back().second);
+    _services.pop_back();
+    last.reset();
+  }
 }
 
 namespace {

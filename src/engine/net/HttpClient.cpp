@@ -103,9 +103,12 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(static_cast<CURLM*>(_multi));
 }
 
+HttpClient& Application::Http() {
+  return Service<HttpClient>();
+}
+
 HttpClient& HttpClient::Shared() {
-  static HttpClient client;
-  return client;
+  return Application::CurrentOrDetached().Http();
 }
 
 void HttpClient::EnsureHooked() {

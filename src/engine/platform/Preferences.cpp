@@ -5,17 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DurableFile.h"
 
 namespace Engine {
-
-namespace {
-std::unique_ptr<Preferences>& SharedSlot() {
-  static std::unique_ptr<Preferences> shared;
-  return shared;
-}
-}  // namespace
 
 Preferences::Preferences(std::filesystem::path file) : _file(std::move(file)) {
   if (!_file.empty()) Load();
@@ -96,14 +90,16 @@ void Preferences::DeleteAll() {
   Save();
 }
 
+Preferences& Application::Prefs() {
+  return Service<Preferences>();
+}
+
 Preferences& Preferences::Shared() {
-  auto& slot = SharedSlot();
-  if (!slot) slot = std::make_unique<Preferences>();
-  return *slot;
+  return Application::CurrentOrDetached().Prefs();
 }
 
 void Preferences::InstallShared(std::filesystem::path file) {
-  SharedSlot() = std::make_unique<Preferences>(std::move(file));
+  Application::CurrentOrDetached().InstallService(std::make_shared<Preferences>(std::move(file)));
 }
 
 }  // namespace Engine

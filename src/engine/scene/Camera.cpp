@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Application.h"
+
 namespace Engine {
 
 namespace {
@@ -40,9 +42,12 @@ Camera::Ray Camera::ScreenPointToRay(float screenX, float screenY) const {
   return ray;
 }
 
+Camera& Application::MainCamera() {
+  return Service<Camera>();
+}
+
 Camera& Camera::Main() {
-  static Camera main;
-  return main;
+  return Application::CurrentOrDetached().MainCamera();
 }
 
 }  // namespace Engine

@@ -4,12 +4,18 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/Application.h"
+
 namespace Engine {
 
 namespace {
+struct SpriteSourceSlot {
+  SpriteSource source;
+};
+
+// The game names where pictures come from per application, so a test world's choice goes with it.
 SpriteSource& TheSpriteSource() {
-  static SpriteSource source;
-  return source;
+  return Application::CurrentOrDetached().Service<SpriteSourceSlot>().source;
 }
 
 bool ParseHexColor(const std::string& text, Color* out) {

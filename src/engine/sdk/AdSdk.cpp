@@ -5,9 +5,12 @@
 
 namespace Engine {
 
+AdSdk& Application::Ads() {
+  return Service<AdSdk>();
+}
+
 AdSdk& AdSdk::Shared() {
-  static AdSdk sdk;
-  return sdk;
+  return Application::CurrentOrDetached().Ads();
 }
 
 void AdSdk::Init(std::function<void(bool, const std::string&)> done) {

@@ -14,9 +14,9 @@ struct State {
   int entered = 0;
 };
 
+// Each application has its own state of the play-time check, so one that ends takes it along.
 State& Shared() {
-  static State state;
-  return state;
+  return Application::CurrentOrDetached().Service<State>();
 }
 }  // namespace
 

@@ -4,21 +4,13 @@
 
 namespace Engine::Sdk {
 
-MainThreadQueue& MainThreadQueue::Shared() {
-  static MainThreadQueue queue;
-  return queue;
-}
-
 void MainThreadQueue::Post(std::function<void()> job) {
-  MainThreadQueue& q = Shared();
   Application* app = Application::Current();
   if (!app) return;
-  if (app != q._app || !q._hook.Attached()) {
-    q._jobs.clear();  // they belonged to an application that is gone
-    q._app = app;
+  MainThreadQueue& q = app->Service<MainThreadQueue>();
+  if (!q._hook.Attached())
     q._hook = app->AddHook<PlayerLoopSteps::UpdateAsyncOperations>(
         Delegate<void()>::Bind(&q, &MainThreadQueue::Run));
-  }
   q._jobs.push_back(std::move(job));
 }
 

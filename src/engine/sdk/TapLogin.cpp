@@ -21,9 +21,9 @@ struct State {
   WeakWidget prompt;
 };
 
+// Each application has its own sign-in state, so one that ends takes its state along.
 State& Shared() {
-  static State state;
-  return state;
+  return Application::CurrentOrDetached().Service<State>();
 }
 
 constexpr Color kTeal{21, 197, 206, 255};

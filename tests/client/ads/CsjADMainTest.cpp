@@ -26,7 +26,6 @@ using Engine::LogLevel;
 class CsjADMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::AdSdk::Shared().Reset();
     auto setting = std::make_shared<AdSetting>();
     setting->LoadSeconds = 2;
     setting->VideoSeconds = 3;
@@ -38,7 +37,6 @@ class CsjADMainTest : public ::testing::Test {
     ad->information = label;
     world.Frames(1);
   }
-  void TearDown() override { Engine::AdSdk::Shared().Reset(); }
 
   void Advance(double seconds) {
     for (int frames = static_cast<int>(seconds * 60 + 0.5); frames > 0; --frames) {

@@ -90,8 +90,8 @@ BattleTestWorld::BattleTestWorld()
       scene(std::make_unique<Engine::Scene>(app.get())),
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
   UI::UIViewRegistry::RegisterAll();
-  // Music and effects switched on (fresh preferences), played into a backend that records them.
-  Engine::Preferences::InstallShared({});
+  // Music and effects switched on (the application's fresh preferences), played into a backend
+  // that records them.
   audio = std::make_unique<Brisko::SceneAudio>(app.get(), scene.get(), true);
   auto backend = std::make_unique<BriskoTestSupport::RecordingAudioBackend>();
   sound = backend.get();
@@ -125,7 +125,6 @@ BattleTestWorld::BattleTestWorld()
 BattleTestWorld::~BattleTestWorld() {
   GameContext::Destroy();
   audio.reset();
-  Engine::LayoutReader::SetSpriteSource(nullptr);
   input.reset();
   scene.reset();
   app.reset();

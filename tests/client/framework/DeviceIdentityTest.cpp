@@ -80,9 +80,7 @@ TEST(CryptoTest, Md5OfTextIsLowerCaseHex) {
 class ScreenToBlockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = Engine::Camera::Main();
     Engine::Camera& cam = Engine::Camera::Main();
-    cam = Engine::Camera{};
     cam.Position = {0.0f, 10.0f, 0.0f};
     cam.Forward = {0.0f, -1.0f, 0.0f};
     cam.Up = {0.0f, 0.0f, 1.0f};
@@ -91,12 +89,11 @@ class ScreenToBlockTest : public ::testing::Test {
     cam.PixelWidth = 1000.0f;
     cam.PixelHeight = 1000.0f;
   }
-  void TearDown() override { Engine::Camera::Main() = saved; }
   // Screen pixel of a ground point for this camera.
   static std::pair<float, float> PixelOf(float x, float z) {
     return {(x + 10.0f) * 50.0f, (10.0f - z) * 50.0f};
   }
-  Engine::Camera saved;
+  Engine::Application app{std::make_shared<Engine::ManualClock>()};
 };
 
 TEST_F(ScreenToBlockTest, FloorsBothCoordinates) {

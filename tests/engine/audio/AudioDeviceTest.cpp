@@ -27,10 +27,6 @@ class AudioDeviceTest : public ::testing::Test {
     music->Loop = true;
     effect = object.AddComponent<SoundSource>();
   }
-  void TearDown() override {
-    AudioDevice::Shared().Follow(nullptr);
-    AudioDevice::Shared().SetBackend(nullptr);
-  }
   const RecordingAudioBackend::VoiceState* StateOf(const std::string& clipKey) const {
     for (const auto& [id, state] : rec->Voices)
       if (state.ClipKey == clipKey) return &state;

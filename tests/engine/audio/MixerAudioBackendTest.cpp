@@ -26,10 +26,6 @@ class MixerAudioBackendTest : public ::testing::Test {
     mixer = backend.get();
     AudioDevice::Shared().SetBackend(std::move(backend));
   }
-  void TearDown() override {
-    AudioDevice::Shared().Follow(nullptr);
-    AudioDevice::Shared().SetBackend(nullptr);
-  }
 
   Application app{std::make_shared<ManualClock>()};
   MixerAudioBackend* mixer = nullptr;

@@ -63,7 +63,6 @@ AdSlot Slot(std::string codeId = "948000001") {
 class AdSdkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AdSdk::Shared().Reset();
     AdSdkOptions options;
     options.LoadSeconds = 2;
     options.VideoSeconds = 3;
@@ -76,7 +75,6 @@ class AdSdkTest : public ::testing::Test {
     // The recording listener and its video hold each other.
     if (listener->ad) listener->ad->Dispose();
     listener->ad.reset();
-    AdSdk::Shared().Reset();
   }
 
   // Moves the game clock in frame-sized steps, running a frame after each.

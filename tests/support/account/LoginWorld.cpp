@@ -28,7 +28,6 @@ LoginWorld::LoginWorld(Options options)
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
   _savedData = Engine::Paths::PersistentDataPath();
   Engine::Paths::SetPersistentDataPath(data.Path());
-  Engine::Preferences::Shared().DeleteAll();
   if (options.privacyAgreed) Engine::Preferences::Shared().SetInt("Privacy", 1);
   Engine::Sdk::AntiAddictionKit::SetAnswer(Engine::Sdk::AntiAddictionKit::kMayEnter);
   if (options.platformAccount != "-") Engine::Sdk::PlatformAccountStore::Precache(options.platformAccount);
@@ -50,11 +49,9 @@ LoginWorld::LoginWorld(Options options)
 LoginWorld::~LoginWorld() {
   GameContext::Destroy();
   entry.reset();
-  Engine::LayoutReader::SetSpriteSource(nullptr);
   input.reset();
   scene.reset();
   app.reset();
-  Engine::Preferences::Shared().DeleteAll();
   Brisko::LaunchOptions::SetCurrent(_savedOptions);
   Engine::Paths::SetPersistentDataPath(_savedData);
 }

@@ -56,8 +56,6 @@ MenuWorld::MenuWorld()
       app(std::make_unique<Engine::Application>(clock)),
       scene(std::make_unique<Engine::Scene>(app.get())),
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
-  Engine::Preferences::Shared().DeleteAll();
-  Engine::AdSdk::Shared().Reset();
   Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
   UI::UIViewRegistry::RegisterAll();
@@ -85,13 +83,10 @@ MenuWorld::MenuWorld()
 
 MenuWorld::~MenuWorld() {
   GameContext::Destroy();
-  Engine::LayoutReader::SetSpriteSource(nullptr);
   audio.reset();
   input.reset();
   scene.reset();
   app.reset();
-  Engine::Preferences::Shared().DeleteAll();
-  Engine::AdSdk::Shared().Reset();
 }
 
 Brisko::UIMainModel* MenuWorld::OpenMenu(bool login) {

@@ -29,7 +29,6 @@ UiTestWorld::UiTestWorld()
 
 UiTestWorld::~UiTestWorld() {
   Velmora::Core::GameContext::Destroy();
-  Engine::LayoutReader::SetSpriteSource(nullptr);
   _poll.Reset();
   input.reset();
   scene.reset();

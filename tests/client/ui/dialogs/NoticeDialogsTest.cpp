@@ -29,14 +29,8 @@ std::string Packaged(const std::string& page) {
 
 class NoticeDialogsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UseShippedAssets(world);
-    Engine::Preferences::Shared().DeleteAll();
-  }
-  void TearDown() override {
-    Engine::Preferences::Shared().DeleteAll();
-    Brisko::Constant::SetWebHost("");
-  }
+  void SetUp() override { UseShippedAssets(world); }
+  void TearDown() override { Brisko::Constant::SetWebHost(""); }
   void Tap(Engine::UI::Button* button) { world.input->Tap(button->Owner()->WorldRect().Center()); }
 
   UiTestWorld world;

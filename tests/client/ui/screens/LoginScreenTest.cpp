@@ -41,11 +41,7 @@ struct Pictures {
 
 class LoginScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UseShippedAssets(world);
-    Engine::Preferences::Shared().DeleteAll();
-  }
-  void TearDown() override { Engine::Preferences::Shared().DeleteAll(); }
+  void SetUp() override { UseShippedAssets(world); }
   Brisko::UILoginView* Open() {
     auto* login = world.ui->Show<Brisko::UILoginModel>();
     if (!WaitForView(world, login)) return nullptr;

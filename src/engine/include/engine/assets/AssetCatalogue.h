@@ -69,7 +69,7 @@ class AssetCatalogue {
   AssetCatalogue(const AssetCatalogue&) = delete;
   AssetCatalogue& operator=(const AssetCatalogue&) = delete;
 
-  // The catalogue of the game.
+  // The catalogue of the game: the current application's (Application::Assets()).
   static AssetCatalogue& Shared();
 
   // Points the catalogue at another asset folder; it must be initialised again. Until a root is

@@ -27,7 +27,8 @@ class AudioDevice {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
-  // The device the game's sound sources play through.
+  // The device the game's sound sources play through: the current application's
+  // (Application::Audio()).
   static AudioDevice& Shared();
 
   // Opens the SDL_mixer output, or the silent backend when silent is asked for or no device opens

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <typeindex>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Event.h"
@@ -23,6 +25,12 @@ class FrameBackend {
 };
 
 class HookTable;
+class AssetCatalogue;
+class AudioDevice;
+class Camera;
+class HttpClient;
+class Preferences;
+class AdSdk;
 
 // Keeps a callback attached to one anchor step of the frame; detaches it when destroyed.
 class ScopedHook {
@@ -55,6 +63,33 @@ class Application {
 
   // The live application, or nullptr when none exists.
   static Application* Current();
+  // The live application, or (for code that runs with none, such as tools and plain unit tests) one
+  // that is never current and runs no frames, kept until the process ends. What the services'
+  // Shared() accessors forward to.
+  static Application& CurrentOrDetached();
+
+  // --- services: made on first use, dropped with the application (newest first, while it is still
+  // the current one), so nothing one application did is seen by the next. Each accessor is defined
+  // beside its service, so the frame loop needs none of them. ---
+  AssetCatalogue& Assets();
+  AudioDevice& Audio();
+  Preferences& Prefs();
+  HttpClient& Http();
+  AdSdk& Ads();
+  Camera& MainCamera();
+  // Any other per-application object, keyed by its type (the engine's private state uses this).
+  template <typename T>
+  T& Service() {
+    if (void* found = FindService(typeid(T))) return *static_cast<T*>(found);
+    return InstallService(std::make_shared<T>());
+  }
+  // Replaces the object of its type (the one made before is dropped at once).
+  template <typename T>
+  T& InstallService(std::shared_ptr<T> service) {
+    T& installed = *service;
+    PutService(typeid(T), std::move(service));
+    return installed;
+  }
 
   // --- time (read the frame's values; they change only at the start of a frame) ---
   Clock& GetClock() const { return *_clock; }
@@ -122,6 +157,11 @@ class Application {
   Event<> Quitting;
 
  private:
+  struct Detached {};
+  explicit Application(Detached);
+  void* FindService(std::type_index type) const;
+  void PutService(std::type_index type, std::shared_ptr<void> service);
+  void DropServices();
   void UpdateTime();
   void RunPhase(const PlayerLoopPhase& phase);
   void RunFixedPhases(const PlayerLoopPhase& phase);
@@ -132,6 +172,7 @@ class Application {
   FrameBackend* _backend = nullptr;
   bool _screenNeverSleeps = false;
   Application* _previous = nullptr;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _services;  // in the order made
   int64_t _startMicros = -1;
   int64_t _lastMicros = 0;
   int64_t _timeMicros = 0;

@@ -49,6 +49,7 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
+  // The current application's client (Application::Http()).
   static HttpClient& Shared();
 
   // Starts a request; it completes during a later frame's poll.

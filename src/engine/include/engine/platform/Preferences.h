@@ -26,7 +26,8 @@ class Preferences {
   void DeleteAll();
   const std::filesystem::path& File() const { return _file; }
 
-  // The store used by the game; until one is installed, an in-memory store.
+  // The store used by the game: the current application's (Application::Prefs()); until one is
+  // installed, an in-memory store. Install it once the application lives, or it goes to none.
   static Preferences& Shared();
   static void InstallShared(std::filesystem::path file);
 

@@ -33,7 +33,8 @@ class Camera {
   // The ray from the camera through a screen point.
   Ray ScreenPointToRay(float screenX, float screenY) const;
 
-  // The main camera of the scene (one always exists).
+  // The main camera of the scene (one always exists): the current application's
+  // (Application::MainCamera()).
   static Camera& Main();
 };
 

@@ -31,7 +31,7 @@ class LayoutReader {
   explicit LayoutReader(std::string file) : _file(std::move(file)) {}
 
   // The source every layout uses to turn sprite keys into pictures (the asset catalogue in the
-  // game, an in-memory table in tests).
+  // game, an in-memory table in tests). One per application: it goes when the application does.
   static void SetSpriteSource(SpriteSource source);
   static const SpriteSource& GetSpriteSource();
 

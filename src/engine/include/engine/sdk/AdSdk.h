@@ -20,6 +20,7 @@ class Widget;
 
 class AdSdk {
  public:
+  // The current application's stand-in (Application::Ads()).
   static AdSdk& Shared();
 
   void Configure(AdSdkOptions options) { _options = std::move(options); }
