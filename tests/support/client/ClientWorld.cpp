@@ -36,9 +36,23 @@ constexpr const char* kMarker = "PBHeartbeatREQ";
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<Engine::ManualClock> ManualClockOf(const ClientWorld::Options& options) {
+  if (options.wallClock) return nullptr;
+  return options.manualClock ? options.manualClock : std::make_shared<Engine::ManualClock>();
+}
+
+std::shared_ptr<Engine::Clock> AppClock(const std::shared_ptr<Engine::ManualClock>& manual) {
+  if (manual) return manual;
+  return std::make_shared<Engine::SystemClock>();
+}
+
+}  // namespace
+
 ClientWorld::ClientWorld(Options options)
-    : clock(std::make_shared<Engine::ManualClock>()),
-      app(std::make_unique<Engine::Application>(clock)),
+    : clock(ManualClockOf(options)),
+      app(std::make_unique<Engine::Application>(AppClock(clock))),
       scene(std::make_unique<Engine::Scene>(app.get())),
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
   ShareState(options);
@@ -46,6 +60,7 @@ ClientWorld::ClientWorld(Options options)
     case Boot::Entry: BootEntry(options); break;
     case Boot::LoggedIn: BootLoggedIn(options); break;
     case Boot::UiOnly: BootUiOnly(); break;
+    case Boot::Network: BootNetwork(); break;
   }
 }
 
@@ -75,7 +90,7 @@ void ClientWorld::ShareState(const Options& options) {
   Brisko::LaunchOptions launch = _savedOptions;
   launch.Server = options.server.empty() ? peer.Url() : options.server;
   Brisko::LaunchOptions::SetCurrent(launch);
-  if (options.boot == Boot::UiOnly) return;
+  if (options.boot == Boot::UiOnly || options.boot == Boot::Network) return;
   Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
   UI::UIViewRegistry::RegisterAll();
@@ -136,6 +151,12 @@ void ClientWorld::BootUiOnly() {
   ui = UI::UISystem::Instance();
   ui->SetLayoutLoader(memoryLayouts->Loader());
   AddTestLayouts(*memoryLayouts);
+}
+
+void ClientWorld::BootNetwork() {
+  context = GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
+  socket = Brisko::SocketSystem::Instance();
+  account = Brisko::AccountSystem::Instance();
 }
 
 bool ClientWorld::Pump(const std::function<bool()>& pred, std::chrono::milliseconds bound) {

@@ -47,9 +47,14 @@ class ClientWorld {
     Entry,     // GameEntry starts the game as `brisko` does: login screen, the real account system
     LoggedIn,  // the systems below, the account reporting a login at once, connected to the peer
     UiOnly,    // the UI system alone, layouts from memory (completed once per frame)
+    Network,   // the socket and the real account systems alone, connected to nothing
   };
   struct Options {
     Boot boot = Boot::LoggedIn;
+    // The manual clock the world steps (one of its own when null), or the system's clock for tests
+    // of real timeouts (then clock is null and Advance is not for them).
+    std::shared_ptr<Engine::ManualClock> manualClock;
+    bool wallClock = false;
     // Entry: the platform account cached before the start ("-" caches none), the privacy answer,
     // and the server the client dials ("" is the peer).
     std::string platformAccount = "小明";
@@ -167,6 +172,7 @@ class ClientWorld {
   void BootEntry(const Options& options);
   void BootLoggedIn(const Options& options);
   void BootUiOnly();
+  void BootNetwork();
 
   std::map<std::type_index, std::shared_ptr<size_t>> _received;
   std::shared_ptr<bool> _layoutsHeld = std::make_shared<bool>(false);
