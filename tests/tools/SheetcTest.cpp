@@ -156,7 +156,8 @@ struct ProgramRun {
 };
 
 ProgramRun Sheetc(const std::string& args) {
-  const std::string command = BriskoTestSupport::BuiltProgram("src/tools/sheetc").string() + " " + args + " 2>&1";
+  const std::string command =
+      BriskoTestSupport::BuiltProgram("src/tools/sheetc").string() + " " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -166,7 +167,8 @@ ProgramRun Sheetc(const std::string& args) {
 }
 
 TEST(SheetcProgramTest, DumpPrintsJsonOrRefusesWithAReason) {
-  if (!std::filesystem::exists(BriskoTestSupport::BuiltProgram("src/tools/sheetc"))) GTEST_SKIP() << "sheetc is not built";
+  if (!std::filesystem::exists(BriskoTestSupport::BuiltProgram("src/tools/sheetc")))
+    GTEST_SKIP() << "sheetc is not built";
   const ProgramRun good = Sheetc("dump " BRISKO_DATA_DIR "/SheetData.bin");
   ASSERT_EQ(good.exitCode, 0) << good.out;
   const auto dump = nlohmann::json::parse(good.out);
@@ -183,7 +185,8 @@ TEST(SheetcProgramTest, DumpPrintsJsonOrRefusesWithAReason) {
 }
 
 TEST(SheetcProgramTest, CompileRefusesBadSourcesAndWritesNothing) {
-  if (!std::filesystem::exists(BriskoTestSupport::BuiltProgram("src/tools/sheetc"))) GTEST_SKIP() << "sheetc is not built";
+  if (!std::filesystem::exists(BriskoTestSupport::BuiltProgram("src/tools/sheetc")))
+    GTEST_SKIP() << "sheetc is not built";
   BriskoTestSupport::TempDir dir;
   for (const char* name : {"Globals", "ErrorMsg", "Card", "Item"})
     std::ofstream(dir.Path() / (std::string(name) + ".json")) << "[]";

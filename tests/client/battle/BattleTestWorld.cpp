@@ -48,8 +48,7 @@ quarn::PBPlayerInfo Player(uint32_t uid, const std::string& name, int32_t state,
   return p;
 }
 
-BattleTestWorld::BattleTestWorld()
-    : ClientWorld(BattleOptions()), battle(Brisko::BattleSystem::Instance()) {}
+BattleTestWorld::BattleTestWorld() : ClientWorld(BattleOptions()), battle(Brisko::BattleSystem::Instance()) {}
 
 void BattleTestWorld::EnterRoom(std::vector<quarn::PBPlayerInfo> players, int32_t roomType) {
   quarn::PBRoomStateNotify room;

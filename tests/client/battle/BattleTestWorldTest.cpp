@@ -26,7 +26,8 @@ TEST(BattleTestWorldTest, AdvanceMovesTheClockByExactlyTheTimeAskedFor) {
     double seconds;
     int64_t micros;
   };
-  for (const Case& c : std::vector<Case>{{1.0, 1'000'000}, {1.0 / 60, 16'667}, {0.75, 750'000}, {2.1, 2'100'000}}) {
+  for (const Case& c :
+       std::vector<Case>{{1.0, 1'000'000}, {1.0 / 60, 16'667}, {0.75, 750'000}, {2.1, 2'100'000}}) {
     const int64_t before = world.clock->MonotonicMicros();
     world.Advance(c.seconds);
     EXPECT_EQ(world.clock->MonotonicMicros() - before, c.micros) << c.seconds << " s";

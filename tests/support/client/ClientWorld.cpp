@@ -57,10 +57,18 @@ ClientWorld::ClientWorld(Options options)
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
   ShareState(options);
   switch (options.boot) {
-    case Boot::Entry: BootEntry(options); break;
-    case Boot::LoggedIn: BootLoggedIn(options); break;
-    case Boot::UiOnly: BootUiOnly(); break;
-    case Boot::Network: BootNetwork(); break;
+    case Boot::Entry:
+      BootEntry(options);
+      break;
+    case Boot::LoggedIn:
+      BootLoggedIn(options);
+      break;
+    case Boot::UiOnly:
+      BootUiOnly();
+      break;
+    case Boot::Network:
+      BootNetwork();
+      break;
   }
 }
 
@@ -154,7 +162,8 @@ void ClientWorld::BootUiOnly() {
 }
 
 void ClientWorld::BootNetwork() {
-  context = GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
+  context =
+      GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
   socket = Brisko::SocketSystem::Instance();
   account = Brisko::AccountSystem::Instance();
 }

@@ -110,7 +110,8 @@ class ClientWorld {
   template <typename T>
   void ReceiveAll(const std::vector<T>& messages) {
     const size_t target = Count<T>() + messages.size();
-    for (const T& m : messages) peer.SendBinary(ServerFrame(T::descriptor()->name(), m.SerializePartialAsString()));
+    for (const T& m : messages)
+      peer.SendBinary(ServerFrame(T::descriptor()->name(), m.SerializePartialAsString()));
     Pump([&] { return Count<T>() >= target; });
   }
   // How many messages of type T the client has dispatched since the first question about T.
@@ -159,7 +160,7 @@ class ClientWorld {
   std::unique_ptr<Engine::InputSystem> input;
   std::unique_ptr<Brisko::SceneAudio> audio;
   RecordingAudioBackend* sound = nullptr;
-  std::unique_ptr<MemoryLayouts> memoryLayouts;  // UiOnly
+  std::unique_ptr<MemoryLayouts> memoryLayouts;     // UiOnly
   std::unique_ptr<Velmora::Core::GameEntry> entry;  // Entry
   Velmora::Core::GameContext* context = nullptr;
   Velmora::Core::UI::UISystem* ui = nullptr;

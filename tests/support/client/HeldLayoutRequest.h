@@ -15,7 +15,9 @@ class HeldLayoutRequest final : public Velmora::Core::UI::LayoutRequest {
   bool IsDone() const override { return !*_held && _inner->IsDone(); }
   bool Succeeded() const override { return IsDone() && _inner->Succeeded(); }
   std::string Error() const override { return _inner->Error(); }
-  std::shared_ptr<const Engine::LayoutAsset> Result() const override { return IsDone() ? _inner->Result() : nullptr; }
+  std::shared_ptr<const Engine::LayoutAsset> Result() const override {
+    return IsDone() ? _inner->Result() : nullptr;
+  }
   void Release() override { _inner->Release(); }
 
  private:
@@ -26,8 +28,8 @@ class HeldLayoutRequest final : public Velmora::Core::UI::LayoutRequest {
 // The loader's requests, each held while *held is true.
 inline Velmora::Core::UI::LayoutLoader HoldableLayouts(Velmora::Core::UI::LayoutLoader loader,
                                                        std::shared_ptr<bool> held) {
-  return [loader = std::move(loader), held = std::move(held)](const std::string& key)
-             -> std::shared_ptr<Velmora::Core::UI::LayoutRequest> {
+  return [loader = std::move(loader), held = std::move(held)](
+             const std::string& key) -> std::shared_ptr<Velmora::Core::UI::LayoutRequest> {
     return std::make_shared<HeldLayoutRequest>(loader(key), held);
   };
 }

@@ -17,7 +17,8 @@ void LoggedInAccount::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core
     socket->AddListener<quarn::PBSyncUserInfoNotify>(
         Brisko::SocketSystem::Handler<quarn::PBSyncUserInfoNotify>::FromCallable(
             [](int code, const quarn::PBSyncUserInfoNotify* notify) {
-              if (auto* account = Brisko::AccountSystem::Instance()) account->OnSyncUserInfoNotify(code, notify);
+              if (auto* account = Brisko::AccountSystem::Instance())
+                account->OnSyncUserInfoNotify(code, notify);
             }));
   callback(true, ctx);
 }
