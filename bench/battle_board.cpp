@@ -5,53 +5,24 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <thread>
 
-#include "client/account/AccountSystem.h"
-#include "client/audio/AudioManager.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleModel.h"
 #include "client/battle/UIBattleView.h"
 #include "client/config/LoadConfigSystem.h"
-#include "client/framework/GameContext.h"
-#include "client/net/SocketSystem.h"
-#include "client/ui/framework/CatalogueLayouts.h"
-#include "client/ui/framework/UISystem.h"
-#include "client/ui/framework/UIViewRegistry.h"
-#include "engine/assets/AssetCatalogue.h"
-#include "engine/core/Application.h"
-#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Paths.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/HeadlessBackend.h"
-#include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "protocol.pb.h"
+#include "support/client/ClientWorld.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace Velmora::Core;
-
 constexpr uint32_t kRoom = 5150;
 constexpr int kCardKinds = 16;
-
-// Logged in at once, so the boot reaches the battle system without a server.
-class BenchAccount final : public Brisko::AccountSystem {
- public:
-  void InitAsync(BootContextPtr ctx, InitCallback callback) override {
-    Init(ctx ? ctx->GameContext : nullptr);
-    User.Uid = 100;
-    User.RoomId = kRoom;
-    callback(true, ctx);
-  }
-};
 
 quarn::PBPosInfo Quarter(int32_t x, int32_t y, int32_t angle, int32_t index, int32_t height) {
   quarn::PBPosInfo p;
@@ -77,50 +48,40 @@ std::vector<quarn::PBPosInfo> Board(int cards, int layers) {
   return entries;
 }
 
-// The client booted up to the battle system, with the battle screen open on a manual clock.
+BriskoTestSupport::ClientWorld::Options Quiet() {
+  Engine::Log::SetMinimumLevel(Engine::LogLevel::kError);
+  BriskoTestSupport::ClientWorld::Options options;
+  options.uid = 100;
+  options.rooms = false;
+  options.recordSound = false;
+  return options;
+}
+
+// The client booted up to the battle system, with the battle screen open on a manual clock: the
+// tests' client world, with a player logged in and no sound.
 class BattleBench {
  public:
-  BattleBench() {
-    Engine::Log::SetMinimumLevel(Engine::LogLevel::kError);
-    UI::UIViewRegistry::RegisterAll();
-    Engine::AssetCatalogue::Shared().SetRoot(fs::path(BRISKO_SOURCE_DIR) / "assets");
-    Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
-    Engine::LayoutReader::SetSpriteSource(UI::CatalogueLayouts::Sprites());
-    GameContext::Boot({SystemType::Of<Brisko::LoadConfigSystem>(), SystemType::Of<UI::UISystem>(),
-                       SystemType::Of<Brisko::SocketSystem>(),
-                       SystemType{typeid(Brisko::AccountSystem), "AccountSystem",
-                                  [] { return std::make_unique<BenchAccount>(); }},
-                       SystemType::Of<Brisko::BattleSystem>()});
-    RunUntil([] { return Brisko::BattleSystem::Instance() != nullptr; });
+  BattleBench() : world(Quiet()) {
     battle = Brisko::BattleSystem::Instance();
-    auto* config = GameContext::Instance()->GetSystem<Brisko::LoadConfigSystem>();
-    RunUntil([config] { return config->ResourceLoadSuccess; });
-    auto* ui = UI::UISystem::Instance();
-    auto* model = ui->Show<Brisko::UIBattleModel>(Brisko::BattleParams{});
-    RunUntil([model] { return model->View() && model->View()->Started(); });
+    if (!battle || !world.config || !world.config->ResourceLoadSuccess) Stop();
+    world.account->User.RoomId = kRoom;
+    auto* model = world.ui->Show<Brisko::UIBattleModel>(Brisko::BattleParams{});
+    if (!world.WaitForView(model)) Stop();
     view = model->GetView<Brisko::UIBattleView>();
   }
-  ~BattleBench() { GameContext::Destroy(); }
 
-  // Runs frames until done; a setup that cannot finish (no tables built, no assets) stops the program.
-  void RunUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        std::fprintf(stderr, "battle bench: the client did not come up (is %s/SheetData.bin built?)\n",
-                     BRISKO_DATA_DIR);
-        std::exit(1);
-      }
-      Engine::AssetCatalogue::Shared().WaitForWorkers();
-      app.RunFrame();
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+  // A setup that cannot finish (no tables built, no assets) stops the program.
+  [[noreturn]] static void Stop() {
+    std::fprintf(stderr, "battle bench: the client did not come up (is %s/SheetData.bin built?)\n",
+                 BRISKO_DATA_DIR);
+    std::exit(1);
   }
+
   // Builds the board from entries, as a start notice does once the screen is there (which also puts
   // away the prepare panel and the exit button).
   void Build(const std::vector<quarn::PBPosInfo>& entries, uint32_t top) {
     battle->ClearCardData();
-    scene.FlushDestroyed();
+    world.scene->FlushDestroyed();
     view->PreparePanel->SetActive(false);
     view->BtnExit->Owner()->SetActive(false);
     battle->cards = entries;
@@ -129,8 +90,7 @@ class BattleBench {
     battle->loadCardSuccess = true;
   }
 
-  Engine::Application app{std::make_shared<Engine::ManualClock>()};
-  Engine::Scene scene{&app};
+  BriskoTestSupport::ClientWorld world;
   Brisko::BattleSystem* battle = nullptr;
   Brisko::UIBattleView* view = nullptr;
 };
@@ -148,7 +108,7 @@ void BM_BuildBoard(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     bench.battle->ClearCardData();
-    bench.scene.FlushDestroyed();
+    bench.world.scene->FlushDestroyed();
     bench.battle->cards = entries;
     bench.battle->maxCardLayout = layers - 1;
     state.ResumeTiming();
@@ -179,7 +139,7 @@ void BM_OneUpdate(benchmark::State& state) {
     *update.add_pos() = Quarter(5, 4, 2, next, layer);
     ++next;
     bench.battle->OnRoomCardUpdate(0, &update);
-    bench.scene.FlushDestroyed();
+    bench.world.scene->FlushDestroyed();
   }
   state.counters["board"] = static_cast<double>(bench.battle->cardItems.size());
 }

@@ -4,12 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/BuiltProgram.h"
+
 namespace BriskoE2e {
 
 namespace fs = std::filesystem;
 
 fs::path ServerProcess::Executable() {
-  return fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "server" / "brisko-server";
+  return BriskoTestSupport::BuiltProgram("src/server/brisko-server");
 }
 
 ServerProcess::ServerProcess(const fs::path& folder) : _folder(folder) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 
 namespace BriskoTestSupport {
@@ -41,11 +42,6 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::st
   text << in.rdbuf();
   run.err = text.str();
   return run;
-}
-
-// A program of this build, by its path below the build folder.
-inline std::filesystem::path BuiltProgram(const std::string& relative) {
-  return std::filesystem::path(BRISKO_DATA_DIR).parent_path() / relative;
 }
 
 }  // namespace BriskoTestSupport

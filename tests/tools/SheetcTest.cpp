@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 #include "tools/SheetDump.h"
 #include "tools/SheetSources.h"
@@ -148,14 +149,15 @@ TEST(ShippedTablesTest, ItemsCardsAndTexts) {
 
 namespace {
 
-// The sheetc program itself, as the build and a maintainer run it (tests run in the build folder).
+// The sheetc program itself, as the build and a maintainer run it.
 struct ProgramRun {
   int exitCode;
   std::string out;
 };
 
 ProgramRun Sheetc(const std::string& args) {
-  const std::string command = "src/tools/sheetc " + args + " 2>&1";
+  const std::string command =
+      BriskoTestSupport::BuiltProgram("src/tools/sheetc").string() + " " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -165,7 +167,8 @@ ProgramRun Sheetc(const std::string& args) {
 }
 
 TEST(SheetcProgramTest, DumpPrintsJsonOrRefusesWithAReason) {
-  if (!std::filesystem::exists("src/tools/sheetc")) GTEST_SKIP() << "not run from the build folder";
+  if (!std::filesystem::exists(BriskoTestSupport::BuiltProgram("src/tools/sheetc")))
+    GTEST_SKIP() << "sheetc is not built";
   const ProgramRun good = Sheetc("dump " BRISKO_DATA_DIR "/SheetData.bin");
   ASSERT_EQ(good.exitCode, 0) << good.out;
   const auto dump = nlohmann::json::parse(good.out);
@@ -182,7 +185,8 @@ TEST(SheetcProgramTest, DumpPrintsJsonOrRefusesWithAReason) {
 }
 
 TEST(SheetcProgramTest, CompileRefusesBadSourcesAndWritesNothing) {
-  if (!std::filesystem::exists("src/tools/sheetc")) GTEST_SKIP() << "not run from the build folder";
+  if (!std::filesystem::exists(BriskoTestSupport::BuiltProgram("src/tools/sheetc")))
+    GTEST_SKIP() << "sheetc is not built";
   BriskoTestSupport::TempDir dir;
   for (const char* name : {"Globals", "ErrorMsg", "Card", "Item"})
     std::ofstream(dir.Path() / (std::string(name) + ".json")) << "[]";

@@ -125,11 +125,11 @@ TEST_F(BattleBoardTest, CardFreedByALaterUpdateKeepsOneTapAction) {
   EXPECT_TRUE(Covered(5));
   EXPECT_EQ(TapActions(5), 0u);
 
-  world.Send(Update(6, {Pos(2, 3, 1004, 3, 5, 1), Pos(3, 3, 1004, 4, 5, 1)}));
+  world.Receive(Update(6, {Pos(2, 3, 1004, 3, 5, 1), Pos(3, 3, 1004, 4, 5, 1)}));
   EXPECT_EQ(world.Card(6), nullptr) << "the update's remove_index leaves the board";
   EXPECT_FALSE(Covered(5));
-  world.Send(Update(77, {Pos(2, 3, 1004, 3, 5, 1), Pos(2, 2, 1004, 1, 5, 1)}));
-  world.Send(Update(78, {Pos(3, 3, 1004, 4, 5, 1)}));
+  world.Receive(Update(77, {Pos(2, 3, 1004, 3, 5, 1), Pos(2, 2, 1004, 1, 5, 1)}));
+  world.Receive(Update(78, {Pos(3, 3, 1004, 4, 5, 1)}));
   EXPECT_EQ(TapActions(5), 1u);
 
   world.Frames(1);
@@ -149,16 +149,16 @@ TEST_F(BattleBoardTest, UpdateThatWaitsForTheBoardIsAppliedAfterItWithNothingLos
   quarn::PBRoomStateNotify room;
   room.set_room_id(kRoom);
   *room.add_players() = Player(kMyUid, "me");
-  world.Send(room);
+  world.Receive(room);
   quarn::PBRoomStartNotify start;
   start.set_room_id(kRoom);
   for (const auto& e : FourCorners(0, 0, 1001, 1, 0)) *start.add_pos() = e;
   *start.add_pos() = Pos(4, 4, 1002, 1, 2, 0);
   *start.add_pos() = Pos(5, 4, 1002, 2, 2, 0);
-  world.Send(start);
+  world.Receive(start);
   // Two updates wait; each keeps its own entries.
-  world.Send(Update(1, {Pos(4, 5, 1002, 3, 2, 0), Pos(5, 5, 1002, 4, 2, 0)}));
-  world.Send(Update(4, {Pos(8, 8, 1003, 1, 3, 0)}));
+  world.Receive(Update(1, {Pos(4, 5, 1002, 3, 2, 0), Pos(5, 5, 1002, 4, 2, 0)}));
+  world.Receive(Update(4, {Pos(8, 8, 1003, 1, 3, 0)}));
   world.Frames(5);
   EXPECT_FALSE(world.battle->loadCardSuccess) << "no view yet: the board waits";
   EXPECT_TRUE(world.BoardCards().empty());
@@ -180,7 +180,7 @@ TEST_F(BattleBoardTest, StartWithNoBattleScreenOpensOneAndBuildsTheBoardOnIt) {
   quarn::PBRoomStartNotify start;
   start.set_room_id(kRoom);
   for (const auto& e : FourCorners(0, 0, 1001, 1, 0)) *start.add_pos() = e;
-  world.Send(start);
+  world.Receive(start);
   ASSERT_TRUE(world.Pump([&] { return world.battle->loadCardSuccess; }));
   EXPECT_TRUE(log.Contains("without a battle screen; opening it"));
   ASSERT_NE(world.View(), nullptr);
@@ -193,12 +193,12 @@ TEST_F(BattleBoardTest, UpdateForAnotherRoomOrAMissingCardChangesOnlyWhatItShoul
   world.StartMatch({Pos(0, 0, 1001, 1, 1, 0)}, 0);
   auto other = Update(1, FourCorners(6, 6, 1001, 4, 0));
   other.set_room_id(kRoom + 1);
-  world.Send(other);
+  world.Receive(other);
   world.Frames(2);
   EXPECT_NE(world.Card(1), nullptr);
   EXPECT_EQ(world.Card(4), nullptr);
 
-  world.Send(Update(999, FourCorners(6, 6, 1001, 4, 0)));
+  world.Receive(Update(999, FourCorners(6, 6, 1001, 4, 0)));
   EXPECT_NE(world.Card(1), nullptr);
   ASSERT_NE(world.Card(4), nullptr) << "an unknown remove_index still applies the entries";
   EXPECT_FALSE(Covered(4));
@@ -228,7 +228,7 @@ TEST_F(BattleBoardTest, UnknownKindAndHeightAboveTheTopAreLoggedAndKeepTheMatchG
   EXPECT_EQ(world.Card(1), nullptr) << "an unknown kind gets no entry";
   EXPECT_EQ(BoardWidgets(), 2u) << "its widget stays where it was placed";
 
-  world.Send(Update(0, {Pos(4, 4, 1002, 1, 3, 6), Pos(0, 1, 55, 3, 1, 0)}));
+  world.Receive(Update(0, {Pos(4, 4, 1002, 1, 3, 6), Pos(0, 1, 55, 3, 1, 0)}));
   EXPECT_TRUE(log.Contains("has no layer"));
   ASSERT_NE(world.Card(3), nullptr) << "a height the start did not announce gets its layer";
   EXPECT_EQ(world.Card(3)->Parent(), world.battle->cardLayouts[6].Get());
@@ -240,7 +240,7 @@ TEST_F(BattleBoardTest, StartOverAnOldBoardDrawsTheNewMatchsCards) {
   quarn::PBRoomStartNotify again;
   again.set_room_id(kRoom);
   for (const auto& e : FourCorners(6, 6, 1005, 1, 0)) *again.add_pos() = e;
-  world.Send(again);
+  world.Receive(again);
   world.Frames(1);
   ASSERT_EQ(world.BoardCards().size(), 1u);
   EXPECT_EQ(world.Card(1)->Rect.AnchoredPosition, (Engine::Vec2{318, 360}));
@@ -303,7 +303,7 @@ TEST_F(BattleBoardTest, AServerDealtPileIsPlayedDownByTapsAndTheScreenAgreesWith
       uncovered.push_back(Pos(q.x, q.y, q.kind, q.angle, q.index, q.height));
       seen.insert(q.index);
     }
-    world.Send(Update(pick.index(), uncovered));
+    world.Receive(Update(pick.index(), uncovered));
   }
   world.Frames(2);
   EXPECT_TRUE(world.BoardCards().empty());

@@ -45,7 +45,7 @@ TEST(BattleExtrasScreenshotTest, TutorialHintWithItsFinger) {
   quarn::PBRemoveCardNotify clear;
   clear.set_room_id(kRoom);
   clear.set_card_id(1003);
-  world.Send(clear);
+  world.Receive(clear);
   world.Advance(4.5);
   world.MyState(Me({13, 4}, {1002, 1002, 1005}));
   world.Advance(0.3);
@@ -103,7 +103,7 @@ TEST(BattleExtrasScreenshotTest, BarrageLinesInFlight) {
     quarn::PBUserMsgNotify line;
     line.set_name("小红");
     line.set_msg(text);
-    world.Send(line);
+    world.Receive(line);
     world.Advance(0.4);
   }
   world.Advance(0.6);

@@ -67,7 +67,7 @@ class BattleGuideTest : public ::testing::Test {
     quarn::PBRemoveCardNotify clear;
     clear.set_room_id(kRoom);
     clear.set_card_id(kind);
-    world.Send(clear);
+    world.Receive(clear);
   }
   // Hint 0 is closed by a clear and hint 1 runs its course, so the panel is free.
   void PastTheFirstHints() {
@@ -195,7 +195,7 @@ TEST_F(BattleGuideTest, AHintMovesOffACardFreedBeneathIt) {
   update.set_room_id(kRoom);
   update.set_remove_index(99);
   for (const auto& q : FourCorners(4, 15, 1002, 2, 0)) *update.add_pos() = q;
-  world.Send(update);
+  world.Receive(update);
   ASSERT_TRUE(world.Pump([&] { return world.Card(2) != nullptr; }));
   const Engine::RectF card = world.Card(2)->WorldRect(), panel = Panel()->WorldRect();
   EXPECT_FALSE(panel.X < card.X + card.W && card.X < panel.X + panel.W && panel.Y < card.Y + card.H &&
@@ -205,7 +205,7 @@ TEST_F(BattleGuideTest, AHintMovesOffACardFreedBeneathIt) {
   quarn::PBRoomCardUpdateNotify taken;
   taken.set_room_id(kRoom);
   taken.set_remove_index(2);
-  world.Send(taken);
+  world.Receive(taken);
   ASSERT_TRUE(world.Pump([&] { return world.Card(2) == nullptr; }));
   EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, -542.0f) << "back at its own place once that hides nothing";
 }
@@ -249,12 +249,12 @@ TEST_F(BattleGuideTest, NoHintOutsideATutorialRoomOrOnceTheTutorialIsDone) {
     enter.set_room_id(room);
     enter.set_room_type(c.roomType);
     *enter.add_players() = Player(kMyUid, "me", 2);
-    world.Send(enter);
+    world.Receive(enter);
     world.Pump([&] { return world.View() && world.View()->Started(); });
     quarn::PBRoomStartNotify start;
     start.set_room_id(room);
     for (const auto& e : FourCorners(0, 0, 1001, 1, 0)) *start.add_pos() = e;
-    world.Send(start);
+    world.Receive(start);
     world.Pump([&] { return world.battle->loadCardSuccess; });
     EXPECT_EQ(HintShown(), c.hint) << c.what;
     world.battle->ClearAllData();
@@ -363,14 +363,14 @@ TEST_F(BattleGuideTest, OwnItemUseBringsItsHintWithTheFingerOnTheMessage) {
   used.set_uidname("tutor");
   used.set_targetname("me");
   used.set_item_id(4);
-  world.Send(used);
+  world.Receive(used);
   EXPECT_FALSE(HintShown()) << "another player's use is no lesson";
 
   world.Advance(4.2);
   used.set_uid(kMyUid);
   used.set_target(7);
   used.set_uidname("me");
-  world.Send(used);
+  world.Receive(used);
   const int64_t shownAt = world.Now();
   ASSERT_EQ(Current(), 2);
   EXPECT_EQ(Panel()->Rect.AnchoredPosition.Y, 700.0f) << "below the message it is about, hiding nothing";
@@ -411,7 +411,7 @@ class GuideEndTest : public BattleGuideTest {
     tutor->set_uid(7);
     tutor->set_name("tutor");
     tutor->set_score(tutorScore);
-    world.Send(end);
+    world.Receive(end);
     // The reference server's profile with the end of a won tutorial says it is finished (the test
     // world's account takes no profile messages: the flag is set as that profile would set it).
     if (serverSaysFinished) world.account->User.FinishGuide = true;
@@ -514,7 +514,7 @@ TEST(BattleGuideWordingTest, ItemHintsSayHowManyCardsOrCowsTheHeldItemMoves) {
     quarn::PBRemoveCardNotify clear;
     clear.set_room_id(kRoom);
     clear.set_card_id(1001);
-    world.Send(clear);
+    world.Receive(clear);
     world.Advance(4.5);
     quarn::PBPlayerInfo me = Me({id});
     auto* card = me.add_cards();

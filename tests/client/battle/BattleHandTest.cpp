@@ -105,7 +105,7 @@ TEST_F(BattleHandTest, UnknownKindsAreLeftOutOfTheHand) {
 TEST_F(BattleHandTest, ClearOfThreeShowsThemForEightTenthsOfASecond) {
   world.MyState(WithHand({{1003, 2}}));
   ASSERT_EQ(world.battle->myCardItems.size(), 2u);
-  world.Send(Clear(1003));
+  world.Receive(Clear(1003));
   EXPECT_TRUE(world.battle->myCardItems.empty()) << "the hand waits for the next own state";
   Engine::Widget* panel = world.View()->AnimationPanel;
   EXPECT_EQ(panel->Rect.SizeDelta.X, 318);
@@ -127,7 +127,7 @@ TEST_F(BattleHandTest, ClearOfThreeShowsThemForEightTenthsOfASecond) {
 
 TEST_F(BattleHandTest, ClearOfAnUnknownKindStillEmptiesTheHandAndShowsAnEmptyArea) {
   world.MyState(WithHand({{1003, 2}}));
-  world.Send(Clear(9999));
+  world.Receive(Clear(9999));
   EXPECT_TRUE(world.battle->myCardItems.empty());
   EXPECT_TRUE(world.battle->clearAnimalList.empty());
   EXPECT_EQ(world.View()->AnimationPanel->Rect.SizeDelta.X, 318);
@@ -136,9 +136,9 @@ TEST_F(BattleHandTest, ClearOfAnUnknownKindStillEmptiesTheHandAndShowsAnEmptyAre
 }
 
 TEST_F(BattleHandTest, SecondClearWithinTheFirstsTimeReplacesItsCards) {
-  world.Send(Clear(1003));
+  world.Receive(Clear(1003));
   world.Advance(0.5);
-  world.Send(Clear(1004));
+  world.Receive(Clear(1004));
   ASSERT_EQ(world.battle->clearAnimalList.size(), 3u);
   world.Advance(0.35);
   // The first clear's timer empties the panel and takes the second's cards with it.

@@ -80,7 +80,7 @@ TEST(BattleEndBannerTest, DependsOnWhetherThisPlayerHasTheBestScore) {
       info->set_uid(uid);
       info->set_score(score);
     }
-    fresh.Send(end);
+    fresh.Receive(end);
     EXPECT_EQ(fresh.battle->CurrentRoomState, 0);
     EXPECT_EQ(fresh.View()->DiePanel->ActiveSelf(), c.shown);
     EXPECT_EQ(TextOf(fresh.View()->DiePanel, "Text"), c.text);
@@ -89,7 +89,7 @@ TEST(BattleEndBannerTest, DependsOnWhetherThisPlayerHasTheBestScore) {
 
 TEST_F(BattleLifecycleTest, ResultScreenOpensTwoSecondsLaterWithDenseRanks) {
   Play(1);
-  world.Send(End(1, {{8, 30}, {kMyUid, 50}, {7, 50}}));
+  world.Receive(End(1, {{8, 30}, {kMyUid, 50}, {7, 50}}));
   world.Advance(1.9);
   EXPECT_EQ(world.ui->GetTop<Brisko::UIBattleResultModel>(), nullptr);
   world.Advance(0.2);
@@ -118,7 +118,7 @@ TEST_F(BattleLifecycleTest, ResultScreenOpensTwoSecondsLaterWithDenseRanks) {
 
 TEST_F(BattleLifecycleTest, PrivateRoomGoesBackToThePreparePanelWithItsPlayers) {
   Play(2);
-  world.Send(End(2, {{kMyUid, 20}, {7, 10}}));
+  world.Receive(End(2, {{kMyUid, 20}, {7, 10}}));
   world.Advance(2.1);
   auto* model = WaitForResult();
   ASSERT_NE(model, nullptr);
@@ -146,7 +146,7 @@ TEST_F(BattleLifecycleTest, TheEndStopsThePickCountdown) {
   world.MyState(me);
   world.Frames(1);
   ASSERT_EQ(world.View()->Countdown->Value, "00:09");
-  world.Send(End(3, {{kMyUid, 40}}));
+  world.Receive(End(3, {{kMyUid, 40}}));
   ASSERT_TRUE(world.View()->DiePanel->ActiveSelf()) << "the win banner";
   EXPECT_EQ(world.View()->Countdown->Value, "");
   world.Advance(1.5);
@@ -195,7 +195,7 @@ TEST_F(BattleLifecycleTest, EnterSendsTheChatLine) {
 
 TEST_F(BattleLifecycleTest, NextRoundsOutBannerSaysOutAgain) {
   Play(2);
-  world.Send(End(2, {{kMyUid, 20}, {7, 10}}));
+  world.Receive(End(2, {{kMyUid, 20}, {7, 10}}));
   ASSERT_EQ(TextOf(world.View()->DiePanel, "Text"), "对手出局 获胜");
   world.Advance(2.1);
   auto* model = WaitForResult();
@@ -212,12 +212,12 @@ TEST_F(BattleLifecycleTest, NextRoundsOutBannerSaysOutAgain) {
 
 TEST_F(BattleLifecycleTest, QueueRoomGoesBackToTheMenuOutOfTheRoom) {
   Play(1);
-  world.Send(End(1, {{kMyUid, 20}, {7, 10}}));
+  world.Receive(End(1, {{kMyUid, 20}, {7, 10}}));
   world.Advance(2.1);
   auto* model = WaitForResult();
   ASSERT_NE(model, nullptr);
   world.Frames(1);
-  world.Tap(model->GetView<Brisko::UIBattleResultView>()->BtnShare->Owner());
+  world.TapWhereDrawn(model->GetView<Brisko::UIBattleResultView>()->BtnShare->Owner());
   world.Frames(2);
   EXPECT_NE(world.ui->GetTop<Brisko::UIBattleResultModel>(), nullptr) << "a hidden share button takes no tap";
   world.Tap(model->GetView<Brisko::UIBattleResultView>()->BtnClose->Owner());
@@ -229,14 +229,14 @@ TEST_F(BattleLifecycleTest, QueueRoomGoesBackToTheMenuOutOfTheRoom) {
   EXPECT_FALSE(world.battle->View);
   EXPECT_EQ(world.battle->MyCurrentRoomType, 0);
   EXPECT_TRUE(world.WaitForSound("MainAudio"));
-  EXPECT_EQ(world.SoundsPlayed().back(), Brisko::AudioManager::ClipKey("MainAudio"));
+  EXPECT_EQ(world.Played().back(), Brisko::AudioManager::ClipKey("MainAudio"));
 
   // The next room notice takes its room and opens a fresh battle screen.
   quarn::PBRoomStateNotify room;
   room.set_room_id(kRoom + 5);
   room.set_room_type(1);
   *room.add_players() = Player(kMyUid, "me", 1);
-  world.Send(room);
+  world.Receive(room);
   ASSERT_TRUE(world.Pump([&] { return world.View() != nullptr && world.View()->Started(); }));
   EXPECT_EQ(world.account->User.RoomId, kRoom + 5);
   EXPECT_EQ(world.battle->playerItems.size(), 10u);
@@ -246,13 +246,13 @@ TEST_F(BattleLifecycleTest, QueueRoomGoesBackToTheMenuOutOfTheRoom) {
 // once and is already seated in another room keeps that room when he closes them.
 TEST_F(BattleLifecycleTest, ResultOfARoomLeftMeanwhileClosesWithoutLeavingTheNextRoom) {
   Play(1);
-  world.Send(End(1, {{kMyUid, 0}, {7, 10}}));
+  world.Receive(End(1, {{kMyUid, 0}, {7, 10}}));
   world.battle->LeaveRoom();
   quarn::PBRoomStateNotify room;
   room.set_room_id(kRoom + 5);
   room.set_room_type(1);
   *room.add_players() = Player(kMyUid, "me", 1);
-  world.Send(room);
+  world.Receive(room);
   ASSERT_TRUE(world.Pump([&] { return world.View() != nullptr && world.View()->Started(); }));
   world.Advance(2.1);
   auto* model = WaitForResult();
@@ -270,7 +270,7 @@ TEST_F(BattleLifecycleTest, ResultOfARoomLeftMeanwhileClosesWithoutLeavingTheNex
 
 TEST_F(BattleLifecycleTest, ResultClosedAfterThePrivateRoomsNextRoundStartedKeepsThatRound) {
   Play(2);
-  world.Send(End(2, {{kMyUid, 20}, {7, 10}}));
+  world.Receive(End(2, {{kMyUid, 20}, {7, 10}}));
   world.Advance(2.1);
   auto* model = WaitForResult();
   ASSERT_NE(model, nullptr);
@@ -286,7 +286,7 @@ TEST_F(BattleLifecycleTest, ResultClosedAfterThePrivateRoomsNextRoundStartedKeep
 
 TEST_F(BattleLifecycleTest, ShareWithoutTheMenuSaysTheVideoFailedToLoad) {
   Play(1);
-  world.Send(End(1, {{kMyUid, 20}}));
+  world.Receive(End(1, {{kMyUid, 20}}));
   world.Advance(2.1);
   auto* model = WaitForResult();
   ASSERT_NE(model, nullptr);
@@ -310,16 +310,16 @@ TEST_F(BattleLifecycleTest, RoomNoticeOfTheRoomJustLeftDoesNotSeatThePlayerAgain
   stale.set_room_id(kRoom);
   stale.set_room_type(1);
   *stale.add_players() = Player(7, "rival", 2);
-  world.Send(stale);
+  world.Receive(stale);
   world.Frames(3);
   EXPECT_EQ(world.account->User.RoomId, 1u);
   EXPECT_EQ(world.BattleModel(), nullptr);
   EXPECT_TRUE(world.battle->players.empty());
 
   // Answered: the next room (which may carry the same number after a restart of the server) is taken.
-  world.Send(quarn::PBLeaveRoomACK());
+  world.Receive(quarn::PBLeaveRoomACK());
   *stale.mutable_players(0) = Player(kMyUid, "me", 1);
-  world.Send(stale);
+  world.Receive(stale);
   ASSERT_TRUE(world.Pump([&] { return world.View() != nullptr && world.View()->Started(); }));
   EXPECT_EQ(world.account->User.RoomId, kRoom);
 }
@@ -338,12 +338,12 @@ TEST_F(BattleLifecycleTest, MatchNoticesOfAnotherRoomAreIgnored) {
   quarn::PBRoomStartNotify start;
   start.set_room_id(other);
   for (const auto& e : FourCorners(4, 4, 1002, 9, 0)) *start.add_pos() = e;
-  world.Send(start);
+  world.Receive(start);
   quarn::PBRemoveCardNotify clear;
   clear.set_room_id(other);
   clear.set_uid(kMyUid);
   clear.set_card_id(1001);
-  world.Send(clear);
+  world.Receive(clear);
   quarn::PBUserUseItemNotify used;
   used.set_room_id(other);
   used.set_uid(7);
@@ -351,10 +351,10 @@ TEST_F(BattleLifecycleTest, MatchNoticesOfAnotherRoomAreIgnored) {
   used.set_uidname("rival");
   used.set_targetname("me");
   used.set_item_id(5);
-  world.Send(used);
+  world.Receive(used);
   quarn::PBRoomEndNotify end = End(1, {{kMyUid, 40}, {7, 10}});
   end.set_room_id(other);
-  world.Send(end);
+  world.Receive(end);
   world.Advance(2.1);
   world.Frames(3);
 
@@ -369,7 +369,7 @@ TEST_F(BattleLifecycleTest, MatchNoticesOfAnotherRoomAreIgnored) {
   EXPECT_EQ(world.ui->GetTop<Brisko::UIBattleResultModel>(), nullptr);
 
   // The same end for this room does end it: the notices above were turned away for their room only.
-  world.Send(End(1, {{kMyUid, 40}, {7, 10}}));
+  world.Receive(End(1, {{kMyUid, 40}, {7, 10}}));
   EXPECT_EQ(world.battle->CurrentRoomState, 0);
 }
 
@@ -378,7 +378,7 @@ TEST_F(BattleLifecycleTest, RoomNoticeForAnotherRoomIsIgnoredOnceInARoom) {
   quarn::PBRoomStateNotify room;
   room.set_room_id(kRoom + 1);
   *room.add_players() = Player(99, "x");
-  world.Send(room);
+  world.Receive(room);
   EXPECT_EQ(world.account->User.RoomId, kRoom);
   EXPECT_EQ(world.battle->players.size(), 3u);
 }

@@ -72,7 +72,7 @@ TEST(BattleLookTest, TheResultScreensOnlyButtonIsCentred) {
   info->set_uid(kMyUid);
   info->set_name("me");
   info->set_score(10);
-  world.Send(end);
+  world.Receive(end);
   world.Advance(2.2);
   Brisko::UIBattleResultModel* model = nullptr;
   ASSERT_TRUE(world.Pump([&] {

@@ -73,7 +73,7 @@ TEST_F(BattlePlayersTest, RoomOfThreeFillsThreeSlotsAndInvitesToTheRest) {
   room.set_room_id(kRoom);
   *room.add_players() = Player(kMyUid, "me", 2, 20);
   *room.add_players() = Player(8, "Bo", 4, 10);
-  world.Send(room);
+  world.Receive(room);
   EXPECT_EQ(TextOf(Slot(0), "CardCountImage/CardCount"), "20");
   EXPECT_EQ(TextOf(Slot(1), "Name"), "Bo");
   EXPECT_TRUE(Shown(Slot(1), "PlayerState"));
@@ -86,7 +86,7 @@ TEST_F(BattlePlayersTest, StateNoticeRedrawsTheOneSlotThatShowsThatPlayer) {
   quarn::PBUserStateNotify state;
   state.set_room_id(kRoom);
   *state.mutable_info() = Player(7, "rival", 4, 50);
-  world.Send(state);
+  world.Receive(state);
   EXPECT_EQ(TextOf(Slot(1), "CardCountImage/CardCount"), "50");
   EXPECT_TRUE(Shown(Slot(1), "PlayerState"));
   EXPECT_EQ(world.battle->players[1].score(), 50);
@@ -94,13 +94,13 @@ TEST_F(BattlePlayersTest, StateNoticeRedrawsTheOneSlotThatShowsThatPlayer) {
 
   state.set_room_id(kRoom + 1);
   state.mutable_info()->set_score(99);
-  world.Send(state);
+  world.Receive(state);
   EXPECT_EQ(TextOf(Slot(1), "CardCountImage/CardCount"), "50") << "another room's notice is ignored";
 
   quarn::PBLeaveRoomNotify left;
   left.set_room_id(1);
   left.set_uid(7);
-  world.Send(left);
+  world.Receive(left);
   EXPECT_EQ(world.battle->players.size(), 1u);
   EXPECT_TRUE(Shown(Slot(1), "Invite"));
   EXPECT_EQ(TextOf(Slot(1), "Uid"), "");
@@ -242,11 +242,11 @@ TEST_F(BattlePlayersTest, OwnStateThatOutrunsTheBattleScreenIsDrawnOnceItsSlotsE
   room.set_room_id(kRoom);
   *room.add_players() = Me(3);
   *room.add_players() = Player(7, "rival", 3);
-  world.Send(room);
+  world.Receive(room);
   quarn::PBRoomStartNotify start;
   start.set_room_id(kRoom);
   for (const auto& e : FourCorners(0, 0, 1001, 1, 0)) *start.add_pos() = e;
-  world.Send(start);
+  world.Receive(start);
   quarn::PBPlayerInfo me = Me(3);
   me.set_nextpicktime(static_cast<int32_t>(world.Now() + 15));
   AddBuff(me, 7, 0, static_cast<int32_t>(world.Now() + 3));
@@ -289,7 +289,7 @@ TEST_F(BattlePlayersTest, RoomNoticeMidMatchKeepsTheOwnHandItemsEffectsAndCountd
   room.set_room_type(1);
   *room.add_players() = Player(kMyUid, "me", 2, 20);
   *room.add_players() = Player(7, "rival", 2, 30);
-  world.Send(room);
+  world.Receive(room);
   world.Frames(2);
   EXPECT_TRUE(SaveScreenshot("room_notice_mid_match.png"));
   EXPECT_EQ(world.battle->myCardItems.size(), 2u);
@@ -309,7 +309,7 @@ TEST_F(BattlePlayersTest, RoomNoticeMidMatchKeepsTheOwnHandItemsEffectsAndCountd
   // The next match starts from its own records, not the last match's.
   world.battle->ClearCardData();
   Start();
-  world.Send(room);
+  world.Receive(room);
   EXPECT_TRUE(world.battle->myCardItems.empty());
   EXPECT_EQ(view->CardLimitText->Value, "7");
 }
@@ -341,7 +341,7 @@ TEST_F(BattlePlayersTest, ItemUseMessageNamesUserTargetAndItem) {
     used.set_uidname("rival");
     used.set_targetname("me");
     used.set_item_id(12);
-    world.Send(used);
+    world.Receive(used);
     EXPECT_TRUE(world.View()->Tips->ActiveSelf());
     EXPECT_EQ(TextOf(world.View()->Tips, "Text"), c.expected);
     EXPECT_EQ(world.View()->TipsShowTime, world.Now());
@@ -373,7 +373,7 @@ TEST_F(BattlePlayersTest, PlayersWithoutAPictureGetDistinctDefaultHeadsByUid) {
   again.set_room_id(kRoom);
   again.set_room_type(1);
   for (const auto& p : players) *again.add_players() = p;
-  world.Send(again);
+  world.Receive(again);
   world.Frames(1);
   for (size_t i = 0; i < players.size(); ++i)
     EXPECT_EQ(Head(i), world.battle->configSystem->DefaultHead(players[i].uid())) << "slot " << i;
@@ -424,9 +424,9 @@ TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
   *room.add_players() = Me();
   *room.add_players() = rival;
   *room.add_players() = slow;
-  world.Send(room);
+  world.Receive(room);
   *room.mutable_players(2) = Player(9, "plain");
-  world.Send(room);
+  world.Receive(room);
   slowGo = true;
   world.Pump([] { return Engine::HttpClient::Shared().ActiveCount() == 0; });
   world.Frames(3);
@@ -437,7 +437,7 @@ TEST_F(BattlePlayersTest, DownloadedHeadLandsOnItsSlotUnlessTheSlotMovedOn) {
   quarn::PBPlayerInfo huge = Player(10, "huge");
   huge.set_wx_headurl(server.Url("/huge.png"));
   *room.mutable_players(2) = huge;
-  world.Send(room);
+  world.Receive(room);
   ASSERT_TRUE(world.Pump([&] { return log.Contains("picture too large: 20000 x 20000"); }));
   world.Frames(2);
   EXPECT_EQ(Head(2), world.battle->configSystem->DefaultHead(10));
@@ -463,8 +463,8 @@ TEST_F(BattlePlayersTest, SlotRedrawnWhileItsHeadIsOnItsWayAsksForThePictureOnce
   room.set_room_id(kRoom);
   *room.add_players() = Me();
   *room.add_players() = rival;
-  world.Send(room);
-  world.Send(room);
+  world.Receive(room);
+  world.Receive(room);
   go = true;
   ASSERT_TRUE(world.Pump([&] { return Head(1) && Head(1)->W == 160; }));
   ASSERT_TRUE(world.Pump([] { return Engine::HttpClient::Shared().ActiveCount() == 0; }));

@@ -43,7 +43,7 @@ TEST(BattleScreenshotTest, BattleInProgressOutBannerAndResult) {
   world.EnterRoom(players);
   const DealtPile pile = Deal(8);
   world.StartMatch(pile.start, pile.top);
-  for (const auto& update : pile.updates) world.Send(update);
+  for (const auto& update : pile.updates) world.Receive(update);
 
   quarn::PBPlayerInfo me = Player(kMyUid, "me", 2, 30);
   for (int32_t kind : {1003, 1003, 1007, 1012, 1012}) {
@@ -64,7 +64,7 @@ TEST(BattleScreenshotTest, BattleInProgressOutBannerAndResult) {
   used.set_uidname("小红");
   used.set_targetname("me");
   used.set_item_id(5);
-  world.Send(used);
+  world.Receive(used);
   world.Frames(3);
   EXPECT_TRUE(SaveScreenshot("battle_in_progress.png"));
 
@@ -82,7 +82,7 @@ TEST(BattleScreenshotTest, BattleInProgressOutBannerAndResult) {
     info->set_name(names[i]);
     info->set_score(static_cast<int32_t>(i == 0 ? 30 : 60 - 10 * i));
   }
-  world.Send(end);
+  world.Receive(end);
   world.Advance(2.2);
   ASSERT_TRUE(world.Pump([&] {
     auto* model = world.ui->GetTop<Brisko::UIBattleResultModel>();

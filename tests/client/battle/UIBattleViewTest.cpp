@@ -60,7 +60,7 @@ TEST_F(UIBattleViewTest, ItemUseMessageHidesInTheFirstFrameOfItsFourthSecond) {
   used.set_uid(7);
   used.set_target(kMyUid);
   used.set_item_id(4);
-  world.Send(used);
+  world.Receive(used);
   ASSERT_TRUE(view->Tips->ActiveSelf());
   int64_t lastShown = 0;
   int64_t hiddenAt = 0;

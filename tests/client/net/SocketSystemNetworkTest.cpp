@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "client/net/SocketTestHarness.h"
 #include "support/net/CapturedLog.h"
 #include "support/net/TestWebSocketServer.h"
@@ -124,7 +126,7 @@ TEST_F(SocketSystemNetworkTest, TryConnectToTheOpenAddressAnswersAtOnce) {
   std::optional<int> code;
   harness.socket->TryConnect(server.Url(), [&](int c, const std::string&) { code = c; });
   EXPECT_EQ(code, 0) << "answered before TryConnect returned";
-  harness.app.RunFrames(5);
+  harness.app->RunFrames(5);
   EXPECT_EQ(server.Accepted(), 1);
   EXPECT_EQ(server.OpenConnections(), 1);
 }
@@ -196,7 +198,7 @@ TEST_F(SocketSystemNetworkTest, SendAfterThePeerClosedDropsTheRequestAndStartsOn
   EXPECT_EQ(log.Texts(LogLevel::kWarning).size(), 3u);
   EXPECT_TRUE(
       log.Contains(LogLevel::kWarning, "PBHeartbeatREQ dropped: the connection is closed; logging in again"));
-  harness.app.RunFrames(5);
+  harness.app->RunFrames(5);
   EXPECT_EQ(server.FrameCount(), 0u);
 }
 

@@ -2,45 +2,21 @@
 
 // A headless client with only the socket and account systems booted, for the network tests.
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "client/account/AccountSystem.h"
-#include "client/framework/GameContext.h"
-#include "client/framework/update_loop/NetworkUpdateLoop.h"
-#include "client/net/SocketSystem.h"
-#include "engine/core/Application.h"
 #include "protocol.pb.h"
+#include "support/client/ClientWorld.h"
 
 namespace BriskoTestSupport {
 
-class SocketTestHarness {
+class SocketTestHarness : public ClientWorld {
  public:
-  explicit SocketTestHarness(std::shared_ptr<Engine::Clock> clock = std::make_shared<Engine::SystemClock>())
-      : app(std::move(clock)) {
-    using namespace Velmora::Core;
-    context =
-        GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
-    socket = Brisko::SocketSystem::Instance();
-    account = Brisko::AccountSystem::Instance();
-  }
-  ~SocketTestHarness() { Velmora::Core::GameContext::Destroy(); }
-
-  // Runs frames, with a short real pause between them, until pred holds; false after the timeout.
-  bool Pump(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      app.RunFrame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  // On the system's clock unless a manual one is given.
+  explicit SocketTestHarness(std::shared_ptr<Engine::ManualClock> manual = nullptr)
+      : ClientWorld(NetworkOnly(std::move(manual))) {}
 
   struct ConnectResult {
     int code;
@@ -54,10 +30,14 @@ class SocketTestHarness {
     return result;
   }
 
-  Engine::Application app;
-  Velmora::Core::GameContext* context = nullptr;
-  Brisko::SocketSystem* socket = nullptr;
-  Brisko::AccountSystem* account = nullptr;
+ private:
+  static Options NetworkOnly(std::shared_ptr<Engine::ManualClock> manual) {
+    Options options;
+    options.boot = Boot::Network;
+    options.manualClock = std::move(manual);
+    options.wallClock = options.manualClock == nullptr;
+    return options;
+  }
 };
 
 // The bytes of a server frame: the envelope alone. No payload when payload is nullopt.

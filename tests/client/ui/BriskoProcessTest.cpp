@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 #include "support/ui/AutomationClient.h"
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 // The real executable, headless with the manual clock, driven from outside through its port.
 TEST(BriskoProcessTest, HeadlessGameAnswersTheDriverAndQuitsCleanly) {
-  const fs::path exe = fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
+  const fs::path exe = BriskoTestSupport::BuiltProgram("src/client/brisko");
   if (!fs::exists(exe)) GTEST_SKIP() << "brisko is not built";
   BriskoTestSupport::TempDir dir;
   const fs::path data = dir.Path() / "data";
@@ -66,7 +67,7 @@ TEST(BriskoProcessTest, HeadlessGameAnswersTheDriverAndQuitsCleanly) {
 
 // A start that cannot go ahead says why on stderr and ends with its own code, tearing down cleanly.
 TEST(BriskoProcessTest, ARefusedStartEndsWithAReasonAndItsCode) {
-  const fs::path exe = fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
+  const fs::path exe = BriskoTestSupport::BuiltProgram("src/client/brisko");
   if (!fs::exists(exe)) GTEST_SKIP() << "brisko is not built";
   // A port that is already taken.
   const int busy = socket(AF_INET, SOCK_STREAM, 0);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "server/core/Replay.h"
+#include "support/BuiltProgram.h"
 
 namespace BriskoServer {
 namespace {
@@ -26,11 +27,11 @@ TEST(Determinism, TheReplayHashIsFixed) {
 }
 
 // The rules core compiled again at -O0 and at -O2 gives the same hash (the programs are built beside
-// the suite; ctest runs from the build directory).
+// the suite).
 TEST(Determinism, TheSameHashAtEveryOptimisationLevel) {
   for (const char* level : {"O0", "O2"}) {
-    std::filesystem::path program =
-        std::filesystem::path("src/server") / (std::string("brisko-replay-") + level);
+    const std::filesystem::path program =
+        BriskoTestSupport::BuiltProgram(std::string("src/server/brisko-replay-") + level);
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     std::string command = program.string() + " " + kExpectedHash + " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << level;

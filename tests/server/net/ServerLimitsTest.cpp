@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "server/WireBot.h"
+#include "support/BuiltProgram.h"
 #include "support/TempDir.h"
 #include "support/server/ServerHarness.h"
 
@@ -203,7 +204,7 @@ TEST(ConnectionCaps, APeerThatKeepsSendingAfterTheLastAnswerIsClosedAllTheSame) 
 class ChildServer {
  public:
   ChildServer(rlim_t descriptorLimit, std::vector<std::string> extraArgs) {
-    std::filesystem::path program = std::filesystem::path("src/server") / "brisko-server";
+    const std::filesystem::path program = BriskoTestSupport::BuiltProgram("src/server/brisko-server");
     std::string db = (_dir.Path() / "limits.db").string();
     std::vector<std::string> args = {program.string(), "--listen", "127.0.0.1:0", "--db", db};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());

@@ -1,82 +1,23 @@
 #include "support/account/LoginWorld.h"
 
-#include <gtest/gtest.h>
-
-#include <thread>
-
-#include "client/net/SocketSystem.h"
-#include "client/ui/framework/CatalogueLayouts.h"
-#include "client/ui/framework/UIView.h"
-#include "client/ui/framework/UIViewRegistry.h"
 #include "client/ui/screens/login/UILoginModel.h"
-#include "engine/assets/AssetCatalogue.h"
-#include "engine/platform/Paths.h"
-#include "engine/platform/Preferences.h"
-#include "engine/scene/LayoutReader.h"
-#include "engine/scene/Orientation.h"
-#include "engine/sdk/AntiAddictionKit.h"
-#include "engine/sdk/PlatformAccount.h"
 
 namespace BriskoTestSupport {
 
-using namespace Velmora::Core;
+namespace {
 
-LoginWorld::LoginWorld(Options options)
-    : clock(std::make_shared<Engine::ManualClock>()),
-      app(std::make_unique<Engine::Application>(clock)),
-      scene(std::make_unique<Engine::Scene>(app.get())),
-      input(std::make_unique<Engine::InputSystem>(scene.get())) {
-  _savedData = Engine::Paths::PersistentDataPath();
-  Engine::Paths::SetPersistentDataPath(data.Path());
-  if (options.privacyAgreed) Engine::Preferences::Shared().SetInt("Privacy", 1);
-  Engine::Sdk::AntiAddictionKit::SetAnswer(Engine::Sdk::AntiAddictionKit::kMayEnter);
-  if (options.platformAccount != "-") Engine::Sdk::PlatformAccountStore::Precache(options.platformAccount);
-  _savedOptions = Brisko::LaunchOptions::Current();
-  Brisko::LaunchOptions launch = _savedOptions;
-  launch.Server = options.server.empty() ? peer.Url() : options.server;
-  Brisko::LaunchOptions::SetCurrent(launch);
-  Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
-  Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
-  UI::UIViewRegistry::RegisterAll();
-  Engine::LayoutReader::SetSpriteSource(UI::CatalogueLayouts::Sprites());
-  entry = std::make_unique<GameEntry>();
-  entry->Start();
-  Pump([] { return Brisko::AccountSystem::Instance() != nullptr; });
-  ui = UI::UISystem::Instance();
-  account = Brisko::AccountSystem::Instance();
+ClientWorld::Options FromEntry(const LoginWorld::Options& login) {
+  ClientWorld::Options options;
+  options.boot = ClientWorld::Boot::Entry;
+  options.platformAccount = login.platformAccount;
+  options.privacyAgreed = login.privacyAgreed;
+  options.server = login.server;
+  return options;
 }
 
-LoginWorld::~LoginWorld() {
-  GameContext::Destroy();
-  entry.reset();
-  input.reset();
-  scene.reset();
-  app.reset();
-  Brisko::LaunchOptions::SetCurrent(_savedOptions);
-  Engine::Paths::SetPersistentDataPath(_savedData);
-}
+}  // namespace
 
-bool LoginWorld::Pump(const std::function<bool()>& pred, std::chrono::milliseconds bound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Engine::AssetCatalogue::Shared().WaitForWorkers();
-    app->RunFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-void LoginWorld::Advance(double seconds) {
-  constexpr int64_t kStep = 1'000'000 / 60;
-  int64_t left = static_cast<int64_t>(seconds * 1e6 + 0.5);
-  while (left > 0) {
-    const int64_t step = left < kStep ? left : kStep;
-    clock->AdvanceMicros(step);
-    left -= step;
-    app->RunFrame();
-  }
-}
+LoginWorld::LoginWorld(Options options) : ClientWorld(FromEntry(options)) {}
 
 bool LoginWorld::LoginScreenReady() {
   auto* login = ui ? ui->GetTop<Brisko::UILoginModel>() : nullptr;
@@ -108,79 +49,6 @@ quarn::PBLoginACK LoginWorld::Accepted(uint32_t uid, const std::string& name) {
   row->set_province("广东省");
   row->set_score(30);
   return ack;
-}
-
-void LoginWorld::AnswerLogin(const quarn::PBLoginACK& ack) {
-  Receive(ack);
-}
-
-void LoginWorld::ReceiveFrame(const std::string& name, const std::string& payload) {
-  // Frames are handled in arrival order: once a marker sent after this message is handled, so is it.
-  bool handled = false;
-  auto done = Brisko::SocketSystem::Handler<quarn::PBDelQueueACK>::FromCallable(
-      [&handled](int, const quarn::PBDelQueueACK*) { handled = true; });
-  auto* socket = Brisko::SocketSystem::Instance();
-  socket->AddListener<quarn::PBDelQueueACK>(done);
-  peer.SendBinary(ServerFrame(name, payload));
-  peer.SendBinary(ServerFrame("PBDelQueueACK", ""));
-  Pump([&] { return handled; });
-  socket->RemoveListener<quarn::PBDelQueueACK>(done);
-}
-
-std::vector<SentRequest> LoginWorld::Sent() const {
-  return SentRequests(peer);
-}
-
-size_t LoginWorld::CountSent(const std::string& name) const {
-  size_t n = 0;
-  for (const SentRequest& r : Sent()) n += r.Name == name;
-  return n;
-}
-
-std::vector<SentRequest> LoginWorld::WaitForSent(const std::string& name, size_t count) {
-  std::vector<SentRequest> found;
-  Pump([&] {
-    found.clear();
-    for (SentRequest& r : Sent())
-      if (r.Name == name) found.push_back(std::move(r));
-    return found.size() >= count;
-  });
-  return found;
-}
-
-Engine::Widget* LoginWorld::Find(const std::string& path) const {
-  Engine::Widget* root = ui ? ui->RootWidget() : nullptr;
-  return root ? root->Find(path) : nullptr;
-}
-
-bool LoginWorld::Tap(const std::string& path) {
-  // A tap that reaches nothing would let a test that expects "nothing happened" pass by accident.
-  Engine::Widget* w = Find(path);
-  if (!w || !w->ActiveInHierarchy()) {
-    ADD_FAILURE() << "Tap: no visible widget at " << path;
-    return false;
-  }
-  input->Tap(Engine::DrawnCenter(*w));
-  return true;
-}
-
-Brisko::UIConfirmBoxModel* LoginWorld::WaitForConfirmBox() {
-  Brisko::UIConfirmBoxModel* box = nullptr;
-  Pump([&] {
-    box = ui->GetTop<Brisko::UIConfirmBoxModel>();
-    return box && box->View() && box->View()->Started();
-  });
-  return box && box->View() ? box : nullptr;
-}
-
-size_t LoginWorld::ConfirmBoxes() const {
-  size_t n = 0;
-  for (const auto& m : ui->Models()) n += dynamic_cast<Brisko::UIConfirmBoxModel*>(m.get()) != nullptr;
-  return n;
-}
-
-std::vector<std::string> LoginWorld::Screens() const {
-  return ui->ScreenNames();
 }
 
 }  // namespace BriskoTestSupport

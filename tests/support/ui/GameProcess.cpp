@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "support/BuiltProgram.h"
+
 namespace BriskoTestSupport {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 fs::path GameProcess::Program() {
-  return fs::path(BRISKO_DATA_DIR).parent_path() / "src" / "client" / "brisko";
+  return BuiltProgram("src/client/brisko");
 }
 
 GameProcess::GameProcess(const fs::path& data, std::vector<std::string> extra, const std::string& window,

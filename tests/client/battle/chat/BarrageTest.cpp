@@ -28,7 +28,7 @@ class BarrageTest : public ::testing::Test {
     quarn::PBUserMsgNotify notify;
     notify.set_name("小红");
     notify.set_msg(line);
-    world.Send(notify);
+    world.Receive(notify);
   }
   BarrageClone* Barrage() const { return world.View()->Layout->GetComponent<BarrageClone>(); }
   Engine::Widget* Frame() const { return Barrage()->frame; }
@@ -87,7 +87,7 @@ TEST_F(BarrageTest, TwentyLinesTakeTwentyLanesAndTheNextStartsANewCycle) {
     n.set_msg("第" + std::to_string(i) + "条");
     burst.push_back(n);
   }
-  world.SendAll(burst);
+  world.ReceiveAll(burst);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 20u);
   std::set<int> lanes;
@@ -288,11 +288,11 @@ TEST_F(BarrageTest, ChineseTypedThroughTheImeIsSentAndTheFieldEmptied) {
 TEST_F(BarrageTest, ARefusedLineShowsTheErrorBox) {
   quarn::PBSendMsgACK ack;
   ack.set_ret(0);
-  world.Send(ack);
+  world.Receive(ack);
   world.Frames(2);
   EXPECT_EQ(world.ui->GetTop<Brisko::UIConfirmBoxModel>(), nullptr);
   ack.set_ret(1013);
-  world.Send(ack);
+  world.Receive(ack);
   EXPECT_TRUE(world.Pump([&] { return world.ui->GetTop<Brisko::UIConfirmBoxModel>() != nullptr; }));
 }
 
