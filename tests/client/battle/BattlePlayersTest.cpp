@@ -497,7 +497,7 @@ TEST_F(BattlePlayersTest, AFloodOfNewHeadAddressesRunsAtMostOneDownloadPerSlot) 
     }
     notices.push_back(room);
   }
-  world.SendAll(notices);
+  world.ReceiveAll(notices);
   world.Frames(3);
   EXPECT_LE(Engine::HttpClient::Shared().ActiveCount(), 10u) << "54 addresses, one download per slot at most";
 

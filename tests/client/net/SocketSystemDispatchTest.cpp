@@ -189,7 +189,7 @@ TEST_F(SocketSystemDispatchTest, AFloodOfBadFramesWritesTenLinesASecondAndCounts
 
   for (int frame = 0; frame < 70; ++frame) {
     clock->AdvanceMicros(1'000'000 / 60);
-    harness->app.RunFrame();
+    harness->app->RunFrame();
   }
   Receive(ServerFrame(Chat("fine")));
   EXPECT_EQ(count("490 more bad frames dropped without a line of their own"), 1u);

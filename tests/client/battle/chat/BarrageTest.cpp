@@ -105,7 +105,7 @@ TEST_F(BarrageTest, AFloodKeepsAScreenfulOfTheNewestLinesAndCountsTheDroppedOnes
   BriskoTestSupport::CapturedLog log;
   std::vector<quarn::PBUserMsgNotify> flood(300);
   for (size_t i = 0; i < flood.size(); ++i) flood[i].set_msg("第" + std::to_string(i) + "条");
-  world.SendAll(flood);
+  world.ReceiveAll(flood);
   world.Frames(1);
 
   std::set<std::string> shown;
@@ -128,7 +128,7 @@ TEST_F(BarrageTest, AFloodKeepsAScreenfulOfTheNewestLinesAndCountsTheDroppedOnes
 TEST_F(BarrageTest, ALineThatTakesTheOldestOnesWidgetStillFliesItsFiveSeconds) {
   std::vector<quarn::PBUserMsgNotify> screenful(BarrageClone::kMostLines);
   for (size_t i = 0; i < screenful.size(); ++i) screenful[i].set_msg("旧" + std::to_string(i));
-  world.SendAll(screenful);
+  world.ReceiveAll(screenful);
   world.Advance(3);
   Relay("新的一条");
   std::vector<std::string> shown;
