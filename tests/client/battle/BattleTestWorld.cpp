@@ -18,6 +18,7 @@
 #include "engine/render/HeadlessBackend.h"
 #include "engine/scene/Orientation.h"
 #include "support/net/ClientEnvelopes.h"
+#include "support/ui/ShippedScreens.h"
 #include "support/net/TestWebSocketServer.h"
 
 namespace BattleTest {
@@ -250,14 +251,8 @@ void BattleTestWorld::HoldLayouts(bool held) {
   *_layoutsHeld = held;
 }
 
-bool SaveScreenshot(const std::string& name) {
-  Engine::HeadlessBackend backend(540, 960);
-  const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / name;
-  fs::create_directories(out.parent_path());
-  std::string error;
-  const bool ok = backend.SaveScreenshot(out.string(), &error);
-  EXPECT_TRUE(ok) << error;
-  return ok && fs::file_size(out) > 1000;
+::testing::AssertionResult SaveScreenshot(const std::string& name) {
+  return BriskoTestSupport::SaveScreenshot(name);
 }
 
 }  // namespace BattleTest

@@ -5,6 +5,7 @@
 #include "client/ui/framework/CatalogueLayouts.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/render/HeadlessBackend.h"
+#include "support/pictures/ReferenceCheck.h"
 #include "support/ui/LogLines.h"
 #include "support/ui/TestScreens.h"
 #include "support/ui/UiTestWorld.h"
@@ -55,6 +56,7 @@ TEST(ScreenshotTest, DemoScreenRendersHeadlessToPng) {
   std::string error;
   ASSERT_TRUE(backend.SaveScreenshot(out.string(), &error)) << error;
   EXPECT_GT(fs::file_size(out), 1000u);
+  EXPECT_TRUE(MatchesReference(out));
 
   // Half scale: canvas point (x, y) is pixel (x / 2, y / 2).
   EXPECT_TRUE(Near(backend.PixelAt(20, 480), 0xFFF4E0)) << std::hex << Rgb(backend.PixelAt(20, 480));
