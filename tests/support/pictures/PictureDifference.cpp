@@ -1,6 +1,8 @@
 #include "support/pictures/PictureDifference.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace BriskoTestSupport {
 
@@ -17,15 +19,40 @@ double Blended(const uint8_t* p, int channel) {
   return 255.0 + (p[channel] - 255.0) * alpha;
 }
 
-// True when colour finds a colour within limit among the 3x3 pixels round (x, y) of other.
-bool FoundNear(const uint8_t* colour, const Engine::Image& other, int x, int y, double limit) {
+// The colour on the line from a to b nearest to c, in RGB over white.
+std::array<uint8_t, 4> NearestMix(const uint8_t* c, const uint8_t* a, const uint8_t* b) {
+  double along = 0, length = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double ab = Blended(b, i) - Blended(a, i);
+    along += (Blended(c, i) - Blended(a, i)) * ab;
+    length += ab * ab;
+  }
+  const double t = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0.0;
+  std::array<uint8_t, 4> mix{0, 0, 0, 255};
+  for (int i = 0; i < 3; ++i)
+    mix[static_cast<size_t>(i)] =
+        static_cast<uint8_t>(std::lround(Blended(a, i) + (Blended(b, i) - Blended(a, i)) * t));
+  return mix;
+}
+
+// True when colour is explained by the 3x3 pixels round (x, y) of other: it is within limit of one
+// of them (the same thing a pixel over), or of a mix of two of them (an edge anti-aliased another
+// way, a glyph rasterised another way).
+bool Explained(const uint8_t* colour, const Engine::Image& other, int x, int y, double limit) {
+  std::array<const uint8_t*, 9> near{};
+  size_t count = 0;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) {
       const int nx = x + dx;
       const int ny = y + dy;
       if (nx < 0 || ny < 0 || nx >= other.Width || ny >= other.Height) continue;
-      if (PictureDifference::Distance(colour, PixelOf(other, nx, ny)) <= limit) return true;
+      near[count] = PixelOf(other, nx, ny);
+      if (PictureDifference::Distance(colour, near[count]) <= limit) return true;
+      ++count;
     }
+  for (size_t i = 0; i < count; ++i)
+    for (size_t j = i + 1; j < count; ++j)
+      if (PictureDifference::Distance(colour, NearestMix(colour, near[i], near[j]).data()) <= limit) return true;
   return false;
 }
 
@@ -76,7 +103,7 @@ PictureDifference PictureDifference::Between(const Engine::Image& reference, con
       const uint8_t* mine = PixelOf(actual, x, y);
       const uint8_t* theirs = PixelOf(reference, x, y);
       if (Distance(mine, theirs) <= limit) continue;
-      if (FoundNear(mine, reference, x, y, limit) && FoundNear(theirs, actual, x, y, limit)) continue;
+      if (Explained(mine, reference, x, y, limit) && Explained(theirs, actual, x, y, limit)) continue;
       out.Mask[static_cast<size_t>(y) * static_cast<size_t>(out.Width) + static_cast<size_t>(x)] = true;
       ++out.Differing;
       out.Left = std::min(out.Left, x);

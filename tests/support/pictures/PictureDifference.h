@@ -2,10 +2,10 @@
 
 // How two pictures of one screen differ as a person sees it. Colours are compared in YIQ, where
 // brightness weighs about twice as much as hue, so a change a player would notice counts and a
-// rounding in one channel does not. A pixel that finds its colour within one pixel around the same
-// place in the other picture is not counted either, in both directions: anti-aliased edges and
-// glyphs that moved by less than a pixel are forgiven, while a widget that moved, went missing or
-// changed colour leaves whole edges and areas that find no match.
+// rounding in one channel does not. A pixel is not counted either when, in both directions, its
+// colour is found within one pixel around the same place in the other picture, or a mix of two
+// colours found there: anti-aliased edges and glyphs rasterised or placed a little differently are
+// forgiven, while a widget that moved, went missing or changed colour leaves areas that find no match.
 
 #include <cstdint>
 #include <string>
