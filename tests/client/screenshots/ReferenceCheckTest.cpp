@@ -191,6 +191,7 @@ TEST_F(ReferenceCheckTest, AMovedButtonFailsWithWhereAndAPictureOfTheDifferences
 
   EXPECT_TRUE(MatchesReference(shot, Check(true)));
   EXPECT_TRUE(MatchesReference(shot, Check())) << "the refreshed reference holds the new place";
+  EXPECT_FALSE(fs::exists(diff)) << "a passing check removes the picture of an earlier failure";
 }
 
 TEST_F(ReferenceCheckTest, ARefreshLeavesAReferenceWithinTheToleranceUntouched) {

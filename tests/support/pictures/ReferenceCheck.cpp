@@ -37,6 +37,28 @@ std::string RefreshHint() {
          " (or BRISKO_UPDATE_REFERENCES=1 with ctest), look at them, and commit them.";
 }
 
+// The failure of a shot that differs: how much and where, and the picture of it written to diff.
+::testing::AssertionResult Differs(const fs::path& shot, const fs::path& reference, const fs::path& diff,
+                                   const Engine::Image& expected, const Engine::Image& half,
+                                   const PictureDifference& difference, double allowedShare) {
+  std::string error;
+  const bool wrote = WritePng(difference.Picture(expected, half), diff, &error);
+  auto failure = ::testing::AssertionFailure();
+  failure << shot.filename().string();
+  if (!difference.SameSize)
+    failure << " is " << Size(half) << " at half size, its reference " << Size(expected) << ".";
+  else
+    failure << " differs from its reference in " << difference.Differing << " of " << Size(half) << " pixels ("
+            << Percent(difference.Share()) << "; at most " << Percent(allowedShare) << " may), within "
+            << difference.Where(2) << " of the shot.";
+  failure << "\n  shot:        " << shot.string() << "\n  reference:   " << reference.string();
+  if (wrote)
+    failure << "\n  differences: " << diff.string() << " (reference | shot | differences in red)";
+  else
+    failure << "\n  no picture of the differences: " << error;
+  return failure << "\n" << RefreshHint();
+}
+
 }  // namespace
 
 fs::path ReferenceCheck::DefaultFolder() {
@@ -54,6 +76,10 @@ bool ReferenceCheck::UpdateRequested() {
   if (!full) return ::testing::AssertionFailure() << "cannot read the shot: " << error;
   const Engine::Image half = HalfSize(*full);
   const fs::path reference = check.Folder / shot.filename();
+  // A picture of differences left by an earlier failure would tell of a fault no longer there.
+  const fs::path diff = shot.parent_path() / (shot.stem().string() + ".diff.png");
+  std::error_code ec;
+  fs::remove(diff, ec);
 
   if (!fs::exists(reference)) {
     if (check.Update) return Rewrite(half, reference, "new");
@@ -69,22 +95,7 @@ bool ReferenceCheck::UpdateRequested() {
   if (difference.SameSize && difference.Share() <= check.AllowedShare) return ::testing::AssertionSuccess();
   if (check.Update) return Rewrite(half, reference, "changed");
 
-  const fs::path diff = shot.parent_path() / (shot.stem().string() + ".diff.png");
-  const bool wrote = WritePng(difference.Picture(*expected, half), diff, &error);
-  auto failure = ::testing::AssertionFailure();
-  failure << shot.filename().string();
-  if (!difference.SameSize)
-    failure << " is " << Size(half) << " at half size, its reference " << Size(*expected) << ".";
-  else
-    failure << " differs from its reference in " << difference.Differing << " of " << Size(half) << " pixels ("
-            << Percent(difference.Share()) << "; at most " << Percent(check.AllowedShare) << " may), within "
-            << difference.Where(2) << " of the shot.";
-  failure << "\n  shot:        " << shot.string() << "\n  reference:   " << reference.string();
-  if (wrote)
-    failure << "\n  differences: " << diff.string() << " (reference | shot | differences in red)";
-  else
-    failure << "\n  no picture of the differences: " << error;
-  return failure << "\n" << RefreshHint();
+  return Differs(shot, reference, diff, *expected, half, difference, check.AllowedShare);
 }
 
 }  // namespace BriskoTestSupport
