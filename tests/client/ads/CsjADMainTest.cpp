@@ -12,6 +12,7 @@
 #include "engine/render/HeadlessBackend.h"
 #include "engine/sdk/AdSdk.h"
 #include "support/LogCapture.h"
+#include "support/pictures/ReferenceCheck.h"
 #include "support/ui/UiTestWorld.h"
 
 namespace {
@@ -110,6 +111,7 @@ TEST_F(CsjADMainTest, TheVideoCoversTheScreenWithItsCountdown) {
   std::filesystem::create_directories(out.parent_path());
   std::string error;
   ASSERT_TRUE(backend.SaveScreenshot(out.string(), &error)) << error;
+  EXPECT_TRUE(BriskoTestSupport::MatchesReference(out));
   // Half scale: canvas point (x, y) is pixel (x / 2, y / 2).
   const uint32_t cover = backend.PixelAt(20, 20) >> 8;
   const uint32_t video = backend.PixelAt(270, 410) >> 8;

@@ -3,6 +3,8 @@
 #include "client/battle/BattleTestWorld.h"
 #include "client/battle/UITipPanelModel.h"
 #include "client/battle/UITipPanelView.h"
+#include "client/battle/chat/BarrageClone.h"
+#include "client/battle/cows/CowCrash.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
@@ -78,6 +80,7 @@ TEST(BattleExtrasScreenshotTest, CowsOverTheBoard) {
   BattleTestWorld world;
   world.EnterRoom({Player(kMyUid, "me", 2, 12), Player(7, "小红", 2, 30)});
   world.StartMatch(Board(), 1);
+  Brisko::CowCrash::Seed(6);  // the same runs every time, for the reference picture
   quarn::PBPlayerInfo me = Me({16}, {1002, 1005});
   auto* cows = me.add_buffs();
   cows->set_id(6);
@@ -97,6 +100,7 @@ TEST(BattleExtrasScreenshotTest, BarrageLinesInFlight) {
   world.EnterRoom({Player(kMyUid, "me", 2, 12), Player(7, "小红", 2, 30), Player(8, "阿明", 2, 18)});
   world.StartMatch(Board(), 1);
   world.MyState(Me({7}, {1002, 1005, 1005}));
+  world.View()->Layout->GetComponent<Brisko::BarrageClone>()->Seed(8);  // the same lanes every time
   const char* lines[] = {"大家好！", "这局我要赢",       "牛来啦~~~", "手速太快了吧",
                          "666",      "谁给我送的温暖？", "再来一局",  "加油加油"};
   for (const char* text : lines) {

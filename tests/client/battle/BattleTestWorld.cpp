@@ -6,6 +6,7 @@
 
 #include "client/audio/AudioManager.h"
 #include "engine/render/HeadlessBackend.h"
+#include "support/ui/ShippedScreens.h"
 
 namespace BattleTest {
 
@@ -109,14 +110,8 @@ bool BattleTestWorld::WaitForSound(const std::string& name) {
   });
 }
 
-bool SaveScreenshot(const std::string& name) {
-  Engine::HeadlessBackend backend(540, 960);
-  const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / name;
-  fs::create_directories(out.parent_path());
-  std::string error;
-  const bool ok = backend.SaveScreenshot(out.string(), &error);
-  EXPECT_TRUE(ok) << error;
-  return ok && fs::file_size(out) > 1000;
+::testing::AssertionResult SaveScreenshot(const std::string& name) {
+  return BriskoTestSupport::SaveScreenshot(name);
 }
 
 }  // namespace BattleTest

@@ -4,6 +4,8 @@
 // tables and pictures, the UI, socket, account and battle systems booted (the account reports as
 // logged in at once), a manual clock, and the peer's frames delivered through the real socket pump.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -47,8 +49,8 @@ class BattleTestWorld : public BriskoTestSupport::ClientWorld {
   Brisko::BattleSystem* battle = nullptr;
 };
 
-// Writes the current headless frame (540x960) to build/<preset>/screenshots/name, for looking at;
-// true when a picture of some size was written.
-bool SaveScreenshot(const std::string& name);
+// Writes the current headless frame (540x960) to build/<preset>/screenshots/name and compares it
+// with its reference picture.
+::testing::AssertionResult SaveScreenshot(const std::string& name);
 
 }  // namespace BattleTest

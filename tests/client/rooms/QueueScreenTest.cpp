@@ -257,7 +257,11 @@ TEST_F(QueueScreenTest, ReadyAndLeaveOnTheBattleScreen) {
 TEST_F(QueueScreenTest, Screenshot) {
   auto* model = Queue();
   Counts(10, 3);
-  ASSERT_NE(View(model), nullptr);
+  UILoadingView* view = View(model);
+  ASSERT_NE(view, nullptr);
+  // The same tip every time, for the reference picture: a seeded draw, due at the next frame.
+  view->random.seed(3);
+  view->TipShowTime = 0;
   world.Frames(2);
   ASSERT_TRUE(BriskoTestSupport::SaveScreenshot("queue.png"));
 }

@@ -6,6 +6,7 @@
 #include "client/ui/framework/UIView.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/render/HeadlessBackend.h"
+#include "support/pictures/ReferenceCheck.h"
 
 namespace BriskoTestSupport {
 
@@ -28,11 +29,13 @@ bool WaitForView(UiTestWorld& world, Velmora::Core::UI::UIModel* model, int maxF
   return world.app->RunUntil([&] { return model->View() && model->View()->Started(); }, maxFrames);
 }
 
-bool SaveScreenshot(const std::string& name, int width, int height) {
+::testing::AssertionResult SaveScreenshot(const std::string& name, int width, int height) {
   Engine::HeadlessBackend backend(width, height);
   const fs::path out = fs::path(BRISKO_DATA_DIR).parent_path() / "screenshots" / name;
   fs::create_directories(out.parent_path());
-  return backend.SaveScreenshot(out.string(), nullptr);
+  std::string error;
+  if (!backend.SaveScreenshot(out.string(), &error)) return ::testing::AssertionFailure() << error;
+  return MatchesReference(out);
 }
 
 }  // namespace BriskoTestSupport

@@ -52,6 +52,10 @@ CowCrash& CowCrash::Instance() {
   return instance;
 }
 
+void CowCrash::Seed(uint32_t seed) {
+  Random().seed(seed);
+}
+
 CowCrash::CowCrash() {
   Init();
 }

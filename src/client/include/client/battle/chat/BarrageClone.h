@@ -47,6 +47,8 @@ class BarrageClone final : public Engine::ClonableComponent<BarrageClone> {
   // A lane from those not yet used in this cycle, each equally likely; a new cycle when none is left.
   int32_t GetRDNum();
   void InitNumList();
+  // Starts the lanes' and colours' chance over from seed, so that a flight can be repeated.
+  void Seed(uint32_t seed) { _random.seed(seed); }
 
   Engine::Widget* textGo = nullptr;
   Engine::Widget* frame = nullptr;

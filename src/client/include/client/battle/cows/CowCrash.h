@@ -38,6 +38,8 @@ class CowCrash {
 
   // The shared manager, made on first use.
   static CowCrash& Instance();
+  // Starts the chance the cows draw their ways from over from seed, so that a run can be repeated.
+  static void Seed(uint32_t seed);
 
   // Removes every cow and starts loading the cow picture (the board build calls it).
   void Init();
