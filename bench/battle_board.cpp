@@ -26,7 +26,7 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/HeadlessBackend.h"

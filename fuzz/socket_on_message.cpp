@@ -15,7 +15,7 @@
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "protocol.pb.h"
 
 namespace {

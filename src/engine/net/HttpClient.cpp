@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "assets/WorkerPool.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine {
 

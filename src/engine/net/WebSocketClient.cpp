@@ -28,7 +28,7 @@
 #include <optional>
 #include <thread>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine {
 

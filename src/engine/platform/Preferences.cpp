@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/platform/DurableFile.h"
 
 namespace Engine {

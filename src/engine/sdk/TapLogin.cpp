@@ -1,6 +1,6 @@
 #include "engine/sdk/TapLogin.h"
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/RoundedPicture.h"
 #include "engine/scene/Scene.h"

@@ -3,7 +3,7 @@
 #include "client/GameEngineConfig.h"
 #include "client/framework/VelmoraException.h"
 #include "client/framework/update_loop/NetworkUpdateLoop.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Velmora::Core {
 
