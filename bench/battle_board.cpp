@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "client/RegisterGame.h"
 #include "client/account/AccountSystem.h"
 #include "client/audio/AudioManager.h"
 #include "client/battle/BattleSystem.h"
@@ -26,12 +27,12 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
-#include "log/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "log/Log.h"
 #include "protocol.pb.h"
 
 namespace {
@@ -82,6 +83,7 @@ class BattleBench {
  public:
   BattleBench() {
     Engine::Log::SetMinimumLevel(Engine::LogLevel::kError);
+    Brisko::RegisterGame();
     UI::UIViewRegistry::RegisterAll();
     Engine::AssetCatalogue::Shared().SetRoot(fs::path(BRISKO_SOURCE_DIR) / "assets");
     Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);

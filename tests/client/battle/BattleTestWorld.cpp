@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "client/RegisterGame.h"
 #include "client/audio/AudioManager.h"
 #include "client/audio/SceneAudio.h"
 #include "client/config/LoadConfigSystem.h"
@@ -89,6 +90,7 @@ BattleTestWorld::BattleTestWorld()
       app(std::make_unique<Engine::Application>(clock)),
       scene(std::make_unique<Engine::Scene>(app.get())),
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
+  Brisko::RegisterGame();
   UI::UIViewRegistry::RegisterAll();
   // Music and effects switched on (fresh preferences), played into a backend that records them.
   Engine::Preferences::InstallShared({});

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/RegisterGame.h"
 #include "client/account/AccountSystem.h"
 #include "client/framework/GameContext.h"
 #include "client/framework/update_loop/NetworkUpdateLoop.h"
@@ -24,6 +25,7 @@ class SocketTestHarness {
   explicit SocketTestHarness(std::shared_ptr<Engine::Clock> clock = std::make_shared<Engine::SystemClock>())
       : app(std::move(clock)) {
     using namespace Velmora::Core;
+    Brisko::RegisterGame();
     context =
         GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
     socket = Brisko::SocketSystem::Instance();

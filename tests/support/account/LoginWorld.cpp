@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "client/RegisterGame.h"
 #include "client/net/SocketSystem.h"
 #include "client/ui/framework/CatalogueLayouts.h"
 #include "client/ui/framework/UIView.h"
@@ -38,6 +39,7 @@ LoginWorld::LoginWorld(Options options)
   Brisko::LaunchOptions::SetCurrent(launch);
   Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
+  Brisko::RegisterGame();
   UI::UIViewRegistry::RegisterAll();
   Engine::LayoutReader::SetSpriteSource(UI::CatalogueLayouts::Sprites());
   entry = std::make_unique<GameEntry>();

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "client/RegisterGame.h"
 #include "client/ui/framework/CatalogueLayouts.h"
 #include "client/ui/framework/UIView.h"
 #include "client/ui/framework/UIViewRegistry.h"
@@ -60,6 +61,7 @@ MenuWorld::MenuWorld()
   Engine::AdSdk::Shared().Reset();
   Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
+  Brisko::RegisterGame();
   UI::UIViewRegistry::RegisterAll();
   Engine::LayoutReader::SetSpriteSource(UI::CatalogueLayouts::Sprites());
   audio = std::make_unique<Brisko::SceneAudio>(app.get(), scene.get(), true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/RegisterGame.h"
 #include "engine/scene/Orientation.h"
 #include "support/ui/TestScreens.h"
 
@@ -12,6 +13,7 @@ UiTestWorld::UiTestWorld()
       app(std::make_unique<Engine::Application>(clock)),
       scene(std::make_unique<Engine::Scene>(app.get())),
       input(std::make_unique<Engine::InputSystem>(scene.get())) {
+  Brisko::RegisterGame();
   RegisterTestScreens();
   Engine::LayoutReader::SetSpriteSource(layouts.Sprites());
   _poll = app->AddHook<Engine::PlayerLoopSteps::UpdateAsyncOperations>(

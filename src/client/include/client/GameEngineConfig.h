@@ -12,7 +12,7 @@ struct GameEngineConfig {
   static constexpr float kCanvasHeight = 1920;
 
   static Engine::EngineConfig Make();
-  // Installs it: main does this before anything else, and creating the game context does it again
+  // Installs it: the game's registration does this at once and has every game context made do it again
   // (so every world a test starts has it).
   static void Install();
 };
