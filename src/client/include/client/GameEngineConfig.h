@@ -4,8 +4,8 @@
 
 namespace Brisko {
 
-// What the game hands the engine when it starts: the 1080 x 1920 portrait canvas its layouts are
-// made for, Noto Sans CJK SC for its Chinese text with Noto Color Emoji for emoji in chat and names,
+// What the game hands the engine when it starts: its name ("Brisko", "brisko" in file names), the
+// Chinese texts of the sign-in prompt, the 1080 x 1920 portrait canvas its layouts are made for, Noto Sans CJK SC for its Chinese text with Noto Color Emoji for emoji in chat and names,
 // and SheetData.bin as the file that marks its packaged data folder.
 struct GameEngineConfig {
   static constexpr float kCanvasWidth = 1080;
