@@ -9,6 +9,8 @@
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "client/rooms/RoomSystem.h"
+#include "client/rooms/UICreateRoomModel.h"
+#include "client/rooms/UIJoinRoomModel.h"
 #include "client/ui/dialogs/ConfirmParams.h"
 #include "client/ui/dialogs/UIConfirmBoxModel.h"
 #include "client/ui/framework/UISystem.h"
@@ -189,9 +191,9 @@ void UIMainModel::OnBtnClick(Engine::UI::Button* button) {
   const int32_t best = account ? account->User.WinScore : 0;
   auto* ui = UISystem::Instance();
   if (button == view->BtnCreateRoom) {
-    if (room) room->OpenCreateRoom();
+    if (ui) ui->Show<UICreateRoomModel>();
   } else if (button == view->BtnJoin) {
-    if (room) room->OpenJoinRoom();
+    if (ui) ui->Show<UIJoinRoomModel>();
   } else if (button == view->BtnStartGame) {
     StartGame();
   } else if (button == view->BtnGuide) {
