@@ -30,7 +30,7 @@ def layers():
 # Parts of a layer that are told apart while they still share its folder (before they became layers of
 # their own): a path below the layer's folder or its include root starting with one of these prefixes.
 PARTS = {"client": [("framework/", "client (framework part)"), ("ui/framework/", "client (framework part)")],
-         "engine": [("core/Log", "engine (log part)"), ("core/RotatingLogFile", "engine (log part)")]}
+         "engine": [("core/Log.", "engine (log part)"), ("core/RotatingLogFile.", "engine (log part)")]}
 
 
 def part_of(layer, relative):
