@@ -29,6 +29,39 @@ using Velmora::Core::UI::UISystem;
 
 UIMainModel::UIMainModel() {
   Flags = Velmora::Core::UI::UIFlags::kNone;
+  if (AccountSystem* system = AccountSystem::Instance())
+    system->MainMenuChanged.Add(
+        Engine::Delegate<void(MainMenuChange)>::Bind(this, &UIMainModel::OnMainMenuChanged));
+}
+
+UIMainModel::~UIMainModel() {
+  if (AccountSystem* system = AccountSystem::Instance())
+    system->MainMenuChanged.Remove(
+        Engine::Delegate<void(MainMenuChange)>::Bind(this, &UIMainModel::OnMainMenuChanged));
+}
+
+void UIMainModel::OnMainMenuChanged(MainMenuChange change) {
+  // The account speaks to the open main menu, the top one of its kind.
+  UISystem* ui = GetUISystem();
+  if (!ui || ui->GetTop<UIMainModel>() != this) return;
+  switch (change) {
+    case MainMenuChange::kSessionStarted:
+      Init();
+      InitADScript();
+      break;
+    case MainMenuChange::kPowerChanged:
+      ReloadPower();
+      break;
+    case MainMenuChange::kGuideFinished:
+      ShowGuideMode();
+      break;
+    case MainMenuChange::kShown:
+      ShowMainUI();
+      break;
+    case MainMenuChange::kHidden:
+      HideMainUI();
+      break;
+  }
 }
 
 void UIMainModel::LookUpSystems() {
