@@ -12,7 +12,7 @@
 #include "client/battle/UIBattleModel.h"
 #include "client/battle/UIBattleView.h"
 #include "client/config/LoadConfigSystem.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/ui/Button.h"

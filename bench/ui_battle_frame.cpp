@@ -32,7 +32,7 @@
 
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/EngineConfig.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/CanvasScaler.h"
 #include "engine/render/HeadlessBackend.h"

@@ -10,7 +10,7 @@
 #include "client/ui/framework/CatalogueLayouts.h"
 #include "client/ui/framework/UIViewRegistry.h"
 #include "engine/assets/AssetCatalogue.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/scene/LayoutBuilder.h"
 #include "engine/scene/Scene.h"

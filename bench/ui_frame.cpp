@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/EngineConfig.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/scene/LayoutBuilder.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/automation/AutomationDriver.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "client/RegisterGame.h"
 #include "client/account/AccountSystem.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleModel.h"
@@ -38,10 +39,10 @@
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/LayoutReader.h"
 #include "engine/scene/Scene.h"
+#include "log/Log.h"
 #include "protocol.pb.h"
 
 namespace {
@@ -72,6 +73,7 @@ struct Client {
   Client() {
     Engine::Log::SetSink(std::make_shared<QuietSink>());
     google::protobuf::SetLogHandler([](google::protobuf::LogLevel, const char*, int, const std::string&) {});
+    Brisko::RegisterGame();
     UI::UIViewRegistry::RegisterAll();
     Engine::AssetCatalogue::Shared().SetRoot(std::string(BRISKO_SOURCE_DIR) + "/assets");
     Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene/LayoutBuilder.h"
 #include "engine/scene/Scene.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/sdk/PlatformAccount.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/platform/Preferences.h"
 
 namespace {

@@ -11,11 +11,12 @@
 #include <span>
 #include <string>
 
+#include "client/RegisterGame.h"
 #include "client/account/AccountSystem.h"
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "protocol.pb.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct Client {
     Engine::Log::SetSink(std::make_shared<QuietSink>());
     // Debug builds of protobuf complain about text fields that are not UTF-8; that is expected here.
     google::protobuf::SetLogHandler([](google::protobuf::LogLevel, const char*, int, const std::string&) {});
+    Brisko::RegisterGame();
     GameContext::Boot({SystemType::Of<Brisko::SocketSystem>(), SystemType::Of<Brisko::AccountSystem>()});
     // Ends the context before the statics it registered with are gone.
     std::atexit([] { GameContext::Destroy(); });

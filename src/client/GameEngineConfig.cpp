@@ -6,6 +6,9 @@ namespace Brisko {
 
 Engine::EngineConfig GameEngineConfig::Make() {
   Engine::EngineConfig config;
+  // Stored data, the lock and the device id are found under this id: it must not change.
+  config.ProductName = "Brisko";
+  config.ProductId = "brisko";
   config.CanvasWidth = kCanvasWidth;
   config.CanvasHeight = kCanvasHeight;
   // Face 2 of the collection is the Simplified Chinese one (fonts-noto-cjk).
@@ -13,6 +16,12 @@ Engine::EngineConfig GameEngineConfig::Make() {
   // A bitmap font with a single 109 px strike (fonts-noto-color-emoji).
   config.EmojiFont = {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", 0, 109};
   config.DataFolderMarker = LoadConfigSystem::kSheetFileName;
+  config.SignIn = {.Title = "TapTap 登录",
+                   .Prompt = "请输入你的 TapTap 昵称",
+                   .Placeholder = "昵称",
+                   .EmptyNickname = "昵称不能为空",
+                   .Cancel = "取消",
+                   .Confirm = "登录"};
   return config;
 }
 

@@ -8,7 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Delegate.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/RoundedPicture.h"
 #include "engine/render/WindowBackend.h"

@@ -7,22 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "client/GameEngineConfig.h"
+#include "client/GameEntry.h"
 #include "client/LaunchOptions.h"
 #include "client/RefusalWindow.h"
+#include "client/RegisterGame.h"
 #include "client/account/SessionJournal.h"
 #include "client/audio/SceneAudio.h"
 #include "client/common/DriverState.h"
 #include "client/framework/GameContext.h"
-#include "client/framework/GameEntry.h"
 #include "client/net/EmbeddedServer.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/automation/AutomationDriver.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Log.h"
 #include "engine/core/LogTee.h"
-#include "engine/core/RotatingLogFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Paths.h"
@@ -31,6 +29,8 @@
 #include "engine/render/WindowBackend.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdk/PlatformAccount.h"
+#include "log/Log.h"
+#include "log/RotatingLogFile.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::unique_ptr<Engine::DisplayBackend> MakeDisplay(const Brisko::LaunchOptions&
 }
 
 int Run(const Brisko::LaunchOptions& options) {
-  Brisko::GameEngineConfig::Install();
+  Brisko::RegisterGame();
   // Informational lines are on by default: the log is what a player attaches to a bug report.
   Engine::Log::SetMinimumLevel(Engine::LogLevel::kInfo);
   if (!options.DataDir.empty()) Engine::Paths::SetPersistentDataPath(options.DataDir);

@@ -48,7 +48,7 @@ void AccountSystem::ReLoadUserData(const quarn::PBUserInfo& info) {
   User.MaxPower = info.max_vigor();
   User.FinishGuide = info.finish_guide() == 1;
   if (User.CreateTime == 0) User.CreateTime = info.create_time();
-  if (UIMainModel* main = OpenMainModel()) main->ReloadPower();
+  MainMenuChanged.Raise(MainMenuChange::kPowerChanged);
   if (std::optional<std::string> told = _vigorGrants.Answered(User.NowPower, User.MaxPower))
     GamePlayHelperCS::ShowAndroidToastMessage(*told);
 }
@@ -84,7 +84,7 @@ void AccountSystem::SendPositionUserInfoReq() {
 void AccountSystem::SetUserFinishGuide(bool flag) {
   User.FinishGuide = flag;
   if (!flag) return;
-  if (UIMainModel* main = OpenMainModel()) main->ShowGuideMode();
+  MainMenuChanged.Raise(MainMenuChange::kGuideFinished);
 }
 
 Engine::Routine AccountSystem::ShowHellModeBtn(Engine::WeakWidget view) {

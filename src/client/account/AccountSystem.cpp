@@ -227,8 +227,7 @@ void AccountSystem::OnLogin(int, const quarn::PBLoginACK* ack) {
 }
 
 void AccountSystem::DealLoginAck(const quarn::PBLoginACK& ack) {
-  UISystem* ui = UISystem::Instance();
-  if (ui) ui->Close<UILoginModel>();
+  LoginAccepted.Raise();
   const quarn::PBUserInfo& info = ack.info();
   // A new session: what was asked for on an old one is not coming.
   _vigorGrants.Forget();
@@ -242,10 +241,7 @@ void AccountSystem::DealLoginAck(const quarn::PBLoginACK& ack) {
   if (!_heartbeat || !_context || !_context->Routines().IsRunning(*_heartbeat))
     if (_context) _heartbeat = _context->StartRoutine(HandleHeartbeat());
   ReleaseBoot();
-  if (UIMainModel* main = OpenMainModel()) {
-    main->Init();
-    main->InitADScript();
-  }
+  MainMenuChanged.Raise(MainMenuChange::kSessionStarted);
 }
 
 void AccountSystem::ReleaseBoot() {
@@ -276,17 +272,12 @@ std::optional<std::string> AccountSystem::GuidToUid(const std::string& guid) con
   return it->second;
 }
 
-UIMainModel* AccountSystem::OpenMainModel() const {
-  UISystem* ui = UISystem::Instance();
-  return ui ? ui->GetTop<UIMainModel>() : nullptr;
-}
-
 void AccountSystem::OpenMainUI() {
-  if (UIMainModel* main = OpenMainModel()) main->ShowMainUI();
+  MainMenuChanged.Raise(MainMenuChange::kShown);
 }
 
 void AccountSystem::CloseMainUI() {
-  if (UIMainModel* main = OpenMainModel()) main->HideMainUI();
+  MainMenuChanged.Raise(MainMenuChange::kHidden);
 }
 
 AudioManager* AccountSystem::Audio() {

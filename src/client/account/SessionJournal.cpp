@@ -7,7 +7,7 @@
 #include "client/net/SocketSystem.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/platform/Paths.h"
 
 #ifndef BRISKO_VERSION

@@ -5,14 +5,10 @@
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "client/rooms/RefusalNotice.h"
-#include "client/rooms/UICreateRoomModel.h"
-#include "client/rooms/UIJoinRoomModel.h"
-#include "client/ui/framework/UISystem.h"
 
 namespace Brisko {
 
 using Velmora::Core::GameContext;
-using Velmora::Core::UI::UISystem;
 
 namespace {
 
@@ -46,10 +42,6 @@ void RoomSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::Ini
   if (callback) callback(true, ctx);
 }
 
-void RoomSystem::OpenCreateRoom() {
-  if (auto* ui = UISystem::Instance()) ui->Show<UICreateRoomModel>();
-}
-
 void RoomSystem::CreateRoom(const std::string& passwd) {
   quarn::PBCreateRoomREQ req;
   if (!passwd.empty()) req.set_password(passwd);
@@ -64,11 +56,7 @@ void RoomSystem::OnCreateRoom(int, const quarn::PBCreateRoomACK* message) {
     return;
   }
   if (account) account->User.RoomId = ack.room_id();
-  if (auto* ui = UISystem::Instance()) ui->Close<UICreateRoomModel>();
-}
-
-void RoomSystem::OpenJoinRoom() {
-  if (auto* ui = UISystem::Instance()) ui->Show<UIJoinRoomModel>();
+  RoomCreated.Raise();
 }
 
 std::optional<uint32_t> RoomSystem::ParseRoomNumber(const std::string& text) {
@@ -106,7 +94,7 @@ void RoomSystem::OnJoinRoom(int, const quarn::PBJoinRoomACK* message) {
     return;
   }
   if (account) account->User.RoomId = ack.room_id();
-  if (auto* ui = UISystem::Instance()) ui->Close<UIJoinRoomModel>();
+  RoomJoined.Raise();
 }
 
 }  // namespace Brisko

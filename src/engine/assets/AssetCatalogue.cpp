@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "assets/WorkerPool.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/platform/Paths.h"
 
 namespace Engine {

@@ -3,7 +3,7 @@
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/scene/Widget.h"
 
 namespace Engine {

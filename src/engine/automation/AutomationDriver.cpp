@@ -5,7 +5,7 @@
 #include "engine/automation/AutomationPaths.h"
 #include "engine/automation/AutomationServer.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/DisplayBackend.h"
 #include "engine/scene/Orientation.h"

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine {
 

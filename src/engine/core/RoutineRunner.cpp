@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/scene/Orientation.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Graphic.h"

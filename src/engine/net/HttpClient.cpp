@@ -5,7 +5,8 @@
 #include <mutex>
 
 #include "assets/WorkerPool.h"
-#include "engine/core/Log.h"
+#include "engine/core/EngineConfig.h"
+#include "log/Log.h"
 
 namespace Engine {
 
@@ -47,7 +48,7 @@ void Configure(CURL* easy, const std::string& url, const HttpOptions& options, S
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, sink);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "brisko");
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, EngineConfig::Current().ProductId.c_str());
   if (options.Method == "POST") {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(options.PostBody.size()));

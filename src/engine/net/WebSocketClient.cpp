@@ -29,7 +29,8 @@
 #include <optional>
 #include <thread>
 
-#include "engine/core/Log.h"
+#include "engine/core/EngineConfig.h"
+#include "log/Log.h"
 
 namespace Engine {
 
@@ -279,7 +280,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     beast::get_lowest_layer(_ws).expires_never();
     _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
     _ws.set_option(websocket::stream_base::decorator(
-        [](websocket::request_type& req) { req.set(beast::http::field::user_agent, "Brisko"); }));
+        [agent = EngineConfig::Current().ProductName](websocket::request_type& req) {
+          req.set(beast::http::field::user_agent, agent);
+        }));
     _ws.async_handshake(_hostHeader, _address.target,
                         beast::bind_front_handler(&Session::OnHandshake, this->shared_from_this()));
   }

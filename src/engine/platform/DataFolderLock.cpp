@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/core/EngineConfig.h"
+
 namespace Engine {
 
 namespace {
@@ -29,7 +31,7 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::p
                                                         std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  std::filesystem::path file = folder / "brisko.lock";
+  std::filesystem::path file = folder / (EngineConfig::Current().ProductId + ".lock");
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (error) *error = "cannot open " + file.string() + ": " + std::strerror(errno);
@@ -40,7 +42,8 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::p
     if (error) {
       if (reason == EWOULDBLOCK) {
         const std::string holder = HolderOf(fd);
-        *error = "another Brisko is already running with the data folder " + folder.string() +
+        *error = "another " + EngineConfig::Current().ProductName +
+                 " is already running with the data folder " + folder.string() +
                  (holder.empty() ? "" : " (process " + holder + ")") +
                  "; close it first, or start this one with another --data-dir";
       } else {

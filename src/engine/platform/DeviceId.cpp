@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "engine/core/EngineConfig.h"
 #include "engine/platform/Digest.h"
 
 namespace Engine {
@@ -37,12 +38,11 @@ std::string DeviceId::Get() {
 
 std::string DeviceId::ForApplication(const std::string& machineId) {
   if (machineId.empty()) return {};
-  static const char kApplicationKey[] = "brisko.device-id.v1";
+  const std::string key = EngineConfig::Current().ProductId + ".device-id.v1";
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!HMAC(EVP_sha256(), machineId.data(), static_cast<int>(machineId.size()),
-            reinterpret_cast<const unsigned char*>(kApplicationKey), sizeof kApplicationKey - 1, mac,
-            &length) ||
+            reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()), mac, &length) ||
       length < 16)
     return {};
   return Digest::ToHex(mac, 16);

@@ -50,10 +50,10 @@ std::filesystem::path DefaultStreaming() {
 
 std::filesystem::path DefaultPersistent() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "brisko";
+    return std::filesystem::path(xdg) / EngineConfig::Current().ProductId;
   if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "brisko";
-  return std::filesystem::temp_directory_path() / "brisko";
+    return std::filesystem::path(home) / ".local" / "share" / EngineConfig::Current().ProductId;
+  return std::filesystem::temp_directory_path() / EngineConfig::Current().ProductId;
 }
 
 std::filesystem::path GetOr(std::optional<std::filesystem::path>& slot, std::filesystem::path (*make)()) {

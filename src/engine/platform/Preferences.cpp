@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/platform/DurableFile.h"
 
 namespace Engine {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/RoundedPicture.h"
 #include "engine/scene/Scene.h"

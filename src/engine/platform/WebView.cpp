@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/LayoutReader.h"
 #include "engine/scene/Widget.h"

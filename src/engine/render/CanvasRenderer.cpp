@@ -8,7 +8,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/render/CanvasScaler.h"
 #include "engine/render/Drawable.h"
 #include "engine/scene/Orientation.h"

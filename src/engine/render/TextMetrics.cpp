@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/core/EngineConfig.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/render/EmojiRuns.h"
 
 namespace Engine {

@@ -1,6 +1,6 @@
 #include "engine/scene/LayoutBuilder.h"
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace Engine {

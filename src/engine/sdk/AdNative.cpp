@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/sdk/AdSdk.h"
 #include "engine/sdk/RewardVideoAd.h"

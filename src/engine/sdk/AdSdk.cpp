@@ -1,7 +1,7 @@
 #include "engine/sdk/AdSdk.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine {
 

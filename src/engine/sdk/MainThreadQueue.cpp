@@ -1,6 +1,6 @@
 #include "sdk/MainThreadQueue.h"
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine::Sdk {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/platform/Cipher.h"
 #include "engine/platform/Digest.h"
 #include "engine/platform/Paths.h"

@@ -1,7 +1,7 @@
 #include "engine/sdk/RewardVideoAd.h"
 
 #include "AdVideoOverlay.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 #include "engine/sdk/AdSdk.h"
 
 namespace Engine {

@@ -1,6 +1,6 @@
 #include "engine/sdk/TapLogin.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/EngineConfig.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/RoundedPicture.h"
 #include "engine/scene/Scene.h"
@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "log/Log.h"
 #include "sdk/MainThreadQueue.h"
 
 namespace Engine::Sdk {
@@ -71,7 +72,7 @@ class SignInPrompt final : public ClonableComponent<SignInPrompt> {
   void Confirm() {
     const std::string nickname = Trimmed(Nickname ? Nickname->Value() : "");
     if (nickname.empty()) {
-      if (Hint) Hint->Value = "昵称不能为空";
+      if (Hint) Hint->Value = EngineConfig::Current().SignIn.EmptyNickname;
       return;
     }
     // Signing in again with the nickname of the cached account keeps its id; any nickname keeps the
@@ -100,7 +101,7 @@ class SignInPrompt final : public ClonableComponent<SignInPrompt> {
   }
 };
 
-void AddButton(Widget* parent, const char* name, Vec2 pos, Color tint, const char* caption,
+void AddButton(Widget* parent, const char* name, Vec2 pos, Color tint, const std::string& caption,
                SignInPrompt* prompt, void (SignInPrompt::*action)()) {
   Widget* w = Box(parent, name, pos, {330, 120}, tint, 40);
   Label(w, "Text", caption, 48, {255, 255, 255, 255});
@@ -132,16 +133,17 @@ Widget* BuildPrompt() {
   Widget* title = panel->CreateChild("Title");
   title->Rect.AnchoredPosition = {0, -220};
   title->Rect.SizeDelta = {760, 90};
-  Label(title, "Text", "TapTap 登录", 60, kTeal);
+  const SignInTexts& texts = EngineConfig::Current().SignIn;
+  Label(title, "Text", texts.Title, 60, kTeal);
   Widget* subtitle = panel->CreateChild("Subtitle");
   subtitle->Rect.AnchoredPosition = {0, -130};
   subtitle->Rect.SizeDelta = {760, 70};
-  Label(subtitle, "Text", "请输入你的 TapTap 昵称", 40, kGrey);
+  Label(subtitle, "Text", texts.Prompt, 40, kGrey);
 
   Widget* field = Box(root, "Nickname", {0, -20}, {700, 120}, {240, 242, 245, 255}, 30);
   auto* input = field->AddComponent<UI::InputField>();
   input->CharacterLimit = kNicknameLimit;
-  UI::Text* placeholder = Label(field, "Placeholder", "昵称", 44, kGrey);
+  UI::Text* placeholder = Label(field, "Placeholder", texts.Placeholder, 44, kGrey);
   placeholder->Owner()->Rect.SizeDelta = {-60, 0};
   placeholder->Align = UI::HorizontalAlign::kLeft;
   UI::Text* typed = Label(field, "Text", "", 44, kInk);
@@ -155,8 +157,9 @@ Widget* BuildPrompt() {
   prompt->Hint = Label(hint, "Text", "", 36, {230, 70, 60, 255});
   prompt->Nickname = input;
 
-  AddButton(root, "BtnCancel", {-185, 200}, {190, 190, 195, 255}, "取消", prompt, &SignInPrompt::Cancel);
-  AddButton(root, "BtnOK", {185, 200}, kTeal, "登录", prompt, &SignInPrompt::Confirm);
+  AddButton(root, "BtnCancel", {-185, 200}, {190, 190, 195, 255}, texts.Cancel, prompt,
+            &SignInPrompt::Cancel);
+  AddButton(root, "BtnOK", {185, 200}, kTeal, texts.Confirm, prompt, &SignInPrompt::Confirm);
   // Enter in the nickname signs in, as the OK button does.
   const ComponentRef<SignInPrompt> ref(prompt);
   input->OnSubmit.Add(Delegate<void(const std::string&)>::FromCallable([ref](const std::string&) {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace BriskoServer {
 

@@ -12,7 +12,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ServerUrl.h"
-#include "client/GameEngineConfig.h"
+#include "client/RegisterGame.h"
 #include "engine/platform/Paths.h"
 #include "server/Server.h"
 #include "server/core/Log.h"
@@ -99,7 +99,7 @@ sheet::Table LoadTable(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Brisko::GameEngineConfig::Install();  // the game's data folder is the one holding its tables
+  Brisko::RegisterGame();  // the game's data folder is the one holding its tables
   CLI::App app("Plays Brisko from a terminal against a game server.", "brisko-play");
   app.set_help_flag("-h,--help", "Print this help and exit");
   std::string address;

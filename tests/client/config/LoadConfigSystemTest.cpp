@@ -9,7 +9,7 @@
 #include "client/config/LoadConfigSystem.h"
 #include "client/config/SheetBytes.h"
 #include "client/framework/GameContext.h"
-#include "client/framework/GameEntry.h"
+#include "client/GameEntry.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/assets/AssetCatalogue.h"
 #include "engine/assets/AssetTestFiles.h"

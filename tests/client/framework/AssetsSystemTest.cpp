@@ -2,7 +2,7 @@
 
 #include "client/framework/AssetsSystem.h"
 #include "client/framework/GameContext.h"
-#include "client/framework/GameEntry.h"
+#include "client/GameEntry.h"
 #include "client/framework/GameSetting.h"
 #include "client/framework/Setting.h"
 #include "engine/assets/AssetCatalogue.h"

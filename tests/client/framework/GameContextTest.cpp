@@ -4,7 +4,7 @@
 #include "client/battle/BattleSystem.h"
 #include "client/framework/AssetsSystem.h"
 #include "client/framework/GameContext.h"
-#include "client/framework/GameEntry.h"
+#include "client/GameEntry.h"
 #include "client/rooms/RoomSystem.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/assets/AssetCatalogue.h"

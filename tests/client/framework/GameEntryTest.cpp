@@ -2,7 +2,7 @@
 
 #include "client/account/AccountSystem.h"
 #include "client/framework/GameContext.h"
-#include "client/framework/GameEntry.h"
+#include "client/GameEntry.h"
 #include "engine/platform/Preferences.h"
 #include "support/LogCapture.h"
 

@@ -21,13 +21,13 @@ using BriskoTestSupport::MenuWorld;
 class RoomDialogsTest : public ::testing::Test {
  protected:
   UICreateRoomView* OpenCreate() {
-    world.room->OpenCreateRoom();
+    world.ui->Show<UICreateRoomModel>();
     auto* model = world.ui->GetTop<UICreateRoomModel>();
     EXPECT_TRUE(world.WaitForView(model));
     return model ? model->GetView<UICreateRoomView>() : nullptr;
   }
   UIJoinRoomView* OpenJoin() {
-    world.room->OpenJoinRoom();
+    world.ui->Show<UIJoinRoomModel>();
     auto* model = world.ui->GetTop<UIJoinRoomModel>();
     EXPECT_TRUE(world.WaitForView(model));
     return model ? model->GetView<UIJoinRoomView>() : nullptr;
@@ -67,13 +67,16 @@ TEST_F(RoomDialogsTest, CancelAndCloseLeaveTheCreateDialogWithoutARequest) {
   EXPECT_TRUE(world.SentSoFar("PBCreateRoomREQ").empty());
 }
 
-TEST_F(RoomDialogsTest, AnAcceptedCreateTakesTheRoomNumber) {
+// A create dialog opened again while the answer was on its way closes with it.
+TEST_F(RoomDialogsTest, AnAcceptedCreateTakesTheRoomNumberAndClosesTheDialog) {
+  ASSERT_NE(OpenCreate(), nullptr);
   quarn::PBCreateRoomACK ack;
   ack.set_ret(0);
   ack.set_room_id(482913);
   world.Receive(ack);
   EXPECT_EQ(world.account->User.RoomId, 482913u);
   EXPECT_EQ(world.ui->GetTop<Brisko::UIConfirmBoxModel>(), nullptr);
+  EXPECT_FALSE(CreateOpen());
 }
 
 // A refusal shows the text of its row, or the bare code; the player stays in no room, and a join

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/RotatingLogFile.h"
+#include "log/RotatingLogFile.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "engine/core/EngineConfig.h"
 #include "engine/platform/DataFolderLock.h"
 #include "support/TempDir.h"
 
@@ -25,6 +26,23 @@ TEST(DataFolderLockTest, OneHolderAtATimeAndTheFolderIsFreeAgainAfterIt) {
   EXPECT_TRUE(DataFolderLock::Acquire(dir.Path() / "other", &error)) << error;
   first.reset();
   EXPECT_TRUE(DataFolderLock::Acquire(folder, &error)) << error;
+}
+
+// The lock file and the message carry the name of the game that installed its configuration.
+TEST(DataFolderLockTest, TheLockIsNamedAfterTheInstalledGame) {
+  const Engine::EngineConfig saved = Engine::EngineConfig::Current();
+  Engine::EngineConfig config = saved;
+  config.ProductName = "Other Game";
+  config.ProductId = "other-game";
+  Engine::EngineConfig::Install(config);
+  BriskoTestSupport::TempDir dir;
+  std::string error;
+  auto held = DataFolderLock::Acquire(dir.Path(), &error);
+  EXPECT_TRUE(held) << error;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "other-game.lock"));
+  EXPECT_FALSE(DataFolderLock::Acquire(dir.Path(), &error));
+  EXPECT_NE(error.find("another Other Game is already running"), std::string::npos) << error;
+  Engine::EngineConfig::Install(saved);
 }
 
 // A game that is killed leaves no lock behind: the next start goes ahead.

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "client/RegisterGame.h"
 #include "client/audio/AudioManager.h"
 #include "client/audio/SceneAudio.h"
 #include "client/battle/BattleSystem.h"
@@ -101,6 +102,7 @@ void ClientWorld::ShareState(const Options& options) {
   if (options.boot == Boot::UiOnly || options.boot == Boot::Network) return;
   Engine::AssetCatalogue::Shared().SetRoot(std::filesystem::path(BRISKO_SOURCE_DIR) / "assets");
   Engine::Paths::SetStreamingAssetsPath(BRISKO_DATA_DIR);
+  Brisko::RegisterGame();
   UI::UIViewRegistry::RegisterAll();
   Engine::LayoutReader::SetSpriteSource(UI::CatalogueLayouts::Sprites());
 }

@@ -19,7 +19,7 @@
 #include "client/LaunchOptions.h"
 #include "client/account/AccountSystem.h"
 #include "client/framework/GameContext.h"
-#include "client/framework/GameEntry.h"
+#include "client/GameEntry.h"
 #include "client/net/SocketSystem.h"
 #include "client/ui/dialogs/UIConfirmBoxModel.h"
 #include "client/ui/framework/UISystem.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace BriskoTestSupport {
 

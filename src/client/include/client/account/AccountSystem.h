@@ -17,10 +17,12 @@
 #include "client/account/AccountType.h"
 #include "client/account/GameUserInfo.h"
 #include "client/account/LoginPos.h"
-#include "client/account/VigorGrantNotice.h"
+#include "client/account/MainMenuChange.h"
 #include "client/account/ReloginOutcome.h"
 #include "client/account/SessionJournal.h"
+#include "client/account/VigorGrantNotice.h"
 #include "client/framework/BaseSystem.h"
+#include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/core/RoutineRunner.h"
 #include "engine/scene/WidgetHandle.h"
@@ -135,8 +137,14 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   Engine::Routine ShowHellModeBtn(Engine::WeakWidget view);
 
   // --- menus and music ---
+  // Tell the main menu to show / hide its content (MainMenuChanged).
   void OpenMainUI();
   void CloseMainUI();
+
+  // What the main menu is told; the open main menu's model acts on it.
+  Engine::Event<MainMenuChange> MainMenuChanged;
+  // Raised first on an accepted login answer: the login screen closes on it.
+  Engine::Event<> LoginAccepted;
   void PlayMainAudio();
   void PlayBattleAudio();
 
@@ -166,7 +174,6 @@ class AccountSystem : public Velmora::Core::BaseSystem {
 
  private:
   AudioManager* Audio();
-  UIMainModel* OpenMainModel() const;
   void ReleaseBoot();
 
   void LoginRequestSent(const quarn::PBLoginREQ& req, const std::string& url);

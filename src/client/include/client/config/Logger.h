@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace sheet {
 

@@ -22,7 +22,7 @@
 #include "client/framework/BaseSystem.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Event.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Brisko {
 

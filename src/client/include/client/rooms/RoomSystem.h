@@ -1,13 +1,15 @@
 #pragma once
 
-// Private rooms: the create-room and join-room dialogs and their requests. The server places the
-// player in the room; its first room notice opens the battle screen (BattleSystem).
+// Private rooms: the create and join requests and their answers. The main menu opens the dialogs; a
+// dialog closes itself on the system's RoomCreated / RoomJoined. The server places the player in the
+// room; its first room notice opens the battle screen (BattleSystem).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "client/framework/BaseSystem.h"
+#include "engine/core/Event.h"
 #include "protocol.pb.h"
 
 namespace Brisko {
@@ -25,14 +27,10 @@ class RoomSystem : public Velmora::Core::BaseSystem {
   // Takes the account system and listens for the create and join answers; reports at once.
   void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
 
-  // Opens the create-room dialog.
-  void OpenCreateRoom();
   // Asks for a new private room; the password goes along only when it is not empty.
   void CreateRoom(const std::string& passwd);
   void OnCreateRoom(int code, const quarn::PBCreateRoomACK* ack);
 
-  // Opens the join-room dialog.
-  void OpenJoinRoom();
   // Asks to join room roomId (decimal text). An empty or malformed number is told to the player and
   // nothing is sent.
   void JoinRoom(const std::string& roomId, const std::string& pwd);
@@ -42,6 +40,9 @@ class RoomSystem : public Velmora::Core::BaseSystem {
   static std::optional<uint32_t> ParseRoomNumber(const std::string& text);
 
   AccountSystem* account = nullptr;
+  // Raised once the server has accepted a new room / the player into a room (RoomId is set).
+  Engine::Event<> RoomCreated;
+  Engine::Event<> RoomJoined;
 };
 
 }  // namespace Brisko

@@ -10,8 +10,14 @@ namespace Brisko {
 // the server accepts (a refusal leaves it for another try); cancel and close shut it.
 class UIJoinRoomModel final : public Velmora::Core::UI::UIModel {
  public:
+  UIJoinRoomModel();
+  ~UIJoinRoomModel() override;
   std::string PrefabPath() const override { return "JoinRoom/JoinRoom"; }
   void OnBtnClick(Engine::UI::Button* button) override;
+
+ private:
+  // The server's yes: the dialog has done its work.
+  void OnAccepted();
 };
 
 }  // namespace Brisko

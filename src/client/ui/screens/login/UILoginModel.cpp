@@ -45,6 +45,19 @@ void UILoginView::Update() {
 
 UILoginModel::UILoginModel() {
   account = AccountSystem::Instance();
+  if (account)
+    account->LoginAccepted.Add(Engine::Delegate<void()>::Bind(this, &UILoginModel::OnLoginAccepted));
+}
+
+UILoginModel::~UILoginModel() {
+  // Looked up again: the account system may have gone first.
+  if (AccountSystem* system = AccountSystem::Instance())
+    system->LoginAccepted.Remove(Engine::Delegate<void()>::Bind(this, &UILoginModel::OnLoginAccepted));
+}
+
+void UILoginModel::OnLoginAccepted() {
+  auto* ui = GetUISystem();
+  if (ui && ui->GetTop<UILoginModel>() == this) Close();
 }
 
 void UILoginModel::OnShow(const Velmora::Core::UI::GeneralShowEvent&) {

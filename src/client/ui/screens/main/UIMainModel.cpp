@@ -9,6 +9,8 @@
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "client/rooms/RoomSystem.h"
+#include "client/rooms/UICreateRoomModel.h"
+#include "client/rooms/UIJoinRoomModel.h"
 #include "client/ui/dialogs/ConfirmParams.h"
 #include "client/ui/dialogs/UIConfirmBoxModel.h"
 #include "client/ui/framework/UISystem.h"
@@ -27,6 +29,39 @@ using Velmora::Core::UI::UISystem;
 
 UIMainModel::UIMainModel() {
   Flags = Velmora::Core::UI::UIFlags::kNone;
+  if (AccountSystem* system = AccountSystem::Instance())
+    system->MainMenuChanged.Add(
+        Engine::Delegate<void(MainMenuChange)>::Bind(this, &UIMainModel::OnMainMenuChanged));
+}
+
+UIMainModel::~UIMainModel() {
+  if (AccountSystem* system = AccountSystem::Instance())
+    system->MainMenuChanged.Remove(
+        Engine::Delegate<void(MainMenuChange)>::Bind(this, &UIMainModel::OnMainMenuChanged));
+}
+
+void UIMainModel::OnMainMenuChanged(MainMenuChange change) {
+  // The account speaks to the open main menu, the top one of its kind.
+  UISystem* ui = GetUISystem();
+  if (!ui || ui->GetTop<UIMainModel>() != this) return;
+  switch (change) {
+    case MainMenuChange::kSessionStarted:
+      Init();
+      InitADScript();
+      break;
+    case MainMenuChange::kPowerChanged:
+      ReloadPower();
+      break;
+    case MainMenuChange::kGuideFinished:
+      ShowGuideMode();
+      break;
+    case MainMenuChange::kShown:
+      ShowMainUI();
+      break;
+    case MainMenuChange::kHidden:
+      HideMainUI();
+      break;
+  }
 }
 
 void UIMainModel::LookUpSystems() {
@@ -189,9 +224,9 @@ void UIMainModel::OnBtnClick(Engine::UI::Button* button) {
   const int32_t best = account ? account->User.WinScore : 0;
   auto* ui = UISystem::Instance();
   if (button == view->BtnCreateRoom) {
-    if (room) room->OpenCreateRoom();
+    if (ui) ui->Show<UICreateRoomModel>();
   } else if (button == view->BtnJoin) {
-    if (room) room->OpenJoinRoom();
+    if (ui) ui->Show<UIJoinRoomModel>();
   } else if (button == view->BtnStartGame) {
     StartGame();
   } else if (button == view->BtnGuide) {

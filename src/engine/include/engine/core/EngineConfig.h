@@ -13,11 +13,27 @@ struct FontFile {
   int FixedSize = 0;
 };
 
-// What a game tells the engine about itself when it starts: the canvas its layouts are made for, the
-// fonts its text is drawn with, and the file that marks its packaged data folder. The engine keeps
-// no game's values; until a game installs its own, the defaults below hold (no fonts: text is
-// skipped, and the first "data" folder found is the data folder).
+// The texts of the platform sign-in prompt (TapLogin), in the game's language.
+struct SignInTexts {
+  std::string Title = "TapTap sign-in";
+  std::string Prompt = "Enter your TapTap nickname";
+  std::string Placeholder = "Nickname";
+  // Shown under the field when OK is pressed with a blank nickname.
+  std::string EmptyNickname = "The nickname cannot be empty";
+  std::string Cancel = "Cancel";
+  std::string Confirm = "Sign in";
+};
+
+// What a game tells the engine about itself when it starts: its name, the canvas its layouts are made
+// for, the fonts its text is drawn with, the file that marks its packaged data folder and the texts of
+// the sign-in prompt. The engine keeps no game's values; until a game installs its own, the defaults
+// below hold (no fonts: text is skipped, and the first "data" folder found is the data folder).
 struct EngineConfig {
+  // The product's name as players read it: in messages and the WebSocket user agent.
+  std::string ProductName = "Game";
+  // Its name in files: the folder of its stored data, the lock file in it ("<id>.lock"), the key its
+  // device id is derived with, the HTTP user agent. Changing it moves a player's stored data away.
+  std::string ProductId = "game";
   // The reference canvas in layout units; outputs of any size show it fitted, with bars.
   float CanvasWidth = 1080;
   float CanvasHeight = 1920;
@@ -26,6 +42,7 @@ struct EngineConfig {
   FontFile EmojiFont;
   // A file that must lie in the packaged data folder for a "data" folder to be taken as it.
   std::string DataFolderMarker;
+  SignInTexts SignIn;
 
   // The configuration in force.
   static const EngineConfig& Current();

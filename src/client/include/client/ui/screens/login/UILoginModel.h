@@ -16,6 +16,7 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
   static constexpr const char* kInitTips = "Init..View....";
 
   UILoginModel();
+  ~UILoginModel() override;
   std::string PrefabPath() const override { return "Login/Login"; }
   Velmora::Core::UI::UILayerType LayerType() const override {
     return Velmora::Core::UI::UILayerType::kBaseLayer;
@@ -43,6 +44,9 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
   AccountSystem* account = nullptr;
 
  private:
+  // The server accepted a login: this screen has done its work.
+  void OnLoginAccepted();
+
   std::shared_ptr<bool> _announcementChecked = std::make_shared<bool>(false);
 };
 

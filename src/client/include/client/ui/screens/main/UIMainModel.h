@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/account/MainMenuChange.h"
 #include "client/account/ProvinceRankInfo.h"
 #include "client/ui/framework/UIModel.h"
 #include "engine/scene/WidgetHandle.h"
@@ -34,6 +35,7 @@ class UIMainModel final : public Velmora::Core::UI::UIModel {
   static constexpr const char* kMenuMusic = "MainAudio";
 
   UIMainModel();
+  ~UIMainModel() override;
   std::string PrefabPath() const override { return "Main/Main"; }
   Velmora::Core::UI::UILayerType LayerType() const override {
     return Velmora::Core::UI::UILayerType::kBaseLayer;
@@ -84,6 +86,7 @@ class UIMainModel final : public Velmora::Core::UI::UIModel {
 
  private:
   void LookUpSystems();
+  void OnMainMenuChanged(MainMenuChange change);
   void Notice(const std::string& text);
   void PlayMenuMusic();
   void StartGame();

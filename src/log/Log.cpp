@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 #include <atomic>
 #include <cstdio>

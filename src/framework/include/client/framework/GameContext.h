@@ -5,6 +5,7 @@
 //
 // Sections: logging macros; GameContext (creation, boot chain, registries, events, routines, logging).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ class GameContext final : public INetworkUpdateSystem {
   // Destroys the context: DestroyEvent, then routines, systems and settings go, then Instance clears.
   static void Destroy();
   static GameContext* Instance() { return s_instance; }
+  // What the game does each time a context is made, before anything else: it installs the game's
+  // engine configuration, so that every world a test starts has it. Set once by the game's
+  // registration; empty: the engine's defaults stay.
+  static void SetEngineConfigInstaller(std::function<void()> installer);
 
   ~GameContext() override;
   GameContext(const GameContext&) = delete;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Engine {
 

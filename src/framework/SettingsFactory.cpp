@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/ads/AdSetting.h"
-#include "client/common/ProductSetting.h"
 #include "client/framework/GameSetting.h"
 
 namespace Velmora::Core {
@@ -12,14 +10,6 @@ SettingsFactory::SettingsFactory() {
   Register(GameSetting::TypeName,
            [](const nlohmann::json& doc, std::string* error) -> std::shared_ptr<SettingsAsset> {
              return GameSetting::FromJson(doc, error);
-           });
-  Register(Brisko::ProductSetting::TypeName,
-           [](const nlohmann::json& doc, std::string* error) -> std::shared_ptr<SettingsAsset> {
-             return Brisko::ProductSetting::FromJson(doc, error);
-           });
-  Register(Brisko::AdSetting::TypeName,
-           [](const nlohmann::json& doc, std::string* error) -> std::shared_ptr<SettingsAsset> {
-             return Brisko::AdSetting::FromJson(doc, error);
            });
 }
 

@@ -1,4 +1,4 @@
-#include "client/framework/GameEntry.h"
+#include "client/GameEntry.h"
 
 #include "client/account/AccountSystem.h"
 #include "client/battle/BattleSystem.h"

@@ -1,19 +1,29 @@
 #include "client/framework/GameContext.h"
 
-#include "client/GameEngineConfig.h"
 #include "client/framework/VelmoraException.h"
 #include "client/framework/update_loop/NetworkUpdateLoop.h"
-#include "engine/core/Log.h"
+#include "log/Log.h"
 
 namespace Velmora::Core {
 
 GameContext* GameContext::s_instance = nullptr;
 std::unique_ptr<GameContext> GameContext::s_owner;
 
+namespace {
+std::function<void()>& EngineConfigInstaller() {
+  static std::function<void()> installer;
+  return installer;
+}
+}  // namespace
+
+void GameContext::SetEngineConfigInstaller(std::function<void()> installer) {
+  EngineConfigInstaller() = std::move(installer);
+}
+
 GameContext* GameContext::Create() {
   if (s_instance) return s_instance;
   // Whatever starts the game (main, a test's world) hands the engine the game's canvas and fonts.
-  Brisko::GameEngineConfig::Install();
+  if (const auto& install = EngineConfigInstaller()) install();
   // The stage runners must be in the frame before the context registers for its stages.
   NetworkUpdateLoop::Initialize();
   s_owner.reset(new GameContext(Engine::Application::Current()));

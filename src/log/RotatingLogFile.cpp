@@ -1,4 +1,4 @@
-#include "engine/core/RotatingLogFile.h"
+#include "log/RotatingLogFile.h"
 
 #include <chrono>
 #include <cstdio>
