@@ -63,7 +63,8 @@ size_t FirstInvalid(const uint8_t* p, size_t n) {
       i += 3;
     } else if (c < 0xF5) {
       if (i + 4 > n || !continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return i;
-      if ((c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90)) return i;  // overlong, past U+10FFFF
+      if ((c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] >= 0x90))
+        return i;  // overlong, past U+10FFFF
       i += 4;
     } else {
       return i;

@@ -1,5 +1,7 @@
 #include "client/config/Table.h"
 
+#include <algorithm>
+
 #include "client/config/SheetException.h"
 #include "client/config/SheetTags.h"
 #include "engine/core/Format.h"
@@ -13,10 +15,39 @@ void Index(const std::vector<Record>& list, RecordIndex<Key, Record>& index, con
     throw SheetException(Engine::Format("Duplicate ID in {0}: {1}", table, repeated->ID));
 }
 
+// Where the body lies, for guessing how many rows a table will end with.
+struct BodyExtent {
+  size_t start;
+  size_t size;
+};
+
+// The file carries no row counts, and doubling a list of 25,000 records moves each of them about
+// once. When a list is full, its rows so far per byte read so far give the count it will likely end
+// with; that (or double, when more) is reserved. A guess too high for a file whose tables come one
+// after another is trimmed by FitLists at the end, and is never more than the body could hold in rows
+// of that kind.
+template <typename Record>
+void MakeRoom(std::vector<Record>& list, const BodyExtent& body, size_t position) {
+  if (list.size() < list.capacity()) return;
+  const double read = static_cast<double>(position - body.start);
+  const double likely = static_cast<double>(list.size()) * static_cast<double>(body.size) / read;
+  // Every further row takes at least its tag and byte count: no more can fit in what is left.
+  const size_t room = list.size() + (body.start + body.size - std::min(position, body.start + body.size)) / 8;
+  const size_t guess = std::min(room, static_cast<size_t>(likely * 1.0625) + 1);
+  list.reserve(std::max({list.size() * 2, guess, size_t{4}}));
+}
+
+template <typename Record>
+void Fit(std::vector<Record>& list) {
+  if (list.capacity() > 2 * list.size() + 16) list.shrink_to_fit();
+}
+
 // Reads the next structure into a new record made in place at the end of list; a read that fails
 // part-way leaves no half-read record behind.
 template <typename Record>
-void ReadRecord(std::vector<Record>& list, SheetReader& reader, Table::DeserializeHandler<Record> fill) {
+void ReadRecord(std::vector<Record>& list, SheetReader& reader, Table::DeserializeHandler<Record> fill,
+                const BodyExtent& body) {
+  MakeRoom(list, body, reader.Position());
   Record& record = list.emplace_back();
   try {
     reader.ReadStruct(record, fill);
@@ -103,24 +134,30 @@ void Table::Deserialize(Table& table, SheetReader& reader) {
 }
 
 void Table::ReadBody(Table& table, SheetReader& reader) {
+  const BodyExtent body{reader.Position(), static_cast<size_t>(std::max<int64_t>(
+                                               reader.Bound() - static_cast<int64_t>(reader.Position()), 0))};
   for (int32_t tag = reader.ReadTag(); tag != -1; tag = reader.ReadTag()) {
     switch (tag) {
       case Tags::kTableGlobals:
-        ReadRecord(table.Globals, reader, _GlobalsDefineDeserializeHandler);
+        ReadRecord(table.Globals, reader, _GlobalsDefineDeserializeHandler, body);
         break;
       case Tags::kTableErrorMsg:
-        ReadRecord(table.ErrorMsg, reader, _ErrorMsgDefineDeserializeHandler);
+        ReadRecord(table.ErrorMsg, reader, _ErrorMsgDefineDeserializeHandler, body);
         break;
       case Tags::kTableCard:
-        ReadRecord(table.Card, reader, _CardDefineDeserializeHandler);
+        ReadRecord(table.Card, reader, _CardDefineDeserializeHandler, body);
         break;
       case Tags::kTableItem:
-        ReadRecord(table.Item, reader, _ItemDefineDeserializeHandler);
+        ReadRecord(table.Item, reader, _ItemDefineDeserializeHandler, body);
         break;
       default:
         break;  // an unlisted tag carries no length: the next 4 bytes are read as a tag
     }
   }
+  Fit(table.Globals);
+  Fit(table.ErrorMsg);
+  Fit(table.Card);
+  Fit(table.Item);
 }
 
 void Table::Deserialize(GlobalsDefine& record, SheetReader& reader) {

@@ -21,7 +21,8 @@ Md5Stream& Md5Stream::operator=(Md5Stream&&) noexcept = default;
 
 void Md5Stream::Update(const void* data, size_t size) {
   if (!_context || _finished) throw std::logic_error("MD5 stream already finished");
-  if (size && EVP_DigestUpdate(_context.get(), data, size) != 1) throw std::runtime_error("MD5 update failed");
+  if (size && EVP_DigestUpdate(_context.get(), data, size) != 1)
+    throw std::runtime_error("MD5 update failed");
 }
 
 Digest::Md5Bytes Md5Stream::Finish() {

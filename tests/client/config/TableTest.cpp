@@ -304,21 +304,25 @@ TEST(SheetReaderTest, CostRecordReadsItsTwoFields) {
 TEST(SheetReaderTest, Utf8SequencesAtTheirEdges) {
   const std::string bad = "\xEF\xBF\xBD";
   const std::pair<std::string, std::string> cases[] = {
-      {"\xC2\x80", "\xC2\x80"},                              // the smallest pair
-      {"\xEF\xBF\xBF", "\xEF\xBF\xBF"},                      // the largest triple
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},              // four bytes
-      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},              // U+10FFFF
-      {"abcdefg\xE4\xB8\xAD", "abcdefg\xE4\xB8\xAD"},        // a triple across an 8-byte word
-      {"abcdefgh\xFF", "abcdefgh" + bad},                    // a bad byte after a whole ASCII word
-      {"\xC0\x80", bad + bad},                               // overlong pair
-      {"\xE0\x80\x80", bad + bad + bad},                     // overlong triple
-      {"\xF0\x8F\xBF\xBF", bad + bad + bad + bad},           // overlong quadruple
-      {"\xED\xA0\x80", bad + bad + bad},                     // a surrogate
-      {"\xF4\x90\x80\x80", bad + bad + bad + bad},           // past U+10FFFF
-      {"\xF5\x80\x80\x80", bad + bad + bad + bad},           // a lead byte that never starts one
-      {"\xE4\xB8", bad + bad},                               // cut at the end of the string
-      {"\xE4" "a\xB8\xAD", bad + "a" + bad + bad},           // cut by an ASCII byte
-      {"\x80" "出错了", bad + "出错了"},                     // a stray continuation, then valid text
+      {"\xC2\x80", "\xC2\x80"},                        // the smallest pair
+      {"\xEF\xBF\xBF", "\xEF\xBF\xBF"},                // the largest triple
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},        // four bytes
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},        // U+10FFFF
+      {"abcdefg\xE4\xB8\xAD", "abcdefg\xE4\xB8\xAD"},  // a triple across an 8-byte word
+      {"abcdefgh\xFF", "abcdefgh" + bad},              // a bad byte after a whole ASCII word
+      {"\xC0\x80", bad + bad},                         // overlong pair
+      {"\xE0\x80\x80", bad + bad + bad},               // overlong triple
+      {"\xF0\x8F\xBF\xBF", bad + bad + bad + bad},     // overlong quadruple
+      {"\xED\xA0\x80", bad + bad + bad},               // a surrogate
+      {"\xF4\x90\x80\x80", bad + bad + bad + bad},     // past U+10FFFF
+      {"\xF5\x80\x80\x80", bad + bad + bad + bad},     // a lead byte that never starts one
+      {"\xE4\xB8", bad + bad},                         // cut at the end of the string
+      {"\xE4"
+       "a\xB8\xAD",
+       bad + "a" + bad + bad},  // cut by an ASCII byte
+      {"\x80"
+       "出错了",
+       bad + "出错了"},  // a stray continuation, then valid text
   };
   for (const auto& [raw, expected] : cases) {
     const auto data = Bytes().Str(raw).b;
@@ -337,6 +341,22 @@ Bytes ManyCards(int count) {
   return body;
 }
 
+TEST(SheetFormatTest, ListsOfTablesThatComeOneAfterAnotherHoldNoMoreRoomThanDoubling) {
+  // The first rows of Globals suggest a body full of them; the items that follow prove otherwise.
+  Bytes body;
+  for (int i = 0; i < 40; ++i)
+    body.Struct(Tags::kTableGlobals, Bytes().TagStr(Tags::kGlobalsID, std::to_string(i)));
+  for (int32_t id = 1; id <= 400; ++id)
+    body.Struct(Tags::kTableItem, SheetBytes::Item(id, "Items/I", "n", "d"));
+  Table table;
+  ASSERT_EQ(Load(File(body), table), 0);
+  ASSERT_EQ(table.Globals.size(), 40u);
+  ASSERT_EQ(table.Item.size(), 400u);
+  EXPECT_LE(table.Globals.capacity(), 2 * table.Globals.size() + 16);
+  EXPECT_LE(table.Item.capacity(), 2 * table.Item.size() + 16);
+  EXPECT_EQ(table.GetItemByID(400), &table.Item.back());
+}
+
 TEST(SheetFormatTest, ChecksumTakenAsTheBodyIsReadGivesTheSameVerdictAndRecords) {
   auto flipped = File(ManyCards(2000));
   flipped[flipped.size() / 2 + 1] ^= 0x01;  // inside the body, past the first stretches
@@ -352,8 +372,8 @@ TEST(SheetFormatTest, ChecksumTakenAsTheBodyIsReadGivesTheSameVerdictAndRecords)
       {"wrong checksum", File(ManyCards(3), With([](auto& h) { h.checksum = std::string(32, 'f'); }))},
       {"empty body", File(Bytes())},
       {"stray bytes after the body", File(Bytes(ManyCards(2)).Raw({1, 2, 3}))},
-      {"a body cut inside a card, checksum of the cut body", File(Bytes().Raw(
-                                                                 std::vector<uint8_t>(cut.begin() + 82, cut.end())))},
+      {"a body cut inside a card, checksum of the cut body",
+       File(Bytes().Raw(std::vector<uint8_t>(cut.begin() + 82, cut.end())))},
       {"a body cut inside a card, checksum of the whole", cut},
       {"wrong magic", File(ManyCards(2), With([](auto& h) { h.magic = "TX"; }))},
       {"wrong build id", File(ManyCards(2), With([](auto& h) { h.buildID = std::string(32, '0'); }))},

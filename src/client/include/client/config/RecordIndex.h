@@ -85,7 +85,7 @@ class RecordIndex {
     }
   }
 
-  std::vector<Slot> _slots;  // empty, or a power of two in size
+  std::vector<Slot> _slots;          // empty, or a power of two in size
   const Record* _records = nullptr;  // the list's records, as they were when the index was built
   size_t _size = 0;
 };
