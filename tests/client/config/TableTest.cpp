@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "client/config/SheetBytes.h"
 #include "client/config/SheetException.h"
 #include "client/config/Table.h"
@@ -209,6 +211,30 @@ TEST(SheetFormatTest, DuplicateIdsFailTheIndexBuild) {
   for (const auto& [table, body] : cases) {
     const std::string error = LoadError(File(body));
     EXPECT_NE(error.find("Duplicate ID in " + std::string(table)), std::string::npos) << error;
+  }
+}
+
+TEST(SheetFormatTest, IndexesFindEveryIdDenseOrSparseAndRefuseRepeats) {
+  const std::vector<int32_t> dense = {5, 3, 4, 7, 6, 1};  // fills most of its range, out of order
+  const std::vector<int32_t> sparse = {INT32_MIN, -5, 0, 1'000'000, INT32_MAX, 77};
+  std::vector<int32_t> many;  // enough to collide in the hashed slots
+  for (int32_t i = 0; i < 3000; ++i) many.push_back(i * 65536 + 3);
+  for (const auto& ids : {dense, sparse, many}) {
+    Bytes body;
+    for (int32_t id : ids) body.Struct(Tags::kTableCard, SheetBytes::Card(id, std::to_string(id)));
+    Table table;
+    ASSERT_EQ(Load(File(body), table), 0);
+    ASSERT_EQ(table.CardIndexSize(), ids.size());
+    for (int32_t id : ids) {
+      const CardDefine* card = table.GetCardByID(id);
+      ASSERT_NE(card, nullptr) << id;
+      EXPECT_EQ(card->ResPath, std::to_string(id));
+    }
+    for (int32_t missing : {2, 8, -4, 1'000'001, 65536 * 5 + 4})
+      EXPECT_EQ(table.GetCardByID(missing), nullptr) << missing;
+
+    body.Struct(Tags::kTableCard, SheetBytes::Card(ids[ids.size() / 2], "again"));
+    EXPECT_EQ(LoadError(File(body)), "Duplicate ID in Card: " + std::to_string(ids[ids.size() / 2]));
   }
 }
 

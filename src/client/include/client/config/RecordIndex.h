@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,9 @@ namespace sheet {
 
 // The index of one table by ID: an open-addressed array of positions in the table's list, built in
 // one allocation, so a load of many rows does not cost a node per row. Each slot keeps part of its
-// key's hash beside the position, so a probe touches the record only when those agree.
+// key's hash beside the position, so a probe touches the record only when those agree. Integer IDs
+// that fill most of their range (items numbered from 1, cards in their kind ranges) index straight by
+// ID - lowest, which needs no hashing and writes the array in order.
 template <typename Key, typename Record>
 class RecordIndex {
  public:
@@ -24,15 +27,25 @@ class RecordIndex {
   const Record* Build(const std::vector<Record>& list) {
     Clear();
     if (list.empty()) return nullptr;
+    _records = list.data();
+    if constexpr (std::is_integral_v<Key>) {
+      if (const Record* repeated = nullptr; BuildDirect(list, repeated)) return repeated;
+    }
     // At most two thirds full, so probes stay short.
     _slots.assign(std::bit_ceil(list.size() + list.size() / 2 + 1), Slot{});
-    _records = list.data();
     for (size_t i = 0; i < list.size(); ++i)
       if (!Insert(static_cast<uint32_t>(i))) return &list[i];
     return nullptr;
   }
 
   const Record* Find(LookupKey id) const {
+    if constexpr (std::is_integral_v<Key>) {
+      if (!_direct.empty()) {
+        const int64_t at = static_cast<int64_t>(id) - _directLowest;
+        if (at < 0 || at >= static_cast<int64_t>(_direct.size()) || !_direct[at]) return nullptr;
+        return &_records[_direct[at] - 1];
+      }
+    }
     if (_slots.empty()) return nullptr;
     const uint64_t hash = Hash(id);
     for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
@@ -46,6 +59,7 @@ class RecordIndex {
   size_t Size() const { return _size; }
   void Clear() {
     _slots.clear();
+    _direct.clear();
     _size = 0;
   }
 
@@ -85,7 +99,32 @@ class RecordIndex {
     }
   }
 
-  std::vector<Slot> _slots;          // empty, or a power of two in size
+  // Indexes straight by ID when the IDs fill at least half their range: true when it did (repeated
+  // then names the first repeated ID's record, or stays null).
+  bool BuildDirect(const std::vector<Record>& list, const Record*& repeated) {
+    int64_t lowest = list.front().ID, highest = lowest;
+    for (const Record& record : list) {
+      lowest = std::min<int64_t>(lowest, record.ID);
+      highest = std::max<int64_t>(highest, record.ID);
+    }
+    if (highest - lowest >= 2 * static_cast<int64_t>(list.size()) + 16) return false;
+    _direct.assign(static_cast<size_t>(highest - lowest + 1), 0);
+    _directLowest = lowest;
+    for (size_t i = 0; i < list.size(); ++i) {
+      uint32_t& slot = _direct[static_cast<size_t>(list[i].ID - lowest)];
+      if (slot) {
+        repeated = &list[i];
+        return true;
+      }
+      slot = static_cast<uint32_t>(i + 1);
+      ++_size;
+    }
+    return true;
+  }
+
+  std::vector<Slot> _slots;       // empty, or a power of two in size
+  std::vector<uint32_t> _direct;  // when indexed straight: position + 1 by ID - _directLowest, 0 for none
+  int64_t _directLowest = 0;
   const Record* _records = nullptr;  // the list's records, as they were when the index was built
   size_t _size = 0;
 };
