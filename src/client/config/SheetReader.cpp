@@ -1,6 +1,7 @@
 #include "client/config/SheetReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "client/config/SheetException.h"
@@ -34,6 +35,41 @@ size_t ValidSequence(const uint8_t* p, size_t i, size_t n) {
   return length;
 }
 
+// Whether every byte is below 0x80, a word at a time; the last word may overlap the one before, so
+// no byte goes on its own unless the whole text is shorter than a word. Most texts of the file are
+// plain ASCII and end here.
+bool AllAscii(const uint8_t* p, size_t n) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  uint64_t seen = 0;
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) seen |= p[i];
+    return (seen & 0x80) == 0;
+  }
+  uint64_t word;
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&word, p + i, sizeof word);
+    seen |= word;
+  }
+  std::memcpy(&word, p + n - 8, sizeof word);
+  return ((seen | word) & kHighBits) == 0;
+}
+
+// The table's Chinese texts are runs of three-byte sequences: this checks each with one load while
+// four bytes remain, and stops at anything else (the leads E0 and ED, which have extra rules,
+// included) for the general checks. Gives where it stopped.
+size_t SkipThreeByteRun(const uint8_t* p, size_t i, size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 4 <= n) {
+      uint32_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      const uint8_t lead = p[i];
+      if ((word & 0x00C0C0F0u) != 0x008080E0u || lead == 0xE0 || lead == 0xED) break;
+      i += 3;
+    }
+  }
+  return i;
+}
+
 // Where the first invalid UTF-8 sequence starts, or n when there is none: the same verdict as
 // ValidSequence, with its rules unrolled per lead byte, since nearly every string of the file passes
 // here and only the mending needs the general form. Plain ASCII goes eight bytes at a time.
@@ -48,6 +84,10 @@ size_t FirstInvalid(const uint8_t* p, size_t n) {
         i += 8;
         continue;
       }
+    }
+    if (const size_t after = SkipThreeByteRun(p, i, n); after != i) {
+      i = after;
+      continue;
     }
     const uint8_t c = p[i];
     if (c < 0x80) {
@@ -139,7 +179,7 @@ std::string_view SheetReader::ReadText(std::string& scratch) {
   const uint8_t* p = _cursor->data.data() + _cursor->position;
   const size_t n = static_cast<size_t>(count);
   _cursor->position += n;
-  const size_t bad = FirstInvalid(p, n);
+  const size_t bad = AllAscii(p, n) ? n : FirstInvalid(p, n);
   const std::string_view raw(reinterpret_cast<const char*>(p), n);
   const bool convert = _cursor->convertNewlines && HasEscapedNewline(raw);
   if (bad == n && !convert) return raw;

@@ -349,6 +349,15 @@ TEST(SheetReaderTest, Utf8SequencesAtTheirEdges) {
       {"\x80"
        "出错了",
        bad + "出错了"},  // a stray continuation, then valid text
+      // The same inside longer texts, where runs of three-byte sequences are checked a word at a time.
+      {"出\xED\xA0\x80了", "出" + bad + bad + bad + "了"},
+      {"出\xE0\x80\x80了", "出" + bad + bad + bad + "了"},
+      {"出错\xE9\x94x了", "出错" + bad + bad + "x了"},
+      {"出错了\xE9", "出错了" + bad},
+      {"\xE0\xA0\x80\xED\x9F\xBF了", "\xE0\xA0\x80\xED\x9F\xBF了"},  // the lowest E0 and highest ED triples
+      {"送温暖(小)把手里的1张牌", "送温暖(小)把手里的1张牌"},
+      {"Assets/GameRes/UI/Items/Item_1\xFF",
+       "Assets/GameRes/UI/Items/Item_1" + bad},  // the last, overlapping word
   };
   for (const auto& [raw, expected] : cases) {
     const auto data = Bytes().Str(raw).b;
