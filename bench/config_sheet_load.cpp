@@ -1,8 +1,12 @@
-// Loading a 100,000-row SheetData.bin (header check with its MD5, body, indexes) against the MD5 of
-// the same bytes alone, side by side in one run: the ratio is what the loader costs beyond the
-// checksum it cannot avoid.
+// Loading SheetData.bin as the configuration loader does (header check, body, indexes, the body's
+// MD5 taken as it is read) against the MD5 of the same bytes alone, side by side in one run: the
+// ratio is what the loader costs beyond the checksum it cannot avoid. Two files: 100,000 rows made
+// here, and the shipped one (built by the brisko_sheetdata target: build it first).
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "client/config/SheetBytes.h"
 #include "client/config/SheetTags.h"
@@ -11,7 +15,7 @@
 
 namespace {
 
-const std::vector<uint8_t>& File() {
+const std::vector<uint8_t>& RowsFile() {
   static const std::vector<uint8_t> file = [] {
     namespace T = sheet::Tags;
     SheetBytes::Bytes body;
@@ -36,27 +40,53 @@ const std::vector<uint8_t>& File() {
   return file;
 }
 
+const std::vector<uint8_t>& ShippedFile() {
+  static const std::vector<uint8_t> file = [] {
+    std::ifstream in(BRISKO_DATA_DIR "/SheetData.bin", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }();
+  return file;
+}
+
+const std::vector<uint8_t>& File(int64_t which) {
+  return which == 0 ? RowsFile() : ShippedFile();
+}
+
+bool Usable(benchmark::State& state, const std::vector<uint8_t>& file) {
+  if (!file.empty()) return true;
+  state.SkipWithError("no " BRISKO_DATA_DIR "/SheetData.bin: build the brisko_sheetdata target");
+  return false;
+}
+
 void BM_LoadSheetData(benchmark::State& state) {
-  const auto& file = File();
+  const auto& file = File(state.range(0));
+  if (!Usable(state, file)) return;
+  size_t rows = 0;
   for (auto _ : state) {
     sheet::Table table;
     sheet::SheetReader reader(file);
-    benchmark::DoNotOptimize(reader.ReadHeader(sheet::Table::GetBuildID()));
+    const int header = reader.ReadHeader(sheet::Table::GetBuildID(), sheet::SheetReader::Checksum::AsRead);
     sheet::Table::Deserialize(table, reader);
+    if (header != 0 || reader.FinishChecksum() != 0) state.SkipWithError("the file does not check out");
     benchmark::DoNotOptimize(table.Item.data());
+    rows = table.Globals.size() + table.ErrorMsg.size() + table.Card.size() + table.Item.size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
-  state.counters["rows"] = 100'000;
+  state.counters["rows"] = static_cast<double>(rows);
 }
 
 void BM_Md5OfTheSameBytes(benchmark::State& state) {
-  const auto& file = File();
+  const auto& file = File(state.range(0));
+  if (!Usable(state, file)) return;
   for (auto _ : state) benchmark::DoNotOptimize(Engine::Digest::Md5(file.data(), file.size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 
-BENCHMARK(BM_LoadSheetData)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Md5OfTheSameBytes)->Unit(benchmark::kMillisecond);
+// Argument 0: the 100,000 rows; 1: the shipped file.
+BENCHMARK(BM_LoadSheetData)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Md5OfTheSameBytes)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSheetData)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Md5OfTheSameBytes)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -73,12 +73,38 @@ void Load(std::span<const uint8_t> bytes, bool header) {
   }
 }
 
+int HeaderNow(std::span<const uint8_t> bytes) {
+  try {
+    sheet::SheetReader reader(bytes);
+    return reader.ReadHeader(sheet::Table::GetBuildID());
+  } catch (const sheet::SheetException&) {
+    return -1;
+  }
+}
+
+// As the configuration loader reads: the checksum taken while the body is read. Its verdict must be
+// the one of the checksum taken in a pass of its own, however the body's reading ends.
+void LoadAsRead(std::span<const uint8_t> bytes) {
+  sheet::SheetReader reader(bytes);
+  bool headerRead = false;
+  try {
+    (void)reader.ReadHeader(sheet::Table::GetBuildID(), sheet::SheetReader::Checksum::AsRead);
+    headerRead = true;
+    sheet::Table table;
+    sheet::Table::Deserialize(table, reader);
+    (void)table.GetItemByID(1, nullptr);
+  } catch (const sheet::SheetException&) {
+  }
+  if (headerRead && reader.FinishChecksum() != HeaderNow(bytes)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   Load(bytes, true);
   Load(bytes, false);  // the body alone, as after a header check that stopped early
+  LoadAsRead(bytes);
 
   const std::vector<uint8_t> body = BodyFromRecipe(bytes);
   std::vector<uint8_t> file;
@@ -88,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutString(file, Engine::Digest::Md5Hex(body.data(), body.size()));
   file.insert(file.end(), body.begin(), body.end());
   Load(file, true);
+  LoadAsRead(file);
   return 0;
 }

@@ -19,19 +19,26 @@ void LoadConfigSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Cor
 
 bool LoadConfigSystem::ReadTables(const std::vector<uint8_t>& bytes, std::string* reason) {
   table.Clear();
+  sheet::SheetReader reader(bytes);
+  // The body's checksum is taken while the body is read, in the same pass over its bytes; a body that
+  // fails part-way still has the rest hashed, so a damaged file is named as such either way.
+  auto checkChecksum = [&reader] {
+    if (reader.FinishChecksum() != 0) GameContext::LogError("combine file crack!");
+  };
   try {
-    sheet::SheetReader reader(bytes);
-    const int header = reader.ReadHeader(sheet::Table::GetBuildID());
-    if (header != 0) GameContext::LogError("combine file crack!");
-    // A checksum mismatch still leaves the reader at the body; any other mismatch means the bytes are
-    // not a table file of this build, and reading on from the middle of the header yields garbage.
-    if (header != 0 && header != 4) {
+    const int header = reader.ReadHeader(sheet::Table::GetBuildID(), sheet::SheetReader::Checksum::AsRead);
+    // Any mismatch before the checksum means the bytes are not a table file of this build, and reading
+    // on from the middle of the header yields garbage. A checksum mismatch still loads the body.
+    if (header != 0) {
+      GameContext::LogError("combine file crack!");
       *reason = "the header check gave " + std::to_string(header) + " (not a table file of this build)";
       return false;
     }
     sheet::Table::Deserialize(table, reader);
+    checkChecksum();
     return true;
   } catch (const sheet::SheetException& e) {
+    checkChecksum();
     table.Clear();
     *reason = e.what();
     return false;

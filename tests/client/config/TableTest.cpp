@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "client/config/SheetBytes.h"
 #include "client/config/SheetException.h"
 #include "client/config/Table.h"
@@ -212,6 +214,30 @@ TEST(SheetFormatTest, DuplicateIdsFailTheIndexBuild) {
   }
 }
 
+TEST(SheetFormatTest, IndexesFindEveryIdDenseOrSparseAndRefuseRepeats) {
+  const std::vector<int32_t> dense = {5, 3, 4, 7, 6, 1};  // fills most of its range, out of order
+  const std::vector<int32_t> sparse = {INT32_MIN, -5, 0, 1'000'000, INT32_MAX, 77};
+  std::vector<int32_t> many;  // enough to collide in the hashed slots
+  for (int32_t i = 0; i < 3000; ++i) many.push_back(i * 65536 + 3);
+  for (const auto& ids : {dense, sparse, many}) {
+    Bytes body;
+    for (int32_t id : ids) body.Struct(Tags::kTableCard, SheetBytes::Card(id, std::to_string(id)));
+    Table table;
+    ASSERT_EQ(Load(File(body), table), 0);
+    ASSERT_EQ(table.CardIndexSize(), ids.size());
+    for (int32_t id : ids) {
+      const CardDefine* card = table.GetCardByID(id);
+      ASSERT_NE(card, nullptr) << id;
+      EXPECT_EQ(card->ResPath, std::to_string(id));
+    }
+    for (int32_t missing : {2, 8, -4, 1'000'001, 65536 * 5 + 4})
+      EXPECT_EQ(table.GetCardByID(missing), nullptr) << missing;
+
+    body.Struct(Tags::kTableCard, SheetBytes::Card(ids[ids.size() / 2], "again"));
+    EXPECT_EQ(LoadError(File(body)), "Duplicate ID in Card: " + std::to_string(ids[ids.size() / 2]));
+  }
+}
+
 TEST(SheetFormatTest, ClearThenSecondDeserializeRebuildsTheSameTables) {
   const auto file =
       File(Bytes()
@@ -299,6 +325,120 @@ TEST(SheetReaderTest, CostRecordReadsItsTwoFields) {
   SheetReader reader(data);
   ASSERT_EQ(reader.ReadTag(), Tags::kTableGlobals);
   EXPECT_EQ(reader.ReadStruct(Table::_CostDeserializeHandler), (Cost{5, 9}));
+}
+
+TEST(SheetReaderTest, Utf8SequencesAtTheirEdges) {
+  const std::string bad = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xC2\x80", "\xC2\x80"},                        // the smallest pair
+      {"\xEF\xBF\xBF", "\xEF\xBF\xBF"},                // the largest triple
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},        // four bytes
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},        // U+10FFFF
+      {"abcdefg\xE4\xB8\xAD", "abcdefg\xE4\xB8\xAD"},  // a triple across an 8-byte word
+      {"abcdefgh\xFF", "abcdefgh" + bad},              // a bad byte after a whole ASCII word
+      {"\xC0\x80", bad + bad},                         // overlong pair
+      {"\xE0\x80\x80", bad + bad + bad},               // overlong triple
+      {"\xF0\x8F\xBF\xBF", bad + bad + bad + bad},     // overlong quadruple
+      {"\xED\xA0\x80", bad + bad + bad},               // a surrogate
+      {"\xF4\x90\x80\x80", bad + bad + bad + bad},     // past U+10FFFF
+      {"\xF5\x80\x80\x80", bad + bad + bad + bad},     // a lead byte that never starts one
+      {"\xE4\xB8", bad + bad},                         // cut at the end of the string
+      {"\xE4"
+       "a\xB8\xAD",
+       bad + "a" + bad + bad},  // cut by an ASCII byte
+      {"\x80"
+       "出错了",
+       bad + "出错了"},  // a stray continuation, then valid text
+      // The same inside longer texts, where runs of three-byte sequences are checked a word at a time.
+      {"出\xED\xA0\x80了", "出" + bad + bad + bad + "了"},
+      {"出\xE0\x80\x80了", "出" + bad + bad + bad + "了"},
+      {"出错\xE9\x94x了", "出错" + bad + bad + "x了"},
+      {"出错了\xE9", "出错了" + bad},
+      {"\xE0\xA0\x80\xED\x9F\xBF了", "\xE0\xA0\x80\xED\x9F\xBF了"},  // the lowest E0 and highest ED triples
+      {"送温暖(小)把手里的1张牌", "送温暖(小)把手里的1张牌"},
+      {"Assets/GameRes/UI/Items/Item_1\xFF",
+       "Assets/GameRes/UI/Items/Item_1" + bad},  // the last, overlapping word
+  };
+  for (const auto& [raw, expected] : cases) {
+    const auto data = Bytes().Str(raw).b;
+    SheetReader reader(data);
+    std::string into = "an old, longer value that must go";
+    reader.ReadString(into);
+    EXPECT_EQ(into, expected) << ::testing::PrintToString(raw);
+  }
+}
+
+// Builds a body of many cards, spread over several of the stretches the checksum hashes ahead.
+Bytes ManyCards(int count) {
+  Bytes body;
+  for (int32_t id = 1; id <= count; ++id)
+    body.Struct(Tags::kTableCard, SheetBytes::Card(id, "Cards/Pet_" + std::to_string(id)));
+  return body;
+}
+
+TEST(SheetFormatTest, ListsOfTablesThatComeOneAfterAnotherHoldNoMoreRoomThanDoubling) {
+  // The first rows of Globals suggest a body full of them; the items that follow prove otherwise.
+  Bytes body;
+  for (int i = 0; i < 40; ++i)
+    body.Struct(Tags::kTableGlobals, Bytes().TagStr(Tags::kGlobalsID, std::to_string(i)));
+  for (int32_t id = 1; id <= 400; ++id)
+    body.Struct(Tags::kTableItem, SheetBytes::Item(id, "Items/I", "n", "d"));
+  Table table;
+  ASSERT_EQ(Load(File(body), table), 0);
+  ASSERT_EQ(table.Globals.size(), 40u);
+  ASSERT_EQ(table.Item.size(), 400u);
+  EXPECT_LE(table.Globals.capacity(), 2 * table.Globals.size() + 16);
+  EXPECT_LE(table.Item.capacity(), 2 * table.Item.size() + 16);
+  EXPECT_EQ(table.GetItemByID(400), &table.Item.back());
+}
+
+TEST(SheetFormatTest, ChecksumTakenAsTheBodyIsReadGivesTheSameVerdictAndRecords) {
+  auto flipped = File(ManyCards(2000));
+  flipped[flipped.size() / 2 + 1] ^= 0x01;  // inside the body, past the first stretches
+  auto cut = File(ManyCards(600));
+  cut.resize(cut.size() - 3);  // the last card fails part-way, before the end of the data
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"valid, many stretches", File(ManyCards(2000))},
+      {"one byte changed mid-body", flipped},
+      {"wrong checksum", File(ManyCards(3), With([](auto& h) { h.checksum = std::string(32, 'f'); }))},
+      {"empty body", File(Bytes())},
+      {"stray bytes after the body", File(Bytes(ManyCards(2)).Raw({1, 2, 3}))},
+      {"a body cut inside a card, checksum of the cut body",
+       File(Bytes().Raw(std::vector<uint8_t>(cut.begin() + 82, cut.end())))},
+      {"a body cut inside a card, checksum of the whole", cut},
+      {"wrong magic", File(ManyCards(2), With([](auto& h) { h.magic = "TX"; }))},
+      {"wrong build id", File(ManyCards(2), With([](auto& h) { h.buildID = std::string(32, '0'); }))},
+  };
+  for (const Case& c : cases) {
+    Table now, asRead;
+    int nowCode = -1;
+    std::string nowError, asReadError;
+    SheetReader first(c.file);
+    try {
+      nowCode = first.ReadHeader(Table::GetBuildID());
+      Table::Deserialize(now, first);
+    } catch (const SheetException& e) {
+      nowError = e.what();
+    }
+    SheetReader second(c.file);
+    int headerCode = -1;
+    try {
+      headerCode = second.ReadHeader(Table::GetBuildID(), SheetReader::Checksum::AsRead);
+      Table::Deserialize(asRead, second);
+    } catch (const SheetException& e) {
+      asReadError = e.what();
+    }
+    EXPECT_NE(headerCode, 4) << c.name << ": the verdict on the checksum waits for FinishChecksum";
+    EXPECT_EQ(second.FinishChecksum(), nowCode) << c.name;
+    EXPECT_EQ(second.FinishChecksum(), nowCode) << c.name << ": asked again";
+    EXPECT_EQ(asReadError, nowError) << c.name;
+    EXPECT_EQ(asRead.Card, now.Card) << c.name;
+    EXPECT_EQ(second.Position(), first.Position()) << c.name;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "client/config/CardDefine.h"
@@ -15,6 +14,7 @@
 #include "client/config/GlobalsDefine.h"
 #include "client/config/ItemDefine.h"
 #include "client/config/Logger.h"
+#include "client/config/RecordIndex.h"
 #include "client/config/SheetReader.h"
 
 namespace sheet {
@@ -70,20 +70,20 @@ class Table {
   static constexpr DeserializeHandler<ItemDefine> _ItemDefineDeserializeHandler = &Deserialize;
 
   // Index sizes (for checks that the indexes match the lists).
-  size_t GlobalsIndexSize() const { return _GlobalsByID.size(); }
-  size_t ErrorMsgIndexSize() const { return _ErrorMsgByID.size(); }
-  size_t CardIndexSize() const { return _CardByID.size(); }
-  size_t ItemIndexSize() const { return _ItemByID.size(); }
+  size_t GlobalsIndexSize() const { return _GlobalsByID.Size(); }
+  size_t ErrorMsgIndexSize() const { return _ErrorMsgByID.Size(); }
+  size_t CardIndexSize() const { return _CardByID.Size(); }
+  size_t ItemIndexSize() const { return _ItemByID.Size(); }
 
  private:
   static void ReadBody(Table& table, SheetReader& reader);
   void BuildIndexes();
   void ClearIndexes();
 
-  std::unordered_map<std::string, const GlobalsDefine*> _GlobalsByID;
-  std::unordered_map<int32_t, const ErrorMsgDefine*> _ErrorMsgByID;
-  std::unordered_map<int32_t, const CardDefine*> _CardByID;
-  std::unordered_map<int32_t, const ItemDefine*> _ItemByID;
+  RecordIndex<std::string, GlobalsDefine> _GlobalsByID;
+  RecordIndex<int32_t, ErrorMsgDefine> _ErrorMsgByID;
+  RecordIndex<int32_t, CardDefine> _CardByID;
+  RecordIndex<int32_t, ItemDefine> _ItemByID;
 };
 
 }  // namespace sheet
