@@ -66,6 +66,10 @@ HttpRequestReader::Result HttpRequestReader::Parse() {
       _done = true;
       return Result::kBroken;
     }
+    // No page here takes a body, and Beast's chunk parser asserts when the final chunk arrives in
+    // small pieces: a body is taken with a Content-Length only.
+    if (_parser->is_header_done() && _parser->chunked())
+      return Refuse(http::status::length_required, "a request body needs a Content-Length\n");
     // What the parser took, and what it waits to see whole.
     if (_parser->is_header_done() ? inHeader && _headerBytes > kMaxHeaderBytes
                                   : _headerBytes + _buffer.size() > kMaxHeaderBytes) {

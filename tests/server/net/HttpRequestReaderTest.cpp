@@ -53,6 +53,7 @@ TEST(HttpRequestReader, TheLimitsHoldWhateverTheLayoutOfTheBytes) {
       {"a long target", "GET /" + std::string(3000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", R::kRefused, 414},
       {"a request line without end", "GET /" + std::string(20000, 'a'), R::kRefused, 414},
       {"a body over 1 KiB", line + "Content-Length: 2000\r\n\r\n" + std::string(2000, 'b'), R::kRefused, 413},
+      {"a chunked body", line + "Transfer-Encoding: chunked\r\n\r\n0\r\nabcd\r\n0\r\n\r\n", R::kRefused, 411},
       {"not HTTP", "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", R::kBroken, 0},
   };
   for (const Case& c : cases) {
