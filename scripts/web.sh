@@ -200,3 +200,16 @@ cmake_lib SDL2_mixer libsdl2-mixer libsdl2-mixer-dev . -DSDL2MIXER_VENDORED=OFF 
 cmake_lib protobuf protobuf libprotobuf-dev cmake -Dprotobuf_BUILD_TESTS=OFF -Dprotobuf_BUILD_PROTOC_BINARIES=OFF \
   -Dprotobuf_BUILD_LIBPROTOC=OFF -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_BUILD_SHARED_LIBS=OFF
 cmake_lib pugixml pugixml libpugixml-dev . -DPUGIXML_BUILD_TESTS=OFF
+
+# --- the page ------------------------------------------------------------------------------------------------
+# For now the web root holds the probe page, which shows that the libraries work together in a browser.
+webRoot=$web/root
+probeDir=$work/probe
+log "probe page: building"
+emcmake cmake -S "$root/web/probe" -B "$probeDir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBRISKO_ROOT="$root" >"$probeDir.log" 2>&1 ||
+  die "probe: configure failed, see $probeDir.log"
+cmake --build "$probeDir" -j "$jobs" >>"$probeDir.log" 2>&1 || die "probe: build failed, see $probeDir.log"
+mkdir -p "$webRoot"
+cp "$probeDir"/probe.{html,js,wasm,data} "$webRoot/"
+echo "web root: $webRoot"
