@@ -201,6 +201,22 @@ cmake_lib protobuf protobuf libprotobuf-dev cmake -Dprotobuf_BUILD_TESTS=OFF -Dp
   -Dprotobuf_BUILD_LIBPROTOC=OFF -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_BUILD_SHARED_LIBS=OFF
 cmake_lib pugixml pugixml libpugixml-dev . -DPUGIXML_BUILD_TESTS=OFF
 
+# The header-only libraries are the host's own packages, staged in the prefix so that the browser build finds
+# them without looking in the host's include folder (whose C library headers must never reach Emscripten).
+stage_headers() {
+  local name=$1 native=$2 include=$3 config=$4 version
+  version=$(dpkg-query -W -f='${Version}' "$native")
+  if built "$name" "$version"; then log "$name $version: staged"; return; fi
+  rm -rf "$prefix/include/$include" "$prefix/share/cmake/$config"
+  mkdir -p "$prefix/share/cmake"
+  cp -a "/usr/include/$include" "$prefix/include/"
+  cp -a "/usr/share/cmake/$config" "$prefix/share/cmake/"
+  echo "$version" >"$stamps/$name.stamp"
+  log "$name $version: staged"
+}
+stage_headers nlohmann_json nlohmann-json3-dev nlohmann nlohmann_json
+stage_headers CLI11 libcli11-dev CLI CLI11
+
 # --- the page ------------------------------------------------------------------------------------------------
 # For now the web root holds the probe page, which shows that the libraries work together in a browser.
 webRoot=$web/root
