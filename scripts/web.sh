@@ -86,9 +86,11 @@ mkdir -p "$src" "$work" "$prefix" "$stamps"
 
 # --- sources -----------------------------------------------------------------------------------------------
 # The version of a library is the one of the native package we build against; the newest source of that
-# package in the archive is fetched (a security update may have replaced the installed revision), and its
-# upstream version must match, or the two builds would differ.
+# package in the archive is fetched (a security update may have replaced the installed revision). Its
+# upstream version must match up to the patch release; protobuf's must match whole, as its generated code
+# comes from the host's protoc.
 upstream() { local v=${1#*:}; echo "${v%-*}"; }
+series() { local v; v=$(upstream "$1"); echo "${v%.*}"; }
 
 # fetch SOURCEPACKAGE NATIVEPACKAGE: unpacks the source with Debian's patches; sets srcDir and srcVersion.
 fetch() {
@@ -103,7 +105,10 @@ fetch() {
   local have
   have=$(dpkg-query -W -f='${source:Version}' "$native" 2>/dev/null || true)
   if [ -n "$have" ] && [ "$(upstream "$have")" != "$(upstream "$srcVersion")" ]; then
-    die "$pkg: the source is $srcVersion but the native $native is $have"
+    if [ "$pkg" = protobuf ] || [ "$(series "$have")" != "$(series "$srcVersion")" ]; then
+      die "$pkg: the source is $srcVersion but the native $native is $have"
+    fi
+    log "$pkg: the source is $srcVersion, newer than the native $native $have"
   fi
   srcDir=$src/$pkg-$srcVersion
   if [ ! -d "$srcDir" ]; then
@@ -200,6 +205,21 @@ cmake_lib SDL2_mixer libsdl2-mixer libsdl2-mixer-dev . -DSDL2MIXER_VENDORED=OFF 
 cmake_lib protobuf protobuf libprotobuf-dev cmake -Dprotobuf_BUILD_TESTS=OFF -Dprotobuf_BUILD_PROTOC_BINARIES=OFF \
   -Dprotobuf_BUILD_LIBPROTOC=OFF -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_BUILD_SHARED_LIBS=OFF
 cmake_lib pugixml pugixml libpugixml-dev . -DPUGIXML_BUILD_TESTS=OFF
+
+# libcrypto for the engine's digests, AES and random bytes, if asked for. Configure takes Emscripten's "em"
+# in emcc for a cross prefix (making "ememcc"), so make gets it empty. A browser has its own
+# (crypto.subtle, crypto.getRandomValues), so whether the client takes OpenSSL along is still open.
+openssl_build() {
+  cp -a "$srcDir/." "$1" && cd "$1" &&
+    emconfigure ./Configure linux-generic32 no-asm no-threads no-shared no-dso no-engine no-sock no-afalgeng \
+      no-ui-console no-tests no-module -DOPENSSL_NO_SECURE_MEMORY \
+      --prefix="$prefix" --libdir=lib --openssldir=/etc/ssl &&
+    emmake make -j "$jobs" CROSS_COMPILE= build_generated && emmake make -j "$jobs" CROSS_COMPILE= libcrypto.a libssl.a &&
+    emmake make CROSS_COMPILE= install_dev
+}
+if [ "${BRISKO_WEB_CRYPTO:-0}" = 1 ]; then
+  make_lib openssl openssl libssl-dev openssl_build
+fi
 
 # The header-only libraries are the host's own packages, staged in the prefix so that the browser build finds
 # them without looking in the host's include folder (whose C library headers must never reach Emscripten).

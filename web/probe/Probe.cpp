@@ -16,6 +16,11 @@
 
 #include "protocol.pb.h"
 
+#ifdef PROBE_CRYPTO
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#endif
+
 namespace {
 
 constexpr int kWidth = 640;
@@ -76,6 +81,44 @@ std::string ParseXml() {
   return std::string("pugixml: button ") + doc.child("layout").child("button").attribute("name").value();
 }
 
+#ifdef PROBE_CRYPTO
+std::string Hex(const unsigned char* data, size_t size) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    out += digits[data[i] >> 4];
+    out += digits[data[i] & 15];
+  }
+  return out;
+}
+
+// The engine's uses of libcrypto: MD5, random bytes (seeded from the browser) and AES-CBC both ways.
+std::string UseCrypto() {
+  unsigned char md5[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  const std::string text = "brisko";
+  if (EVP_Digest(text.data(), text.size(), md5, &length, EVP_md5(), nullptr) != 1)
+    throw std::runtime_error("MD5 failed");
+  unsigned char key[16], iv[16];
+  if (RAND_bytes(key, sizeof key) != 1 || RAND_bytes(iv, sizeof iv) != 1) throw std::runtime_error("RAND_bytes failed");
+  auto run = [&](const std::string& in, bool encrypt) {
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::string out(in.size() + 16, '\0');
+    int written = 0, last = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1 ||
+        EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char*>(in.data()),
+                         static_cast<int>(in.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), o + written, &last) != 1)
+      throw std::runtime_error("AES failed");
+    out.resize(written + last);
+    return out;
+  };
+  if (run(run(text, true), false) != text) throw std::runtime_error("AES did not round-trip");
+  return "libcrypto: md5(brisko) " + Hex(md5, length) + ", AES ok";
+}
+#endif
+
 void Build(Probe& p) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
   if (TTF_Init() != 0) Fail("TTF_Init");
@@ -103,6 +146,9 @@ void Build(Probe& p) {
   AddLine(p, small.get(), ParseUser(), {180, 220, 255, 255}, 64);
   AddLine(p, small.get(), ParseXml(), {180, 255, 190, 255}, 96);
   AddLine(p, small.get(), "SDL2_image: the picture below; SDL2_mixer: MP3 ready", {220, 220, 220, 255}, 128);
+#ifdef PROBE_CRYPTO
+  AddLine(p, small.get(), UseCrypto(), {255, 190, 190, 255}, 160);
+#endif
 }
 
 void Frame() {
@@ -110,7 +156,7 @@ void Frame() {
   SDL_SetRenderDrawColor(r, 32, 48, 64, 255);
   SDL_RenderClear(r);
   for (const Line& line : probe->lines) SDL_RenderCopy(r, line.texture.get(), nullptr, &line.box);
-  SDL_Rect at{16, 170, 160, 160};
+  SDL_Rect at{16, 196, 150, 150};
   SDL_RenderCopy(r, probe->picture.get(), nullptr, &at);
   SDL_RenderPresent(r);
 }
