@@ -92,7 +92,7 @@ mkdir -p "$src" "$work" "$prefix" "$stamps"
 upstream() { local v=${1#*:}; echo "${v%-*}"; }
 series() { local v; v=$(upstream "$1"); echo "${v%.*}"; }
 
-# fetch SOURCEPACKAGE NATIVEPACKAGE: unpacks the source with Debian's patches; sets srcDir and srcVersion.
+# fetch SOURCEPACKAGE NATIVEPACKAGE: downloads the source; sets srcDsc, srcDir and srcVersion.
 fetch() {
   local pkg=$1 native=$2 dsc
   dsc=$(ls "$src/${pkg}_"*.dsc 2>/dev/null | sort -V | tail -1 || true)
@@ -110,10 +110,14 @@ fetch() {
     fi
     log "$pkg: the source is $srcVersion, newer than the native $native $have"
   fi
+  srcDsc=$dsc
   srcDir=$src/$pkg-$srcVersion
-  if [ ! -d "$srcDir" ]; then
-    dpkg-source --no-check -x "$dsc" "$srcDir" >/dev/null
-  fi
+}
+
+# Unpacks the fetched source with Debian's patches applied.
+unpack() {
+  rm -rf "$srcDir"
+  dpkg-source --no-check -x "$srcDsc" "$srcDir" >/dev/null
 }
 
 # --- building ----------------------------------------------------------------------------------------------
@@ -130,7 +134,7 @@ common=(
 )
 timings=$web/timings.txt
 
-# done NAME KEY: whether NAME was built with exactly KEY (version and options).
+# built NAME KEY: whether NAME was built with exactly KEY (version and options).
 built() { [ -f "$stamps/$1.stamp" ] && [ "$(cat "$stamps/$1.stamp")" = "$2" ]; }
 
 # make_lib NAME SOURCEPACKAGE NATIVEPACKAGE FUNCTION: a library whose own build is FUNCTION DIR, run in a
@@ -142,6 +146,7 @@ make_lib() {
   if built "$name" "$key"; then log "$name $srcVersion: built"; return; fi
   log "$name $srcVersion: building"
   local dir=$work/$name start=$SECONDS
+  unpack
   rm -rf "$dir" && mkdir -p "$dir"
   ("$body" "$dir") >"$dir.log" 2>&1 || die "$name: build failed, see $dir.log"
   finish "$name" "$key" $start
@@ -159,10 +164,11 @@ finish() {
 cmake_lib() {
   local name=$1 pkg=$2 native=$3 sub=$4; shift 4
   fetch "$pkg" "$native"
-  local key="$srcVersion $*"
+  local key="$srcVersion ${common[*]} $*"
   if built "$name" "$key"; then log "$name $srcVersion: built"; return; fi
   log "$name $srcVersion: building"
   local dir=$work/$name start=$SECONDS
+  unpack
   rm -rf "$dir"
   emcmake cmake -S "$srcDir/$sub" -B "$dir" "${common[@]}" "$@" >"$dir.log" 2>&1 ||
     die "$name: configure failed, see $dir.log"
