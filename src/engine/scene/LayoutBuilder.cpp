@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include <nlohmann/json.hpp>
 
 namespace Engine {
 
