@@ -8,6 +8,7 @@
 #include "client/rooms/UICreateRoomModel.h"
 #include "client/rooms/UIJoinRoomModel.h"
 #include "client/ui/framework/UISystem.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

@@ -8,7 +8,12 @@
 #include <string>
 
 #include "client/framework/BaseSystem.h"
-#include "protocol.pb.h"
+
+// The messages are only named here; the files that read them include protocol.pb.h.
+namespace quarn {
+class PBCreateRoomACK;
+class PBJoinRoomACK;
+}  // namespace quarn
 
 namespace Brisko {
 
