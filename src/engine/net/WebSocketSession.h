@@ -1,7 +1,9 @@
 #pragma once
 
-// Session<Secure>: one WebSocket connection over Beast, on the I/O thread only. Included only by the
-// two files that instantiate it, one stream type each.
+// Session<Secure>: one WebSocket connection over Beast, on the I/O thread only. Its members are defined
+// in two groups, WebSocketSessionConnect.h (resolve, connect, handshakes) and WebSocketSessionTraffic.h
+// (reads, writes, close), each instantiated per stream type in a file of its own: Beast's composed
+// operations make each of them a heavy file, and all of them in one was the longest compile of the tree.
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -44,40 +46,11 @@ class Session : public WebSocketConnection, public std::enable_shared_from_this<
   using NextLayer = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
   Session(asio::io_context& io, std::shared_ptr<Shared> shared, Address address,
-          std::unique_ptr<ssl::context> tls)
-      : _shared(std::move(shared)),
-        _address(std::move(address)),
-        _tls(std::move(tls)),
-        _resolver(io.get_executor()),
-        _ws(MakeStream(_resolver.get_executor(), _tls.get())) {}
+          std::unique_ptr<ssl::context> tls);
 
-  void Start() override {
-    _resolver.async_resolve(_address.host, _address.port,
-                            beast::bind_front_handler(&Session::OnResolve, this->shared_from_this()));
-  }
-
-  void Write(std::vector<uint8_t> bytes) override {
-    if (_closeRequested || _ended) {
-      Log::Warning("[WebSocket] message dropped: the connection is closing or closed");
-      return;
-    }
-    _writes.push_back(std::move(bytes));
-    if (_opened && !_writing) DoWrite();
-  }
-
-  void Close() override {
-    if (_ended || _closeRequested) return;
-    _closeRequested = true;
-    if (!_opened) {
-      // Still connecting: abort the attempt; the pending handlers end with operation_aborted.
-      _resolver.cancel();
-      CutSocket();
-      End(WebSocketState::Closed, Notification{Notification::Kind::kClose, {}, kNormalClosure, {}});
-      return;
-    }
-    _shared->state = WebSocketState::Closing;
-    if (!_writing && _writes.empty()) StartClose();
-  }
+  void Start() override;
+  void Write(std::vector<uint8_t> bytes) override;
+  void Close() override;
 
  private:
   static websocket::stream<NextLayer> MakeStream(const asio::any_io_executor& executor, ssl::context* tls) {
@@ -88,141 +61,18 @@ class Session : public WebSocketConnection, public std::enable_shared_from_this<
   }
 
   // Each step first checks _ended: a completion may already be queued when Close aborts the attempt.
-  void OnResolve(beast::error_code ec, tcp::resolver::results_type results) {
-    if (_ended) return;
-    if (ec) return Fail("resolve", ec);
-    beast::get_lowest_layer(_ws).expires_after(kConnectTimeout);
-    beast::get_lowest_layer(_ws).async_connect(
-        results, beast::bind_front_handler(&Session::OnConnect, this->shared_from_this()));
-  }
-
-  void OnConnect(beast::error_code ec, tcp::endpoint endpoint) {
-    if (_ended) return;
-    if (ec) return Fail("connect", ec);
-    // An IPv6 literal goes back into brackets, or its colons would run into the port.
-    const bool ipv6Literal = _address.host.find(':') != std::string::npos;
-    _hostHeader =
-        (ipv6Literal ? '[' + _address.host + ']' : _address.host) + ':' + std::to_string(endpoint.port());
-    if constexpr (Secure) {
-      // Names are sent for virtual hosting; addresses may not be (RFC 6066).
-      if (!IsIpAddress(_address.host) &&
-          !SSL_set_tlsext_host_name(_ws.next_layer().native_handle(), _address.host.c_str())) {
-        return Fail("tls",
-                    beast::error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
-      }
-      _ws.next_layer().set_verify_mode(ssl::verify_peer);
-      _ws.next_layer().set_verify_callback(ssl::host_name_verification(_address.host));
-      beast::get_lowest_layer(_ws).expires_after(kConnectTimeout);
-      _ws.next_layer().async_handshake(
-          ssl::stream_base::client,
-          beast::bind_front_handler(&Session::OnTlsHandshake, this->shared_from_this()));
-    } else {
-      StartHandshake();
-    }
-  }
-
-  void OnTlsHandshake(beast::error_code ec) {
-    if (_ended) return;
-    if (ec) return Fail("tls handshake", ec);
-    StartHandshake();
-  }
-
-  void StartHandshake() {
-    // From here the websocket stream's own timeouts apply.
-    beast::get_lowest_layer(_ws).expires_never();
-    _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-    _ws.set_option(websocket::stream_base::decorator(
-        [](websocket::request_type& req) { req.set(beast::http::field::user_agent, "Brisko"); }));
-    _ws.async_handshake(_hostHeader, _address.target,
-                        beast::bind_front_handler(&Session::OnHandshake, this->shared_from_this()));
-  }
-
-  void OnHandshake(beast::error_code ec) {
-    if (_ended) return;
-    if (ec) return Fail("handshake", ec);
-    _opened = true;
-    _ws.binary(true);
-    _shared->state = _closeRequested ? WebSocketState::Closing : WebSocketState::Open;
-    _shared->Push(Notification{Notification::Kind::kOpen, {}, 0, {}});
-    DoRead();
-    if (!_writes.empty())
-      DoWrite();
-    else if (_closeRequested)
-      StartClose();
-  }
-
-  void DoRead() {
-    _ws.async_read(_buffer, beast::bind_front_handler(&Session::OnRead, this->shared_from_this()));
-  }
-
-  void OnRead(beast::error_code ec, size_t) {
-    if (_ended) return;
-    if (ec == websocket::error::closed) {
-      End(WebSocketState::Closed, Notification{Notification::Kind::kClose, {}, _ws.reason().code, {}});
-      return;
-    }
-    // Our own close handshake ends the read with operation_aborted; the close handler reports.
-    if (ec && _closing) return;
-    if (ec) {
-      Log::Warning("[WebSocket] connection lost: " + ec.message());
-      CutSocket();
-      End(WebSocketState::Closed,
-          Notification{Notification::Kind::kClose, {}, kWebSocketAbnormalClosure, {}});
-      return;
-    }
-    const auto data = _buffer.cdata();
-    const auto* begin = static_cast<const uint8_t*>(data.data());
-    _shared->Push(
-        Notification{Notification::Kind::kMessage, {}, 0, std::vector<uint8_t>(begin, begin + data.size())});
-    _buffer.consume(_buffer.size());
-    DoRead();
-  }
-
-  void DoWrite() {
-    _writing = true;
-    _ws.async_write(asio::buffer(_writes.front()),
-                    beast::bind_front_handler(&Session::OnWrite, this->shared_from_this()));
-  }
-
-  void OnWrite(beast::error_code ec, size_t) {
-    _writing = false;
-    if (_ended) {
-      _writes.clear();  // only now: the write that just finished was still reading its front buffer
-      return;
-    }
-    if (ec) {
-      // The read side notices the broken connection and reports it.
-      Log::Warning("[WebSocket] send failed: " + ec.message());
-      _writes.clear();
-      return;
-    }
-    _writes.pop_front();
-    if (!_writes.empty())
-      DoWrite();
-    else if (_closeRequested)
-      StartClose();
-  }
-
-  void StartClose() {
-    if (_closing || _ended) return;
-    _closing = true;
-    _shared->state = WebSocketState::Closing;
-    _ws.async_close(websocket::close_code::normal,
-                    beast::bind_front_handler(&Session::OnClosed, this->shared_from_this()));
-  }
-
-  void OnClosed(beast::error_code ec) {
-    if (ec) CutSocket();
-    End(WebSocketState::Closed,
-        Notification{Notification::Kind::kClose, {}, ec ? kWebSocketAbnormalClosure : kNormalClosure, {}});
-  }
-
-  void Fail(const char* stage, beast::error_code ec) {
-    if (_ended) return;
-    CutSocket();
-    End(WebSocketState::Closed,
-        Notification{Notification::Kind::kError, std::string(stage) + ": " + ec.message(), 0, {}});
-  }
+  void OnResolve(beast::error_code ec, tcp::resolver::results_type results);
+  void OnConnect(beast::error_code ec, tcp::endpoint endpoint);
+  void OnTlsHandshake(beast::error_code ec);
+  void StartHandshake();
+  void OnHandshake(beast::error_code ec);
+  void DoRead();
+  void OnRead(beast::error_code ec, size_t);
+  void DoWrite();
+  void OnWrite(beast::error_code ec, size_t);
+  void StartClose();
+  void OnClosed(beast::error_code ec);
+  void Fail(const char* stage, beast::error_code ec);
 
   // Closes the socket and cancels the stream's timers, so no work of this connection stays behind.
   void CutSocket() { beast::get_lowest_layer(_ws).close(); }
