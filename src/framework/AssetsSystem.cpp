@@ -3,6 +3,7 @@
 #include "client/framework/GameContext.h"
 #include "client/framework/SettingsFactory.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/assets/JsonAsset.h"
 
 namespace Velmora::Core {
 

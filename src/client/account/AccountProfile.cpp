@@ -9,6 +9,7 @@
 #include "client/ui/screens/main/UIMainModel.h"
 #include "client/ui/screens/main/UIMainView.h"
 #include "client/ui/screens/userinfo/UIUserInfoModel.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

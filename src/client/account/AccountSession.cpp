@@ -9,6 +9,7 @@
 #include "client/ui/dialogs/UIConfirmBoxModel.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/core/Time.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 
@@ -18,7 +19,7 @@ Engine::Routine AccountSystem::HandleHeartbeat() {
   while (true) {
     co_await Engine::WaitSeconds{static_cast<double>(kHeartbeatSeconds)};
     // On a closed connection the socket system starts a re-login instead; the time is set anyway.
-    if (SocketSystem* socket = SocketSystem::Instance()) socket->Send(_heartbeatReq, 1);
+    if (SocketSystem* socket = SocketSystem::Instance()) socket->Send(quarn::PBHeartbeatREQ(), 1);
     heartBeatTime = Engine::Time::UnixSeconds();
   }
 }
@@ -33,7 +34,7 @@ void AccountSystem::CheckLoginDeadline() {
     Velmora::Core::GameContext::LogWarningFormat(
         "[Account] no answer to the login from {0} in {1} s; asking again", _pendingLoginUrl,
         kSilenceSeconds);
-    SendLoginReq(_pendingLogin);
+    SendLoginReq(*_pendingLogin);
     return;
   }
   Velmora::Core::GameContext::LogWarningFormat(

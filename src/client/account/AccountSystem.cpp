@@ -19,6 +19,7 @@
 #include "engine/core/Time.h"
 #include "engine/sdk/PlatformAccount.h"
 #include "engine/sdk/TapLogin.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 
@@ -41,7 +42,7 @@ std::string DeviceIdentity() {
 }
 }  // namespace
 
-AccountSystem::AccountSystem() {
+AccountSystem::AccountSystem() : _pendingLogin(std::make_unique<quarn::PBLoginREQ>()) {
   GameContext* context = GameContext::Instance();
   configSystem = context ? context->GetSystem<LoadConfigSystem>() : nullptr;
   AccountName = "";
@@ -182,7 +183,7 @@ void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {
 
 void AccountSystem::LoginRequestSent(const quarn::PBLoginREQ& req, const std::string& url) {
   _journal.LoginSent(url, req.user_name());
-  _pendingLogin = req;
+  *_pendingLogin = req;
   _pendingLoginUrl = url;
   // The deadline runs from the first unanswered request: re-logins started by sends on a closed
   // line while one is pending do not push it back.

@@ -7,6 +7,7 @@
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "engine/ui/Text.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

@@ -5,6 +5,7 @@
 #include "client/battle/chat/BarrageClone.h"
 #include "client/net/SocketSystem.h"
 #include "engine/ui/InputField.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

@@ -25,6 +25,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Text.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

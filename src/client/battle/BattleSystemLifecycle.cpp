@@ -15,6 +15,7 @@
 #include "client/net/SocketSystem.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/ui/Text.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

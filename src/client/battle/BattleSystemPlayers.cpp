@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 
@@ -76,7 +77,7 @@ void BattleSystem::InitPlayerInfo() {
     playerItems.emplace_back(slot);
   }
   if (_pendingMine) {
-    const quarn::PBPlayerInfo mine = *std::exchange(_pendingMine, std::nullopt);
+    const quarn::PBPlayerInfo mine = *std::exchange(_pendingMine, nullptr);
     if (Engine::Widget* slot = SlotOf(mine.uid())) ReloadOnePlayer(slot, mine);
   }
 }
@@ -157,7 +158,7 @@ void BattleSystem::OnUserState(int, const quarn::PBUserStateNotify* ack) {
   const quarn::PBPlayerInfo& info = ack->info();
   if (account && info.uid() == account->User.Uid &&
       CurrentRoomState == static_cast<int32_t>(Constant::RoomState::RoomState2))
-    _lastMine = info;
+    _lastMine = std::make_unique<quarn::PBPlayerInfo>(info);
   auto known =
       std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.uid() == info.uid(); });
   if (known != players.end()) {
@@ -172,7 +173,7 @@ void BattleSystem::OnUserState(int, const quarn::PBUserStateNotify* ack) {
   // countdown) is kept and drawn when the slots are made, instead of being lost.
   if (account && info.uid() == account->User.Uid) {
     GameContext::LogWarning("[Battle] own state before the battle screen's slots; drawn once they exist");
-    _pendingMine = info;
+    _pendingMine = std::make_unique<quarn::PBPlayerInfo>(info);
   }
 }
 

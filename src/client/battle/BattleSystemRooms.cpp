@@ -8,6 +8,7 @@
 #include "client/rooms/RefusalNotice.h"
 #include "client/rooms/UILoadingModel.h"
 #include "client/ui/framework/UISystem.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

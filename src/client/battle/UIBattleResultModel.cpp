@@ -8,6 +8,7 @@
 #include "client/ui/framework/UISystem.h"
 #include "client/ui/screens/main/UIMainModel.h"
 #include "engine/ui/Button.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

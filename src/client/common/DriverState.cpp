@@ -4,6 +4,7 @@
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "client/ui/framework/UISystem.h"
+#include <nlohmann/json.hpp>
 
 namespace Brisko {
 

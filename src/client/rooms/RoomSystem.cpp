@@ -5,6 +5,7 @@
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
 #include "client/rooms/RefusalNotice.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

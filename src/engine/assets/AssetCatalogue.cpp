@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "assets/WorkerPool.h"
+#include "engine/assets/AssetManifest.h"
+#include "engine/assets/JsonAsset.h"
+#include "engine/assets/LayoutAsset.h"
 #include "log/Log.h"
 #include "engine/platform/Paths.h"
 

@@ -1,6 +1,7 @@
 #include "engine/automation/AutomationDriver.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/automation/AutomationPaths.h"
 #include "engine/automation/AutomationServer.h"

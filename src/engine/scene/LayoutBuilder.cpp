@@ -2,6 +2,7 @@
 
 #include "log/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include <nlohmann/json.hpp>
 
 namespace Engine {
 

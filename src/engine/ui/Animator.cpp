@@ -1,6 +1,7 @@
 #include "engine/ui/Animator.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/scene/LayoutReader.h"

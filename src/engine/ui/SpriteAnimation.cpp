@@ -1,6 +1,7 @@
 #include "engine/ui/SpriteAnimation.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/scene/LayoutReader.h"

@@ -7,6 +7,7 @@
 #include "client/ui/framework/KeyboardShortcuts.h"
 #include "client/ui/framework/UIView.h"
 #include "client/ui/framework/UIViewRegistry.h"
+#include "engine/assets/LayoutAsset.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/LayoutBuilder.h"

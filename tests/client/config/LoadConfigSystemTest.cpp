@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "client/GameEntry.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/assets/AssetManifest.h"
 #include "engine/assets/AssetTestFiles.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/TinyHttpServer.h"

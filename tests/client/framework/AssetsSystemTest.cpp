@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "client/framework/AssetsSystem.h"
 #include "client/framework/GameContext.h"
@@ -6,6 +7,7 @@
 #include "client/framework/GameSetting.h"
 #include "client/framework/Setting.h"
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/assets/AssetManifest.h"
 #include "engine/assets/AssetTestFiles.h"
 #include "engine/platform/Paths.h"
 #include "support/LogCapture.h"

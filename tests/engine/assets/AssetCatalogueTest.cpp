@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetCatalogue.h"
+#include "engine/assets/AssetManifest.h"
 #include "engine/assets/AssetTestFiles.h"
+#include "engine/assets/JsonAsset.h"
+#include "engine/assets/LayoutAsset.h"
 #include "engine/core/Application.h"
 #include "engine/core/RoutineRunner.h"
 #include "support/LogCapture.h"

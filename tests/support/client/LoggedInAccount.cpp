@@ -2,6 +2,7 @@
 
 #include "client/audio/AudioManager.h"
 #include "client/net/SocketSystem.h"
+#include "protocol.pb.h"
 
 namespace BriskoTestSupport {
 

@@ -1,165 +1,32 @@
-// TestWebSocketServer over Boost.Beast.
-//
-// Sections: shared state (read by the test thread); Session<Secure> (one accepted connection, I/O thread
-// only); Impl (acceptor, thread, TLS context); public methods.
+// TestWebSocketServer: the acceptor, its I/O thread and TLS context, and the public methods. The
+// connections (Session<Secure> over Beast) live in TestWebSocketSession.h, instantiated once per stream
+// type in TestWebSocketPlainSession.cpp and TestWebSocketTlsSession.cpp.
 
 #include "support/net/TestWebSocketServer.h"
 
 #include <unistd.h>
 
 #include <atomic>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
-#include <condition_variable>
-#include <deque>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/system/error_code.hpp>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 #include "support/net/SelfSignedCertificate.h"
+#include "support/net/TestWebSocketSessionBase.h"
 
 namespace BriskoTestSupport {
 
+using namespace TestWebSocketDetail;
+
 namespace {
 
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 namespace asio = boost::asio;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
-
-struct State {
-  mutable std::mutex mutex;
-  mutable std::condition_variable changed;
-  std::vector<TestWebSocketServer::Frame> frames;
-  int accepted = 0;
-  int open = 0;
-
-  template <typename F>
-  void Update(F&& f) {
-    {
-      std::lock_guard lock(mutex);
-      f();
-    }
-    changed.notify_all();
-  }
-};
-
-class SessionBase {
- public:
-  virtual ~SessionBase() = default;
-  virtual void Start() = 0;
-  virtual void Send(TestWebSocketServer::Frame bytes) = 0;
-  virtual void Close() = 0;
-  virtual void Cut() = 0;
-  bool IsOpen() const { return _open; }
-
- protected:
-  bool _open = false;
-};
-
-template <bool Secure>
-class Session : public SessionBase, public std::enable_shared_from_this<Session<Secure>> {
- public:
-  using NextLayer = std::conditional_t<Secure, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
-
-  Session(tcp::socket socket, ssl::context* tls, State& state, bool echo)
-      : _ws(MakeStream(std::move(socket), tls)), _state(state), _echo(echo) {}
-
-  void Start() override {
-    if constexpr (Secure) {
-      _ws.next_layer().async_handshake(ssl::stream_base::server,
-                                       [self = this->shared_from_this()](beast::error_code ec) {
-                                         if (!ec) self->Accept();
-                                       });
-    } else {
-      Accept();
-    }
-  }
-
-  void Send(TestWebSocketServer::Frame bytes) override {
-    _writes.push_back(std::move(bytes));
-    if (!_writing) DoWrite();
-  }
-
-  void Close() override {
-    if (!_open) return;
-    _ws.async_close(websocket::close_code::normal, [self = this->shared_from_this()](beast::error_code) {});
-  }
-
-  void Cut() override {
-    beast::error_code ignored;
-    beast::get_lowest_layer(_ws).socket().close(ignored);
-  }
-
- private:
-  static websocket::stream<NextLayer> MakeStream(tcp::socket socket, ssl::context* tls) {
-    if constexpr (Secure)
-      return websocket::stream<NextLayer>(std::move(socket), *tls);
-    else
-      return websocket::stream<NextLayer>(std::move(socket));
-  }
-
-  void Accept() {
-    _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    _ws.async_accept([self = this->shared_from_this()](beast::error_code ec) {
-      if (ec) return;
-      self->_open = true;
-      self->_ws.binary(true);
-      self->_state.Update([&] {
-        ++self->_state.accepted;
-        ++self->_state.open;
-      });
-      self->DoRead();
-    });
-  }
-
-  void DoRead() {
-    _ws.async_read(_buffer,
-                   [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
-  }
-
-  void OnRead(beast::error_code ec) {
-    if (ec) {
-      _open = false;
-      _state.Update([&] { --_state.open; });
-      return;
-    }
-    const auto data = _buffer.cdata();
-    const auto* begin = static_cast<const uint8_t*>(data.data());
-    TestWebSocketServer::Frame frame(begin, begin + data.size());
-    _buffer.consume(_buffer.size());
-    if (_echo && frame.size() >= 2) Send(TestWebSocketServer::Frame(frame.begin() + 2, frame.end()));
-    _state.Update([&] { _state.frames.push_back(std::move(frame)); });
-    DoRead();
-  }
-
-  void DoWrite() {
-    _writing = true;
-    _ws.async_write(asio::buffer(_writes.front()),
-                    [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                      self->_writing = false;
-                      if (ec) {
-                        self->_writes.clear();
-                        return;
-                      }
-                      self->_writes.pop_front();
-                      if (!self->_writes.empty()) self->DoWrite();
-                    });
-  }
-
-  websocket::stream<NextLayer> _ws;
-  State& _state;
-  bool _echo;
-  beast::flat_buffer _buffer;
-  std::deque<TestWebSocketServer::Frame> _writes;
-  bool _writing = false;
-};
 
 std::filesystem::path TempPemPath() {
   static std::atomic<int> counter{0};
@@ -185,7 +52,7 @@ class TestWebSocketServer::Impl {
 
   ~Impl() {
     asio::post(_io, [this] {
-      beast::error_code ignored;
+      boost::system::error_code ignored;
       _acceptor.close(ignored);
       for (auto& session : _sessions) session->Cut();
     });
@@ -229,15 +96,13 @@ class TestWebSocketServer::Impl {
   }
 
   void DoAccept() {
-    _acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    _acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
       if (ec) return;
       std::shared_ptr<SessionBase> session;
       if (_options.tls)
-        session =
-            std::make_shared<Session<true>>(std::move(socket), _tls.get(), state, _options.echoWithoutPrefix);
+        session = MakeTlsSession(std::move(socket), *_tls, state, _options.echoWithoutPrefix);
       else
-        session =
-            std::make_shared<Session<false>>(std::move(socket), nullptr, state, _options.echoWithoutPrefix);
+        session = MakePlainSession(std::move(socket), state, _options.echoWithoutPrefix);
       _sessions.push_back(session);
       session->Start();
       DoAccept();

@@ -1,3 +1,4 @@
+#include "engine/assets/LayoutAsset.h"
 #include "support/ui/MemoryLayouts.h"
 
 namespace BriskoTestSupport {

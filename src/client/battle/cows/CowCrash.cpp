@@ -13,6 +13,7 @@
 #include "engine/scene/Widget.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteAnimation.h"
+#include "protocol.pb.h"
 
 namespace Brisko {
 

@@ -26,7 +26,23 @@
 #include "engine/core/Routine.h"
 #include "engine/core/RoutineRunner.h"
 #include "engine/scene/WidgetHandle.h"
-#include "protocol.pb.h"
+
+// The messages are only named here; the files that read them include protocol.pb.h.
+namespace google::protobuf {
+template <typename Element>
+class RepeatedPtrField;
+}  // namespace google::protobuf
+
+namespace quarn {
+class PBGetUserInfoACK;
+class PBLoginACK;
+class PBLoginREQ;
+class PBProvinceInfo;
+class PBRoomEndNotify;
+class PBRoomStartNotify;
+class PBSyncUserInfoNotify;
+class PBUserInfo;
+}  // namespace quarn
 
 namespace sheet {
 class Table;
@@ -170,7 +186,6 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   std::function<void(bool)> _postLoginCallback;
   std::map<std::string, std::string> _guid2Uids;
   Velmora::Core::BootContextPtr _bootContext;
-  quarn::PBHeartbeatREQ _heartbeatReq;
 
  private:
   AudioManager* Audio();
@@ -185,7 +200,7 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   // The unanswered login request: when it went, to where, and how often it was sent again.
   std::optional<int64_t> _loginSentAt;
   bool _loginConnecting = false;
-  quarn::PBLoginREQ _pendingLogin;
+  std::unique_ptr<quarn::PBLoginREQ> _pendingLogin;
   std::string _pendingLoginUrl;
   int _loginResends = 0;
   // Times of the accepted re-logins within the last kUnstableWindowSeconds.

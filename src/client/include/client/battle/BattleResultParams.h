@@ -3,7 +3,11 @@
 #include <vector>
 
 #include "client/framework/events/IEvent.h"
-#include "protocol.pb.h"
+
+// The messages are only named here; the files that read them include protocol.pb.h.
+namespace quarn {
+class PBEndInfo;
+}  // namespace quarn
 
 namespace Brisko {
 

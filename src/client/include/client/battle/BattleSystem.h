@@ -25,7 +25,29 @@
 #include "engine/core/Routine.h"
 #include "engine/scene/Geometry.h"
 #include "engine/scene/WidgetHandle.h"
-#include "protocol.pb.h"
+
+// The messages are only named here; the files that read them include protocol.pb.h.
+namespace quarn {
+class PBAddQueueACK;
+class PBBuffInfo;
+class PBEndInfo;
+class PBLeaveRoomACK;
+class PBLeaveRoomNotify;
+class PBPickCardACK;
+class PBPlayerInfo;
+class PBPlayerStateACK;
+class PBPosInfo;
+class PBQueueStateNotify;
+class PBRemoveCardNotify;
+class PBRoomCardUpdateNotify;
+class PBRoomEndNotify;
+class PBRoomStartNotify;
+class PBRoomStateNotify;
+class PBSendMsgACK;
+class PBUserMsgNotify;
+class PBUserStateNotify;
+class PBUserUseItemNotify;
+}  // namespace quarn
 
 namespace Engine {
 class Widget;
@@ -257,10 +279,10 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   // The out banner's own text while the end banner has written over it; put back between rounds.
   std::optional<std::string> _outBannerText;
   // The own full record that came while the battle screen had no slots yet; drawn when they exist.
-  std::optional<quarn::PBPlayerInfo> _pendingMine;
+  std::unique_ptr<quarn::PBPlayerInfo> _pendingMine;
   // The last own full record of the match under way: a room notice's thin record is drawn with its
   // hand, items, effects and countdown.
-  std::optional<quarn::PBPlayerInfo> _lastMine;
+  std::unique_ptr<quarn::PBPlayerInfo> _lastMine;
   // The room the player just left (0: none). A room notice for it may already be on its way; it must
   // not seat him there again. Forgotten once the server has answered the leave or another room is taken.
   uint32_t _leftRoom = 0;

@@ -10,7 +10,12 @@
 
 #include "client/framework/BaseSystem.h"
 #include "engine/core/Event.h"
-#include "protocol.pb.h"
+
+// The messages are only named here; the files that read them include protocol.pb.h.
+namespace quarn {
+class PBCreateRoomACK;
+class PBJoinRoomACK;
+}  // namespace quarn
 
 namespace Brisko {
 

@@ -17,18 +17,20 @@
 #include <vector>
 
 #include "engine/assets/AssetHandle.h"
-#include "engine/assets/AssetManifest.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/GroupHandle.h"
 #include "engine/assets/Image.h"
-#include "engine/assets/JsonAsset.h"
-#include "engine/assets/LayoutAsset.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteSheet.h"
 #include "engine/core/Application.h"
 
 namespace Engine {
+
+// Declared only: the documents inside them are JSON, which callers that read them include themselves.
+class AssetManifest;
+struct JsonAsset;
+struct LayoutAsset;
 
 // The C++ types the catalogue can produce.
 enum class AssetType { kImage, kSprite, kSpriteSheet, kLayout, kJson, kAudio };

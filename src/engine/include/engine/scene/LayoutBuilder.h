@@ -15,7 +15,7 @@
 // document whose root is not a node builds nothing.
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -17,7 +17,11 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Geometry.h"
 #include "engine/scene/WidgetHandle.h"
-#include "protocol.pb.h"
+
+// The messages are only named here; the files that read them include protocol.pb.h.
+namespace quarn {
+class PBPlayerInfo;
+}  // namespace quarn
 
 namespace Engine {
 class Widget;

@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/assets/LayoutAsset.h"
+
+namespace Engine {
+struct LayoutAsset;
+}  // namespace Engine
 
 namespace Velmora::Core::UI {
 
