@@ -2,7 +2,7 @@
 """Resident memory of the game in a window, at the menu and in a solo battle, for builds side by side.
 
 Run under a display (e.g. xvfb-run -a -s "-screen 0 1280x1024x24") after release builds:
-  /usr/bin/python3 scripts/window_memory.py [--heaptrack DIR] NAME=BUILD [NAME=BUILD ...]
+  /usr/bin/python3 scripts/window_memory.py [--heaptrack DIR [--heap-only]] NAME=BUILD [NAME=BUILD ...]
 For each build and each renderer (software presenting without GL, software presenting through GL
 as SDL does by default on X11, opengl) the game is started in a 540x960 window on the
 manual clock against its embedded server with a fresh data folder, logs in, draws the menu, starts a
@@ -43,7 +43,12 @@ class Game:
             command = ["heaptrack", "-o", heaptrack_out] + command
         self.proc = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True)
-        port = int(self.proc.stdout.readline().rsplit(":", 1)[1])
+        line = self.proc.stdout.readline()
+        while line and not line.strip().rsplit(":", 1)[-1].isdigit():
+            line = self.proc.stdout.readline()  # heaptrack's own lines come first
+        if not line:
+            sys.exit("window_memory: the game did not tell its automation port")
+        port = int(line.rsplit(":", 1)[1])
         self.io = socket.create_connection(("127.0.0.1", port)).makefile("rw", encoding="utf-8")
         self.pid = self.game_pid()
 
@@ -123,8 +128,11 @@ def main():
         heaptrack_dir = args[1]
         os.makedirs(heaptrack_dir, exist_ok=True)
         args = args[2:]
+    only_heap = args[:1] == ["--heap-only"]
+    if only_heap:
+        args = args[1:]
     builds = [a.split("=", 1) for a in args]
-    for renderer in ("software", "software+gl", "opengl"):
+    for renderer in () if only_heap else ("software", "software+gl", "opengl"):
         for name, build in builds:
             exe = os.path.join(build, "src", "client", "brisko")
             menu, battle = measure(exe, renderer)
