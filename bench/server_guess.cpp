@@ -119,7 +119,7 @@ int RunPasswords(ClientLoop& loop, const Options& o) {
       for (int guess = i; guess < 10000 && !found && Clock::now() < deadline;) {
         std::this_thread::sleep_until(next);
         next += 50ms;
-        char text[8];
+        char text[16];  // room for any int: GCC checks the format against the whole range
         std::snprintf(text, sizeof(text), "%04d", guess);
         quarn::PBJoinRoomREQ join;
         join.set_room_id(room);

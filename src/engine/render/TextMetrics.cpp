@@ -22,9 +22,9 @@ TextMetrics::~TextMetrics() {
 }
 
 void TextMetrics::Reset() {
-  for (auto& [size, font] : _fonts)
-    if (font) TTF_CloseFont(font);
-  _fonts.clear();
+  if (_text) TTF_CloseFont(_text);
+  _text = nullptr;
+  _textSize = 0;
   if (_emoji) TTF_CloseFont(_emoji);
   _emoji = nullptr;
   _emojiTried = false;
@@ -61,7 +61,8 @@ bool TextMetrics::EnsureFonts() {
     Log::Error("[Render] cannot open font " + file.Path + ": " + TTF_GetError() + "; text is not drawn");
     return _ok = false;
   }
-  _fonts[16] = probe;
+  _text = probe;
+  _textSize = 16;
   return _ok = true;
 }
 
@@ -72,12 +73,15 @@ bool TextMetrics::FontAvailable() {
 TTF_Font* TextMetrics::Font(int pixelSize) {
   if (!EnsureFonts()) return nullptr;
   pixelSize = std::clamp(pixelSize, 4, 512);
-  auto it = _fonts.find(pixelSize);
-  if (it != _fonts.end()) return it->second;
-  const FontFile& file = EngineConfig::Current().TextFont;
-  TTF_Font* font = TTF_OpenFontIndex(file.Path.c_str(), pixelSize, file.Face);
-  _fonts[pixelSize] = font;
-  return font;
+  // One face serves every size: a face per size held a copy of the (large) font for each.
+  if (pixelSize != _textSize) {
+    if (TTF_SetFontSize(_text, pixelSize) != 0) {
+      Log::Warning("[Render] cannot set the text font to " + std::to_string(pixelSize) + " px: " + TTF_GetError());
+      return nullptr;
+    }
+    _textSize = pixelSize;
+  }
+  return _text;
 }
 
 TTF_Font* TextMetrics::EmojiFont() {

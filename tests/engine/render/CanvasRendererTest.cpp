@@ -268,6 +268,36 @@ TEST_F(CanvasRendererTest, BestFitLabelsShrinkIntoTheirBox) {
   }
 }
 
+// Every size is drawn from one face: labels of two sizes in one frame, with a best-fit label
+// measured between them, each come out at their own size.
+TEST_F(CanvasRendererTest, LabelsOfTwoSizesInOneFrameKeepTheirOwnSizes) {
+  Label("一", {0, -500}, {0, 0, 0, 255});
+  Engine::Widget* fitted = Label("99999 99999", {0, 0}, {0, 0, 0, 255});
+  fitted->Rect.SizeDelta = {200, 160};
+  fitted->GetComponent<UI::Text>()->BestFit = true;
+  fitted->GetComponent<UI::Text>()->MinFontSize = 10;
+  Label("一", {0, 500}, {0, 0, 0, 255})->GetComponent<UI::Text>()->FontSize = 48;
+  Engine::HeadlessBackend backend(540, 960);
+  backend.DrawNow();
+  // Width of the ink of the one stroke in a band of rows.
+  const auto inkWidth = [&](int top, int bottom) {
+    int first = -1, last = -1;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 540; ++x)
+        if (R(backend.PixelAt(x, y)) < 100) {
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const int upper = inkWidth(0, 380), lower = inkWidth(580, 960);
+  ASSERT_GT(upper, 0);
+  ASSERT_GT(lower, 0);
+  // 96 and 48 canvas units at half scale: strokes about 48 and 24 pixels long.
+  EXPECT_NEAR(upper, 2.0 * lower, 0.2 * lower) << upper << " and " << lower;
+  EXPECT_NEAR(upper, 44, 8);
+}
+
 // Best fit keeps a label's own size when it fits, wraps before it shrinks, and stops at the minimum.
 TEST(TextMetricsTest, FittedSizeIsTheLargestThatFitsBetweenTheMinimumAndTheOwnSize) {
   RenderTestKit::ScopedConfig config{1080, 1920};

@@ -34,7 +34,8 @@ class TextMetrics {
   // Whether text at size fits box by the rule above.
   bool Fits(const TextBlock& text, int size, Vec2 box);
 
-  // The text font at a pixel size (opened once, kept), or nullptr; for the renderer's text runs.
+  // The text font set to a pixel size, or nullptr; for the renderer's text runs. There is one font
+  // for every size: what it returns holds that size only until the next call.
   TTF_Font* Font(int pixelSize);
   // The emoji font at its one size, or nullptr when none is configured or it cannot be opened.
   TTF_Font* EmojiFont();
@@ -54,7 +55,8 @@ class TextMetrics {
   bool _ttfInit = false;
   bool _emojiTried = false;
   TTF_Font* _emoji = nullptr;
-  std::map<int, TTF_Font*> _fonts;
+  TTF_Font* _text = nullptr;
+  int _textSize = 0;
   std::map<std::string, int> _fitted;
 };
 
