@@ -1,5 +1,6 @@
 #include "client/GameEntry.h"
 
+#include "client/GameScreenFlow.h"
 #include "client/account/AccountSystem.h"
 #include "client/battle/BattleSystem.h"
 #include "client/config/LoadConfigSystem.h"
@@ -34,6 +35,9 @@ GameEntry::GameEntry(std::vector<SystemType> systems) : _systemPriorityList(std:
 GameEntry::~GameEntry() = default;
 
 void GameEntry::Start() {
+  // The flow watches the boot from its first system on.
+  if (GameContext* context = GameContext::Create(); context && !_screenFlow)
+    _screenFlow = std::make_unique<Brisko::GameScreenFlow>(*context);
   GameContext::Boot(_systemPriorityList);
   if (Engine::Application* app = Engine::Application::Current()) {
     app->SetTargetFrameRate(60);

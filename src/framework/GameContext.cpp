@@ -99,6 +99,7 @@ void GameContext::CreateAndRunSystem(size_t index, BootContextPtr ctx) {
   _created.push_back(std::move(created));
   _bootIndex = static_cast<int>(index);
   if (!system->UseOnce()) AddSystem(type.type, system);
+  SystemStarting.Raise(*system);
   // A system reports once; a second report (for example a second login answer) must not create
   // the next system again.
   auto reported = std::make_shared<bool>(false);

@@ -13,18 +13,13 @@
 #include "client/framework/MetaInfo.h"
 #include "client/net/GameServerAddress.h"
 #include "client/net/SocketSystem.h"
-#include "client/ui/framework/UISystem.h"
-#include "client/ui/screens/login/UILoginModel.h"
-#include "client/ui/screens/main/UIMainModel.h"
 #include "engine/core/Time.h"
 #include "engine/sdk/PlatformAccount.h"
-#include "engine/sdk/TapLogin.h"
 #include "protocol.pb.h"
 
 namespace Brisko {
 
 using Velmora::Core::GameContext;
-using Velmora::Core::UI::UISystem;
 
 namespace {
 template <typename T>
@@ -67,17 +62,9 @@ void AccountSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::
   _bootCallback = std::move(callback);
   _guid2Uids.clear();
   LoginPos = ::Brisko::LoginPos::kGameEntry;
-  // The platform's sign-in prompt draws over the game's screens.
-  Engine::Sdk::TapLogin::SetPromptHost([] {
-    UISystem* ui = UISystem::Instance();
-    return ui ? ui->GetLayer(Velmora::Core::UI::UILayerType::kTopLayer) : nullptr;
-  });
   // The embedded server starts now, so the notice pages' web host is known before they open.
   if (GameServerAddress::Configured() == GameServerAddress::kEmbedded) GameServerAddress::Resolve();
-  if (UISystem* ui = UISystem::Instance()) {
-    ui->Show<UIMainModel>();
-    ui->Show<UILoginModel>();
-  }
+  LoginAwaited.Raise();
   if (SocketSystem* socket = SocketSystem::Instance()) {
     socket->AddListener<quarn::PBLoginACK>(Listener(&AccountSystem::OnLogin));
     socket->AddListener<quarn::PBSyncUserInfoNotify>(Listener(&AccountSystem::OnSyncUserInfoNotify));
@@ -140,22 +127,10 @@ void AccountSystem::Login(::Brisko::AccountType accountType, std::string userNam
     SendLoginReq(req);
     return;
   }
-  UISystem* ui = UISystem::Instance();
-  UILoginModel* login = ui ? ui->GetTop<UILoginModel>() : nullptr;
-  if (!login || !_context) return;
-  login->SetDebugTips(kWaitingTips);
-  _context->StartRoutine(SureLogin(login->weak_from_this(), req));
-}
-
-Engine::Routine AccountSystem::SureLogin(std::weak_ptr<Velmora::Core::UI::UIModel> model,
-                                         quarn::PBLoginREQ loginReq) {
-  while (true) {
-    std::shared_ptr<Velmora::Core::UI::UIModel> screen = model.lock();
-    if (!screen || screen->State == Velmora::Core::UI::UIState::kDestory) co_return;
-    if (static_cast<UILoginModel*>(screen.get())->GetIsLoadSuccess()) break;
-    co_await Engine::NextFrame{};
-  }
-  SendLoginReq(loginReq);
+  if (!_context) return;
+  LoginWaiting.Raise([req] {
+    if (AccountSystem* self = AccountSystem::Instance()) self->SendLoginReq(req);
+  });
 }
 
 void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "client/framework/SystemType.h"
@@ -8,6 +9,7 @@
 
 namespace Brisko {
 class AccountSystem;
+class GameScreenFlow;
 }
 
 namespace Velmora::Core {
@@ -24,7 +26,8 @@ class GameEntry {
 
   static std::vector<SystemType> DefaultSystemList();
 
-  // Creates the context, boots the systems and starts the per-frame connection check.
+  // Creates the context and the game's screen flow, boots the systems and starts the per-frame
+  // connection check.
   void Start();
   // Stores 1 for "Music" and "AudioEffect" when they are not stored yet.
   void InitSetting();
@@ -36,6 +39,7 @@ class GameEntry {
 
  private:
   std::vector<SystemType> _systemPriorityList;
+  std::unique_ptr<Brisko::GameScreenFlow> _screenFlow;
   Engine::ScopedHook _updateHook;
 };
 

@@ -56,7 +56,6 @@ namespace Brisko {
 
 class AudioManager;
 class LoadConfigSystem;
-class UILoginModel;
 class UIMainModel;
 class UIMainView;
 
@@ -70,7 +69,6 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   // dropping the connection; a quiet window starts the count again.
   static constexpr int kUnstableRelogins = 3;
   static constexpr int64_t kUnstableWindowSeconds = 60;
-  static constexpr const char* kWaitingTips = "waiting game login！";
   static constexpr const char* kChannel = "taptap";
   static constexpr const char* kVersion = "1.1.0";
 
@@ -79,8 +77,8 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   static AccountSystem* Instance();
 
   // --- start-up ---
-  // Opens the main menu and the login screen, listens for the login answer and the profile
-  // messages, finds the audio manager. The boot goes on only once a login is accepted.
+  // Raises LoginAwaited (the main menu and the login screen open on it), listens for the login answer
+  // and the profile messages, finds the audio manager. The boot goes on only once a login is accepted.
   void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
 
   // --- login flow ---
@@ -88,10 +86,8 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void TapLogin();
   void BtnLogin(const std::string& name) { (void)name, TapLogin(); }
   void AntiAddiction(const std::string& tapUid, const std::string& userName);
-  // Builds the login request and sends it (at game entry once the login screen is ready).
+  // Builds the login request and sends it; at game entry it raises LoginWaiting instead.
   void Login(::Brisko::AccountType accountType, std::string userName);
-  // Waits, frame by frame, until the login screen reports ready, then sends.
-  Engine::Routine SureLogin(std::weak_ptr<Velmora::Core::UI::UIModel> model, quarn::PBLoginREQ loginReq);
   // Connects (when needed) and sends.
   void SendLoginReq(const quarn::PBLoginREQ& loginReq);
   void OnLogin(int code, const quarn::PBLoginACK* ack);
@@ -161,6 +157,11 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   Engine::Event<MainMenuChange> MainMenuChanged;
   // Raised first on an accepted login answer: the login screen closes on it.
   Engine::Event<> LoginAccepted;
+  // Raised in start-up, when the boot begins to wait for the first login: the screens for it open.
+  Engine::Event<> LoginAwaited;
+  // A login at game entry goes out only once the login screen is ready: raised with what sends it,
+  // for the open login screen to run then. With no login screen open nobody runs it: nothing is sent.
+  Engine::Event<const std::function<void()>&> LoginWaiting;
   void PlayMainAudio();
   void PlayBattleAudio();
 

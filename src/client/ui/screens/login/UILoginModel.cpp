@@ -45,19 +45,43 @@ void UILoginView::Update() {
 
 UILoginModel::UILoginModel() {
   account = AccountSystem::Instance();
-  if (account)
-    account->LoginAccepted.Add(Engine::Delegate<void()>::Bind(this, &UILoginModel::OnLoginAccepted));
+  if (!account) return;
+  account->LoginAccepted.Add(Engine::Delegate<void()>::Bind(this, &UILoginModel::OnLoginAccepted));
+  account->LoginWaiting.Add(
+      Engine::Delegate<void(const std::function<void()>&)>::Bind(this, &UILoginModel::OnLoginWaiting));
 }
 
 UILoginModel::~UILoginModel() {
   // Looked up again: the account system may have gone first.
-  if (AccountSystem* system = AccountSystem::Instance())
-    system->LoginAccepted.Remove(Engine::Delegate<void()>::Bind(this, &UILoginModel::OnLoginAccepted));
+  AccountSystem* system = AccountSystem::Instance();
+  if (!system) return;
+  system->LoginAccepted.Remove(Engine::Delegate<void()>::Bind(this, &UILoginModel::OnLoginAccepted));
+  system->LoginWaiting.Remove(
+      Engine::Delegate<void(const std::function<void()>&)>::Bind(this, &UILoginModel::OnLoginWaiting));
 }
 
 void UILoginModel::OnLoginAccepted() {
   auto* ui = GetUISystem();
   if (ui && ui->GetTop<UILoginModel>() == this) Close();
+}
+
+void UILoginModel::OnLoginWaiting(const std::function<void()>& send) {
+  auto* ui = GetUISystem();
+  Velmora::Core::GameContext* context = Velmora::Core::GameContext::Instance();
+  if (!ui || ui->GetTop<UILoginModel>() != this || !context) return;
+  SetDebugTips(kWaitingTips);
+  context->StartRoutine(SureLogin(weak_from_this(), send));
+}
+
+Engine::Routine UILoginModel::SureLogin(std::weak_ptr<Velmora::Core::UI::UIModel> model,
+                                        std::function<void()> send) {
+  while (true) {
+    std::shared_ptr<Velmora::Core::UI::UIModel> screen = model.lock();
+    if (!screen || screen->State == Velmora::Core::UI::UIState::kDestory) co_return;
+    if (static_cast<UILoginModel*>(screen.get())->GetIsLoadSuccess()) break;
+    co_await Engine::NextFrame{};
+  }
+  send();
 }
 
 void UILoginModel::OnShow(const Velmora::Core::UI::GeneralShowEvent&) {

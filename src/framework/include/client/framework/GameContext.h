@@ -129,6 +129,9 @@ class GameContext final : public INetworkUpdateSystem {
   Engine::Event<> EarlyUpdateEvent;
   Engine::Event<> PreUpdateEvent;
   Engine::Event<> PostLateUpdateEvent;
+  // Raised for each system of the boot once it is created and registered, before its start-up runs:
+  // what the game keeps beside its systems (its screen flow) hooks a system's events here.
+  Engine::Event<BaseSystem&> SystemStarting;
 
   void NetworkUpdate(NetworkUpdateStage stage) override;
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "client/ui/framework/UIModel.h"
+#include "engine/core/Routine.h"
 
 namespace Brisko {
 
@@ -14,6 +16,7 @@ class AccountSystem;
 class UILoginModel final : public Velmora::Core::UI::UIModel {
  public:
   static constexpr const char* kInitTips = "Init..View....";
+  static constexpr const char* kWaitingTips = "waiting game login！";
 
   UILoginModel();
   ~UILoginModel() override;
@@ -28,6 +31,9 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
 
   // True once every picture has loaded.
   bool GetIsLoadSuccess() const;
+  // Waits, frame by frame, until the login screen reports ready, then sends; a screen that goes
+  // first takes the login with it.
+  static Engine::Routine SureLogin(std::weak_ptr<Velmora::Core::UI::UIModel> model, std::function<void()> send);
   // True once the look for news in the update log is over (whether the notice came or not); at
   // once when the privacy dialog showed instead.
   bool AnnouncementChecked() const { return *_announcementChecked; }
@@ -46,6 +52,8 @@ class UILoginModel final : public Velmora::Core::UI::UIModel {
  private:
   // The server accepted a login: this screen has done its work.
   void OnLoginAccepted();
+  // A login at game entry waits for this screen, when it is the open one.
+  void OnLoginWaiting(const std::function<void()>& send);
 
   std::shared_ptr<bool> _announcementChecked = std::make_shared<bool>(false);
 };
