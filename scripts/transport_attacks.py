@@ -31,49 +31,19 @@ import sys
 import threading
 import time
 
-# --- protobuf and frames (the few fields these requests need) ---
+# --- protobuf and frames: the fuzz corpus's own encoders, so the two never drift apart ---
 
-
-def varint(n):
-    out = bytearray()
-    while True:
-        byte = n & 0x7F
-        n >>= 7
-        if n:
-            out.append(byte | 0x80)
-        else:
-            out.append(byte)
-            return bytes(out)
-
-
-def text(field, value):
-    data = value.encode() if isinstance(value, str) else value
-    return varint(field << 3 | 2) + varint(len(data)) + data
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_fuzz_corpus import envelope, text, ws_frame  # noqa: E402
 
 
 def client_frame(proto, payload=b""):
-    body = text(1, proto) + varint(2 << 3) + varint(1) + text(3, payload)
+    body = envelope(proto, payload)
     return struct.pack(">H", len(body)) + body
 
 
 def login(name):
     return client_frame("PBLoginREQ", text(1, name) + text(2, "") + text(3, "taptap") + text(4, "1.1.0"))
-
-
-def ws_frame(opcode, payload, masked=True):
-    head = bytes([0x80 | opcode])
-    n = len(payload)
-    bit = 0x80 if masked else 0
-    if n < 126:
-        head += bytes([bit | n])
-    elif n <= 0xFFFF:
-        head += bytes([bit | 126]) + struct.pack(">H", n)
-    else:
-        head += bytes([bit | 127]) + struct.pack(">Q", n)
-    if not masked:
-        return head + payload
-    key = b"\x12\x34\x56\x78"
-    return head + key + bytes(b ^ key[i % 4] for i, b in enumerate(payload))
 
 
 HANDSHAKE_FIELDS = ("Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
