@@ -29,7 +29,13 @@ def rss_mb(pid):
     return 0.0
 
 
-class Game:
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from menu_screenshots import Game as DrivenGame  # noqa: E402
+
+
+class Game(DrivenGame):
+    """The menu pictures' driver (ask, find, tap) on a game started in a window, and its memory."""
+
     def __init__(self, exe, data, renderer, heaptrack_out=None):
         # SDL's software renderer on X11 shows its frames through a GL texture unless framebuffer
         # acceleration is off, which loads the GL driver all the same: "software" turns it off,
@@ -66,25 +72,6 @@ class Game:
                         return kid
             time.sleep(0.1)
         return self.proc.pid
-
-    def ask(self, request):
-        self.io.write(json.dumps(request, ensure_ascii=False) + "\n")
-        self.io.flush()
-        return json.loads(self.io.readline())
-
-    def find(self, name, required=True):
-        for _ in range(400):
-            found = self.ask({"op": "find", "name": name}).get("paths")
-            if found:
-                return found[0]
-            if not required:
-                return None
-            self.ask({"op": "frames", "n": 5})
-        sys.exit("window_memory: no widget named " + name)
-
-    def tap(self, name):
-        self.ask({"op": "click", "path": self.find(name)})
-        self.ask({"op": "frames", "n": 3})
 
     def log_in(self):
         button = self.find("LoginButton")
