@@ -53,8 +53,11 @@ void Game::Impl::ReleaseExpiredSeats(int64_t nowMs) {
     if (nowMs >= seat.untilMs) due.push_back(uid);
   }
   for (uint32_t uid : due) {
-    const uint32_t roomId = heldSeats.at(uid).room;
-    heldSeats.erase(uid);
+    // One leaving may end the match, which lets the others still away go with it.
+    auto held = heldSeats.find(uid);
+    if (held == heldSeats.end()) continue;
+    const uint32_t roomId = held->second.room;
+    heldSeats.erase(held);
     LogInfo(Who(uid, roomId) + ": not back within " + std::to_string(options.rejoinGraceSec) +
             " s; leaves the match");
     auto it = rooms.find(roomId);

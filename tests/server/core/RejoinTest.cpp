@@ -234,6 +234,19 @@ TEST(Rejoin, ALoginOverAConnectionThatStillHangsComesBackIntoTheMatch) {
   EXPECT_EQ(t.Pick(again), 0);
 }
 
+// Both players away at once and neither back: the first to leave ends the match, which takes the
+// other along; the room is gone and nothing is left waiting.
+TEST(Rejoin, EveryoneAwayPastTheGraceClosesTheRoom) {
+  Table t;
+  t.game->OnClose(t.a);
+  t.game->OnClose(t.b);
+  EXPECT_EQ(t.game->Stats().rooms, 1u) << "both seats wait";
+  t.Pass(kGraceSec + 1);
+  EXPECT_EQ(t.game->Stats().rooms, 0u);
+  const SessionId again = t.LogIn("阿甲");
+  EXPECT_TRUE(t.AfterLogin(again).empty());
+}
+
 // A player out of the match (here the last but one, which ends it) has nothing to come back for: a
 // drop leaves the room at once.
 TEST(Rejoin, NoSeatIsHeldForAPlayerWhoseMatchIsOver) {
