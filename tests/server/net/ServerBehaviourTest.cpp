@@ -351,11 +351,14 @@ TEST(Disconnect, APlayerWhoDropsMidMatchIsMarkedOutOnceTheGraceIsOverAndTheMatch
   ASSERT_TRUE(a.Client().WaitFor("PBRoomStartNotify", 3000ms).has_value() || a.Started());
   a.Client().Clear();
   gone.Client().Close();
-  // The seat waits 10 s of the server's clock for its player, who does not come back.
+  // Once the server has seen the connection go, the seat waits 10 s of its clock, in vain.
+  for (int i = 0; i < 400 && harness.GetServer().Stats().players != 2; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(harness.GetServer().Stats().players, 2u);
+  EXPECT_FALSE(a.Client().WaitFor("PBLeaveRoomNotify", 200ms)) << "the others see the seat as it was";
+  harness.Advance(10'500);
   bool sawOut = false;
-  for (int i = 0; i < 60 && !sawOut; ++i) {
-    harness.Advance(500);
-    auto state = a.Client().Wait<quarn::PBUserStateNotify>(200ms);
+  for (int i = 0; i < 20 && !sawOut; ++i) {
+    auto state = a.Client().Wait<quarn::PBUserStateNotify>(500ms);
     sawOut = state && state->info().uid() == gone.Uid() && state->info().state() == Wire(PlayerState::kOut);
   }
   EXPECT_TRUE(sawOut);
