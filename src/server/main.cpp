@@ -34,6 +34,7 @@ struct Arguments {
   int64_t wrongJoinsPerMinute = 5;
   int64_t newAccountsPerAddress = 10;
   int64_t ioThreads = 2;
+  int64_t rejoinGrace = 30;
   std::vector<std::string> allowedOrigins;
 };
 
@@ -80,6 +81,11 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("N")
       ->check(CommandLine::Integer(0, 1'000'000))
       ->capture_default_str();
+  app.add_option("--rejoin-grace-seconds", a.rejoinGrace,
+                 "Seconds the seat of a player dropped mid-match waits for the account to log in again")
+      ->type_name("SECONDS")
+      ->check(CommandLine::Integer(10, 3'600))
+      ->capture_default_str();
   app.add_option("--io-threads", a.ioThreads,
                  "Threads that run the connections (the game runs on one at a time)")
       ->type_name("N")
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
   options.game.wrongJoinsPerMinute = static_cast<int32_t>(a.wrongJoinsPerMinute);
   options.game.newAccountsPerAddress = static_cast<int32_t>(a.newAccountsPerAddress);
   options.ioThreads = static_cast<int32_t>(a.ioThreads);
+  options.game.rejoinGraceSec = static_cast<int32_t>(a.rejoinGrace);
   options.origins.anyOrigin = a.allowedOrigins.empty();
   options.origins.allowed = a.allowedOrigins;
   std::error_code ec;

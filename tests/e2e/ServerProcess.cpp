@@ -14,7 +14,8 @@ fs::path ServerProcess::Executable() {
   return BriskoTestSupport::BuiltProgram("src/server/brisko-server");
 }
 
-ServerProcess::ServerProcess(const fs::path& folder) : _folder(folder) {
+ServerProcess::ServerProcess(const fs::path& folder, std::vector<std::string> options)
+    : _folder(folder), _options(std::move(options)) {
   fs::create_directories(folder);
   Start(0);
 }
@@ -28,6 +29,7 @@ bool ServerProcess::Start(uint16_t port) {
                   (_folder / "brisko-server.db").string(),
                   "--web-root",
                   (fs::path(BRISKO_SOURCE_DIR) / "assets" / "web").string()};
+  options.Args.insert(options.Args.end(), _options.begin(), _options.end());
   options.ErrorFile = _folder / "brisko-server.log";
   _process = std::make_unique<ChildProcess>(options);
   // It prints the address it listens on once it is ready for connections.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/ChildProcess.h"
 
@@ -15,8 +16,8 @@ namespace BriskoE2e {
 
 class ServerProcess {
  public:
-  // Starts the server with its database and log in folder.
-  explicit ServerProcess(const std::filesystem::path& folder);
+  // Starts the server with its database and log in folder, and any further options of its own.
+  explicit ServerProcess(const std::filesystem::path& folder, std::vector<std::string> options = {});
 
   static std::filesystem::path Executable();
   bool Running() const { return _process && _process->Started() && _port != 0; }
@@ -37,6 +38,7 @@ class ServerProcess {
  private:
   bool Start(uint16_t port);
   std::filesystem::path _folder;
+  std::vector<std::string> _options;
   std::unique_ptr<ChildProcess> _process;
   uint16_t _port = 0;
 };

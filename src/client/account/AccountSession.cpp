@@ -19,9 +19,29 @@ Engine::Routine AccountSystem::HandleHeartbeat() {
   while (true) {
     co_await Engine::WaitSeconds{static_cast<double>(kHeartbeatSeconds)};
     // On a closed connection the socket system starts a re-login instead; the time is set anyway.
-    if (SocketSystem* socket = SocketSystem::Instance()) socket->Send(quarn::PBHeartbeatREQ(), 1);
+    SendHeartbeat();
     heartBeatTime = Engine::Time::UnixSeconds();
   }
+}
+
+namespace {
+int64_t RealMs() {
+  return static_cast<int64_t>(Engine::Time::RealTimeSinceStartup() * 1000.0);
+}
+}  // namespace
+
+bool AccountSystem::SendHeartbeat() {
+  SocketSystem* socket = SocketSystem::Instance();
+  if (!socket || !socket->Send(quarn::PBHeartbeatREQ(), 1)) return false;
+  _latency.Sent(RealMs());
+  return true;
+}
+
+void AccountSystem::OnHeartbeatAck(int, const quarn::PBHeartbeatACK*) {
+  if (_latency.Answered(RealMs()))
+    if (std::optional<std::string> line = _latency.LogLine(RealMs())) Velmora::Core::GameContext::Log(*line);
+  // The server answers in order: whatever it had to send after the re-login's answer has come.
+  if (AwaitingRejoin()) EndRejoinWait(false);
 }
 
 void AccountSystem::CheckLoginDeadline() {
@@ -49,6 +69,8 @@ void AccountSystem::CheckLoginDeadline() {
 
 void AccountSystem::DetectConnectStatus() {
   CheckLoginDeadline();
+  if (_rejoinAwaitedSince && Engine::Time::UnixSeconds() - *_rejoinAwaitedSince >= kRejoinWaitSeconds)
+    EndRejoinWait(false);
   if (loginFlag) return;
   // Measured at the last heartbeat, not now: the notice comes with the first heartbeat sent more
   // than 10 seconds after the last frame received.
@@ -91,8 +113,9 @@ void AccountSystem::RetryLogin(const std::string& err) {
 }
 
 void AccountSystem::JournalRoomStart(int, const quarn::PBRoomStartNotify* notify) {
-  if (notify && User.RoomId != 1 && notify->room_id() == User.RoomId)
-    _journal.MatchStarted(notify->room_id(), notify->pos_size());
+  if (!notify || User.RoomId == 1 || notify->room_id() != User.RoomId) return;
+  _journal.MatchStarted(notify->room_id(), notify->pos_size());
+  if (AwaitingRejoin()) EndRejoinWait(true);
 }
 
 void AccountSystem::JournalRoomEnd(int, const quarn::PBRoomEndNotify* notify) {
@@ -104,7 +127,22 @@ void AccountSystem::JournalRoomEnd(int, const quarn::PBRoomEndNotify* notify) {
 }
 
 void AccountSystem::RetryConnectSuccess() {
-  TellReloginOutcome(RestoreAfterRelogin());
+  const ReloginOutcome outcome = RestoreAfterRelogin();
+  if (outcome == ReloginOutcome::kMatchLost && AwaitRejoin()) return;
+  TellReloginOutcome(outcome);
+}
+
+bool AccountSystem::AwaitRejoin() {
+  if (!SendHeartbeat()) return false;
+  _rejoinAwaitedSince = Engine::Time::UnixSeconds();
+  return true;
+}
+
+void AccountSystem::EndRejoinWait(bool rejoined) {
+  _rejoinAwaitedSince.reset();
+  if (rejoined)
+    Velmora::Core::GameContext::LogFormat("[Account] back in the running match of room {0}", User.RoomId);
+  TellReloginOutcome(rejoined ? ReloginOutcome::kNothingLost : ReloginOutcome::kMatchLost);
 }
 
 ReloginOutcome AccountSystem::RestoreAfterRelogin() {

@@ -71,6 +71,7 @@ void AccountSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::
     socket->AddListener<quarn::PBGetUserInfoACK>(Listener(&AccountSystem::OnPBGetUserInfo));
     socket->AddListener<quarn::PBRoomStartNotify>(Listener(&AccountSystem::JournalRoomStart));
     socket->AddListener<quarn::PBRoomEndNotify>(Listener(&AccountSystem::JournalRoomEnd));
+    socket->AddListener<quarn::PBHeartbeatACK>(Listener(&AccountSystem::OnHeartbeatAck));
   }
   if (_context && !_journalHooked) {
     _context->PostLateUpdateEvent.Add(Engine::Delegate<void()>::Bind(&_journal, &SessionJournal::Observe));
@@ -158,6 +159,8 @@ void AccountSystem::SendLoginReq(const quarn::PBLoginREQ& loginReq) {
 
 void AccountSystem::LoginRequestSent(const quarn::PBLoginREQ& req, const std::string& url) {
   _journal.LoginSent(url, req.user_name());
+  // Heartbeats still out belonged to a connection this login may have replaced.
+  _latency.Reset();
   *_pendingLogin = req;
   _pendingLoginUrl = url;
   // The deadline runs from the first unanswered request: re-logins started by sends on a closed

@@ -57,11 +57,18 @@ void BattleSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::I
   Listen(&BattleSystem::OnRemoveCardNotify);
   Listen(&BattleSystem::OnSendMsgACK);
   Listen(&BattleSystem::OnUserMsgNotify);
+  Listen(&BattleSystem::OnHeartbeatAck);
 }
 
 void BattleSystem::InitData(UIBattleView* view) {
   View = Engine::ComponentRef<UIBattleView>(view);
   if (view && view->RoomID && account) view->RoomID->Value = std::to_string(account->User.RoomId);
+  if (view && account) view->ShowRoundTrip(account->RoundTripMs());
+}
+
+void BattleSystem::OnHeartbeatAck(int, const quarn::PBHeartbeatACK*) {
+  // The account system, listening first, has measured the round trip of this answer.
+  if (UIBattleView* view = View.Get(); view && account) view->ShowRoundTrip(account->RoundTripMs());
 }
 
 void BattleSystem::ReturnToMenu() {

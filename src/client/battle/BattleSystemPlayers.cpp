@@ -66,12 +66,15 @@ void BattleSystem::InitPlayerInfo() {
   UIBattleView* view = View.Get();
   if (!view) return;
   const size_t n = players.size();
+  // A screen opened on a match already under way (back after a drop) shows the points won so far;
+  // the records that brought them may have come before these slots.
+  const bool running = CurrentRoomState == static_cast<int32_t>(Constant::RoomState::RoomState2);
   for (int i = 0; i < kSlots; ++i) {
     Engine::Widget* slot = W::CloneUnder(view->PlayerPanel, view->Users);
     if (!slot) continue;
     W::PlaceInGrid(slot, i, kSlotColumns, kSlotGap);
     if (static_cast<size_t>(i) < n)
-      DrawSlot(slot, FromRoomNotice(players[i]), false);
+      DrawSlot(slot, FromRoomNotice(players[i]), running);
     else
       ResetSlot(slot, "0");
     playerItems.emplace_back(slot);

@@ -1,6 +1,7 @@
 #include "client/battle/UIBattleView.h"
 
 #include "battle/BattleWidgets.h"
+#include "client/account/LatencyMeter.h"
 #include "client/config/Table.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
@@ -36,6 +37,7 @@ void UIBattleView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
   binder.Bind("GuideFinger", GuideFinger);
   binder.Bind("GuidePanel", GuidePanel);
   binder.Bind("RoomID", RoomID);
+  binder.Bind("Latency", Latency);
   binder.Bind("Fog", Fog);
   binder.Bind("CardLimitText", CardLimitText);
   binder.Bind("Tips", Tips);
@@ -143,6 +145,26 @@ void UIBattleView::UpdateGuidePanels() {
 
 int64_t UIBattleView::Now() {
   return Engine::Time::UnixSeconds();
+}
+
+void UIBattleView::ShowRoundTrip(std::optional<int64_t> ms) {
+  if (!Latency) return;
+  if (!ms) {
+    Latency->Value = "";
+    return;
+  }
+  Latency->Value = std::to_string(*ms) + " ms";
+  switch (LatencyMeter::BandOf(*ms)) {
+    case LatencyBand::kGood:
+      Latency->Tint = {0x2E, 0x9E, 0x44, 0xFF};
+      break;
+    case LatencyBand::kFair:
+      Latency->Tint = {0xD9, 0x9A, 0x06, 0xFF};
+      break;
+    case LatencyBand::kPoor:
+      Latency->Tint = {0xD3, 0x2F, 0x2F, 0xFF};
+      break;
+  }
 }
 
 std::string UIBattleView::FormatCountdown(int64_t remaining) {

@@ -69,6 +69,19 @@ std::vector<Quarter> Board::Remove(int32_t index) {
   return out;
 }
 
+std::vector<Quarter> Board::SentQuarters() const {
+  std::vector<Quarter> out;
+  for (const Slot& slot : _slots) {
+    if (!slot.present) continue;
+    const Card& c = slot.card;
+    for (const Corner& k : kCorners) {
+      if (slot.sentMask & (1u << (k.angle - 1)))
+        out.push_back(Quarter{c.x + k.dx, c.y + k.dy, c.kind, k.angle, c.index, c.layer});
+    }
+  }
+  return out;
+}
+
 const Card* Board::Find(int32_t index) const {
   auto it = _byIndex.find(index);
   if (it == _byIndex.end() || !_slots[it->second].present) return nullptr;

@@ -76,14 +76,16 @@ void Game::OnClose(SessionId id) {
   auto it = _impl->sessions.find(id);
   if (it == _impl->sessions.end()) return;
   uint32_t uid = it->second.uid;
+  const bool misbehaved = it->second.misbehaved;
   _impl->sessions.erase(it);
-  if (uid != 0) _impl->Detach(uid);
+  if (uid != 0) _impl->Detach(uid, !misbehaved);
 }
 
 void Game::Impl::CountMalformed(Session& s) {
   if (++s.malformed >= options.malformedLimit && !s.closing) {
     transport.LogSession(s.id, LogLevel::kWarning, "closed after repeated malformed frames");
     s.closing = true;
+    s.misbehaved = true;
     transport.CloseFor(s.id, CloseReason::kMalformed);
   }
 }
@@ -129,6 +131,7 @@ void Game::OnFrame(SessionId id, std::string_view frame) {
     if (++s.drops >= _impl->options.floodDropLimit) {
       _impl->transport.LogSession(id, LogLevel::kWarning, "closed for flooding");
       s.closing = true;
+      s.misbehaved = true;
       _impl->transport.CloseFor(id, CloseReason::kFlooding);
     }
     return;
@@ -291,10 +294,12 @@ void Game::Impl::LeaveAll(uint32_t uid) {
   FinishIfEnded(roomId);
 }
 
-// A player's connection is gone or replaced: out of the queue, out of the room, offline.
-void Game::Impl::Detach(uint32_t uid) {
-  if (FindOnline(uid) == nullptr) return;
-  LeaveAll(uid);
+// A player's connection is gone or replaced: out of the queue, out of the room, offline. A seat in a
+// running match is held for a while instead, so that a dropped connection need not cost the match.
+void Game::Impl::Detach(uint32_t uid, bool holdSeat) {
+  Online* o = FindOnline(uid);
+  if (o == nullptr) return;
+  if (!holdSeat || !HoldSeat(*o)) LeaveAll(uid);
   SaveUser(FindOnline(uid)->record);
   online.erase(uid);
 }
@@ -329,6 +334,7 @@ void Game::Tick() {
   int64_t nowMs = g.clock.MonotonicMs();
   int64_t nowSec = g.clock.UnixSeconds();
   g.CloseStaleSessions(nowMs);
+  g.ReleaseExpiredSeats(nowMs);
   g.FillQueue(nowMs);
   std::vector<uint32_t> ids;
   for (const auto& [id, room] : g.rooms) ids.push_back(id);

@@ -149,6 +149,7 @@ void Game::Impl::HandleLogin(Session& s, const quarn::PBLoginREQ& req) {
   LogInfo("session " + std::to_string(s.id) + ": logged in as uid " + std::to_string(record->uid));
   FillUserInfo(*record, *ack.mutable_info());
   SendFrame(s.id, ack, kNoRoom);
+  Rejoin(s, online[record->uid]);
 }
 
 // An account stored before names were read as they are now may keep a name that reads otherwise (when

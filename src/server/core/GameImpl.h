@@ -35,6 +35,8 @@ struct Session {
   int32_t drops = 0;
   int32_t malformed = 0;
   bool closing = false;
+  // Closed for breaking the protocol (malformed frames, flooding): its seat is not held.
+  bool misbehaved = false;
 };
 
 struct Online {
@@ -75,6 +77,13 @@ struct Room {
   std::map<uint32_t, int32_t> lastRoundScores;
 };
 
+// The seat of a player whose connection dropped during a match, kept for a login of the account until
+// untilMs; meanwhile the match goes on as if the player were idle.
+struct HeldSeat {
+  uint32_t room = 0;
+  int64_t untilMs = 0;
+};
+
 // How one kind of room deals and plays.
 struct ModeSetup {
   RoomType type = RoomType::kMatch;
@@ -103,7 +112,9 @@ struct Game::Impl {
                      uint32_t serverId);
   Online* FindOnline(uint32_t uid);
   void LeaveAll(uint32_t uid);
-  void Detach(uint32_t uid);
+  // holdSeat: a seat in a running match waits for the player (a dropped connection, not one closed
+  // for misbehaving).
+  void Detach(uint32_t uid, bool holdSeat = true);
   void CloseStaleSessions(int64_t nowMs);
 
   // --- accounts (GameAccount.cpp) ---
@@ -145,12 +156,28 @@ struct Game::Impl {
   // Counts a join that named no room the player may enter; says so once when a wait begins.
   void NoteWrongJoin(const Session& session, int64_t nowMs);
   void SendRoomState(Room& room);
+  // The room's notice: every seat with its points and state.
+  void FillRoomState(const Room& room, quarn::PBRoomStateNotify& notice) const;
   // Sends every human of a running match his own full record (after a room notice, whose records
   // carry no hand, items, effects or countdown).
   void SendOwnRecords(Room& room);
   void RemoveMember(Room& room, uint32_t uid);
   void StartRoundIfReady(Room& room);
   Member MakeBotMember();
+
+  // --- a dropped player's seat (GameRejoin.cpp) ---
+  // Keeps the seat of a player dropped mid-match (out of nothing, nothing sent); false when the player
+  // is in no running match, and leaves as before.
+  bool HoldSeat(const Online& o);
+  // Puts a player who has just logged in back into the match whose seat was held, if it still runs.
+  void Rejoin(Session& session, Online& o);
+  // Seats whose grace period is over are left, as a lost connection was left before.
+  void ReleaseExpiredSeats(int64_t nowMs);
+  // A match has ended: whoever is still away leaves its room without waiting any longer.
+  void ReleaseSeatsOf(Room& room);
+  // Sends one session the whole current state of a room, in the order a client builds it at a
+  // start: the room, the pile as it lies, the own record of ownUid (0: none), the others' scores.
+  void SendRoomSnapshot(Room& room, SessionId session, uint32_t ownUid);
 
   // --- matches (GameMatch.cpp) ---
   ModeSetup SetupFor(RoomType type, bool solo) const;
@@ -173,6 +200,7 @@ struct Game::Impl {
   std::map<uint32_t, Online> online;
   std::map<uint32_t, std::unique_ptr<Room>> rooms;
   std::vector<Member> queue;
+  std::map<uint32_t, HeldSeat> heldSeats;  // by uid
   int64_t nextBotMs = 0;
   uint32_t nextRoomId = 2'000'000;
   uint32_t nextBotUid = 3'000'000'000u;

@@ -192,6 +192,7 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
   auto it = rooms.find(roomId);
   if (it == rooms.end()) return false;
   Room& room = *it->second;
+  if (room.match && room.match->Ended()) ReleaseSeatsOf(room);
   bool humans = std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.bot; });
   if (!room.match || !room.match->Ended()) {
     if (!humans) {

@@ -206,6 +206,11 @@ void Game::Impl::NoteWrongJoin(const Session& s, int64_t nowMs) {
 
 void Game::Impl::SendRoomState(Room& room) {
   quarn::PBRoomStateNotify n;
+  FillRoomState(room, n);
+  SendToMembers(room.members, n, room.id);
+}
+
+void Game::Impl::FillRoomState(const Room& room, quarn::PBRoomStateNotify& n) const {
   n.set_room_id(room.id);
   n.set_room_type(static_cast<int32_t>(room.type));
   for (const Member& m : room.members) {
@@ -218,7 +223,6 @@ void Game::Impl::SendRoomState(Room& room) {
     p->set_state(static_cast<int32_t>(mp && !room.match->Ended() ? mp->state : m.state));
     if (!m.headUrl.empty()) p->set_wx_headurl(m.headUrl);
   }
-  SendToMembers(room.members, n, room.id);
 }
 
 void Game::Impl::SendOwnRecords(Room& room) {

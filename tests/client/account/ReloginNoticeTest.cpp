@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/account/AccountSystem.h"
 #include "client/account/LoginNotices.h"
 #include "client/battle/BattleSystem.h"
 #include "client/net/SocketSystem.h"
@@ -54,6 +55,12 @@ struct DropCase {
   const char* label;
   std::function<void(ReloginNoticeTest&)> before;
   std::string notice;  // "" when nothing is to be said
+  // What the server sends after its login answer; by default it answers the heartbeat that follows
+  // the answer, as every server does, and offers nothing more.
+  std::function<void(ReloginNoticeTest&)> after = [](ReloginNoticeTest& t) {
+    t.world.Receive(quarn::PBHeartbeatACK());
+  };
+  uint32_t room = 1;  // the room the player is in at the end
 };
 void PrintTo(const DropCase& c, std::ostream* os) {
   *os << c.label;
@@ -62,31 +69,40 @@ void PrintTo(const DropCase& c, std::ostream* os) {
 class ReloginNoticeCaseTest : public ReloginNoticeTest, public ::testing::WithParamInterface<DropCase> {};
 
 // A cut connection loses what the player was in: a running match or a room is said once the re-login
-// is back on the menu; the menu or the queue, which the re-login restores, need no word.
+// is back on the menu; the menu or the queue, which the re-login restores, need no word, and nor does
+// a match the server brings back.
 TEST_P(ReloginNoticeCaseTest, TheReloginSaysWhatWasLost) {
   GetParam().before(*this);
   DropAndLogInAgain();
+  GetParam().after(*this);
   ASSERT_TRUE(
       world.Pump([&] { return world.ui->GetTop<Brisko::UIConfirmBoxModel>() || GetParam().notice.empty(); }));
   world.app->RunFrames(3);
   EXPECT_EQ(BoxText(), GetParam().notice);
-  EXPECT_EQ(world.account->User.RoomId, 1u);
+  EXPECT_EQ(world.account->User.RoomId, GetParam().room);
+  EXPECT_FALSE(world.account->AwaitingRejoin());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReloginNoticeCaseTest,
-                         ::testing::Values(DropCase{"InAMatch", [](auto& t) { t.EnterRoom(true); },
-                                                    Brisko::LoginNotices::MatchLost()},
-                                           DropCase{"InARoom", [](auto& t) { t.EnterRoom(false); },
-                                                    Brisko::LoginNotices::RoomLost()},
-                                           DropCase{"OnTheMenu", [](auto&) {}, ""},
-                                           DropCase{"InTheQueue",
-                                                    [](auto& t) {
-                                                      Brisko::BattleSystem::Instance()->JoinGameQueue();
-                                                      t.world.WaitForSent("PBAddQueueREQ");
-                                                      t.world.Receive(quarn::PBAddQueueACK());
-                                                    },
-                                                    ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReloginNoticeCaseTest,
+    ::testing::Values(
+        DropCase{"InAMatch", [](auto& t) { t.EnterRoom(true); }, Brisko::LoginNotices::MatchLost()},
+        DropCase{"InAMatchTheServerBringsBack", [](auto& t) { t.EnterRoom(true); }, "",
+                 [](auto& t) { t.EnterRoom(true); }, 12},
+        // No answer at all: the match is given up a few seconds on.
+        DropCase{"InAMatchWithAServerThatSaysNothingMore", [](auto& t) { t.EnterRoom(true); },
+                 Brisko::LoginNotices::MatchLost(),
+                 [](auto& t) { t.world.Advance(Brisko::AccountSystem::kRejoinWaitSeconds + 1); }},
+        DropCase{"InARoom", [](auto& t) { t.EnterRoom(false); }, Brisko::LoginNotices::RoomLost()},
+        DropCase{"OnTheMenu", [](auto&) {}, ""},
+        DropCase{"InTheQueue",
+                 [](auto& t) {
+                   Brisko::BattleSystem::Instance()->JoinGameQueue();
+                   t.world.WaitForSent("PBAddQueueREQ");
+                   t.world.Receive(quarn::PBAddQueueACK());
+                 },
+                 ""}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A server that drops the line soon after every login: the re-logins are told once, with the
 // server's address, not hidden behind a menu that looks normal, and not told again and again.

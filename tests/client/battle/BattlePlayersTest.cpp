@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "support/net/ClientEnvelopes.h"
 #include "support/ui/LogLines.h"
 
 namespace {
@@ -507,6 +508,28 @@ TEST_F(BattlePlayersTest, AFloodOfNewHeadAddressesRunsAtMostOneDownloadPerSlot) 
       if (!Head(i) || Head(i)->W != 160) return false;
     return true;
   })) << "the last notice's heads arrive, each after a download slot came free";
+}
+
+// Back in a match after a drop, the server sends the room, the pile and the records at once, before
+// any battle screen exists: the screen that opens on them shows the points already won in every seat.
+TEST_F(BattlePlayersTest, AScreenOpenedOnARunningMatchShowsThePointsAlreadyWon) {
+  quarn::PBRoomStateNotify room;
+  room.set_room_id(kRoom);
+  room.set_room_type(1);
+  *room.add_players() = Player(kMyUid, "me", 3, 10);
+  *room.add_players() = Player(201, "小红", 3, 30);
+  *room.add_players() = Player(202, "阿明", 4, 20);
+  quarn::PBRoomStartNotify start;
+  start.set_room_id(kRoom);
+  for (const auto& e : FourCorners(0, 0, 1001, 1, 0)) *start.add_pos() = e;
+  world.peer.SendBinary(BriskoTestSupport::ServerFrame("PBRoomStateNotify", room.SerializeAsString()));
+  world.peer.SendBinary(BriskoTestSupport::ServerFrame("PBRoomStartNotify", start.SerializeAsString()));
+  ASSERT_TRUE(world.Pump([&] { return world.battle->loadCardSuccess; }));
+  ASSERT_GE(world.battle->playerItems.size(), 3u);
+  EXPECT_EQ(TextOf(Slot(1), "Name"), "小红");
+  EXPECT_EQ(TextOf(Slot(1), "CardCountImage/CardCount"), "30");
+  EXPECT_EQ(TextOf(Slot(2), "CardCountImage/CardCount"), "20");
+  EXPECT_TRUE(Shown(Slot(2), "PlayerState")) << "out";
 }
 
 }  // namespace

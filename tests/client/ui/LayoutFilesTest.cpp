@@ -104,6 +104,7 @@ std::map<std::string, Strings> LongestContents() {
              Brisko::UIMainModel::kMasterLockedNotice}});
   return {
       {"Battle/RoomID", {"9999999"}},
+      {"Battle/Latency", {"99999 ms"}},
       {"Battle/CardLimitText", {"10"}},
       {"Battle/Buff4Text", {"免疫他人道具效果"}},
       {"Battle/Buff4TimeText", countdown},

@@ -267,6 +267,12 @@ TEST(Tutorial, LeavingAheadDoesNotFinishIt) {
     ASSERT_TRUE(run.learner.seen[1]) << c.what;
     if (c.closeConnection) {
       run.game->OnClose(kSession);
+      // The seat waits for the learner through its grace period, in which the learner does not return.
+      EXPECT_EQ(run.game->Stats().rooms, 1u) << c.what;
+      for (int i = 0; i < 31 * 20; ++i) {
+        run.clock.Advance(50);
+        run.game->Tick();
+      }
     } else {
       quarn::PBLeaveRoomREQ leave;
       leave.set_room_id(run.learner.roomId);

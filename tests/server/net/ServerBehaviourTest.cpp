@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "support/TempDir.h"
 #include "support/server/ServerHarness.h"
@@ -327,8 +328,10 @@ TEST(Flood, AClientThatFloodsIsSlowedThenDropped) {
   EXPECT_TRUE(calm.Client().Wait<quarn::PBHeartbeatACK>());
 }
 
-TEST(Disconnect, APlayerWhoDropsMidMatchIsMarkedOutAndTheMatchGoesOn) {
-  ServerHarness harness;
+TEST(Disconnect, APlayerWhoDropsMidMatchIsMarkedOutOnceTheGraceIsOverAndTheMatchGoesOn) {
+  GameOptions options;
+  options.rejoinGraceSec = 10;
+  ServerHarness harness(7, options);
   TestPlayer a(harness, "stays1"), b(harness, "stays2"), gone(harness, "leaves");
   a.Send(quarn::PBCreateRoomREQ());
   uint32_t room = a.Client().Wait<quarn::PBCreateRoomACK>()->room_id();
@@ -348,6 +351,11 @@ TEST(Disconnect, APlayerWhoDropsMidMatchIsMarkedOutAndTheMatchGoesOn) {
   ASSERT_TRUE(a.Client().WaitFor("PBRoomStartNotify", 3000ms).has_value() || a.Started());
   a.Client().Clear();
   gone.Client().Close();
+  // Once the server has seen the connection go, the seat waits 10 s of its clock, in vain.
+  for (int i = 0; i < 400 && harness.GetServer().Stats().players != 2; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(harness.GetServer().Stats().players, 2u);
+  EXPECT_FALSE(a.Client().WaitFor("PBLeaveRoomNotify", 200ms)) << "the others see the seat as it was";
+  harness.Advance(10'500);
   bool sawOut = false;
   for (int i = 0; i < 20 && !sawOut; ++i) {
     auto state = a.Client().Wait<quarn::PBUserStateNotify>(500ms);
@@ -382,7 +390,8 @@ TEST(Idle, SilentConnectionsAreClosedAndHeartbeatsKeepOthersOpen) {
 // starting a match); the game must finish what it was doing and only then see the connection end.
 TEST(SlowReader, IsClosedWithoutBreakingTheGameThatWasSendingToIt) {
   ServerOptions options;
-  options.clock = std::make_shared<ManualClock>();
+  auto clock = std::make_shared<ManualClock>();
+  options.clock = clock;
   options.seed = 7;
   options.tickMs = 5;
   options.game.idleTimeoutSec = 0;
@@ -406,7 +415,10 @@ TEST(SlowReader, IsClosedWithoutBreakingTheGameThatWasSendingToIt) {
   EXPECT_TRUE(slow.WaitClosed(3000ms));
   GameStats stats = server.Stats();
   EXPECT_EQ(stats.players, 0u);
-  EXPECT_EQ(stats.rooms, 0u);
+  // A reader that cannot keep up may be on a poor network: its seat waits out the grace period.
+  clock->Advance((options.game.rejoinGraceSec + 1) * 1000LL);
+  for (int i = 0; i < 400 && server.Stats().rooms != 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(server.Stats().rooms, 0u);
   ProtocolClient other(loop);
   login(other, "other");
   other.Send(quarn::PBHeartbeatREQ(), 1);

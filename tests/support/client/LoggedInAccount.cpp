@@ -21,6 +21,13 @@ void LoggedInAccount::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core
               if (auto* account = Brisko::AccountSystem::Instance())
                 account->OnSyncUserInfoNotify(code, notify);
             }));
+  // So do the heartbeat's answers, which time the round trip.
+  if (auto* socket = Brisko::SocketSystem::Instance())
+    socket->AddListener<quarn::PBHeartbeatACK>(
+        Brisko::SocketSystem::Handler<quarn::PBHeartbeatACK>::FromCallable(
+            [](int code, const quarn::PBHeartbeatACK* ack) {
+              if (auto* account = Brisko::AccountSystem::Instance()) account->OnHeartbeatAck(code, ack);
+            }));
   callback(true, ctx);
 }
 

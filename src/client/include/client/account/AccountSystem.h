@@ -16,6 +16,7 @@
 
 #include "client/account/AccountType.h"
 #include "client/account/GameUserInfo.h"
+#include "client/account/LatencyMeter.h"
 #include "client/account/LoginPos.h"
 #include "client/account/MainMenuChange.h"
 #include "client/account/ReloginOutcome.h"
@@ -35,6 +36,7 @@ class RepeatedPtrField;
 
 namespace quarn {
 class PBGetUserInfoACK;
+class PBHeartbeatACK;
 class PBLoginACK;
 class PBLoginREQ;
 class PBProvinceInfo;
@@ -69,6 +71,10 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   // dropping the connection; a quiet window starts the count again.
   static constexpr int kUnstableRelogins = 3;
   static constexpr int64_t kUnstableWindowSeconds = 60;
+  // A server that holds a dropped player's seat sends the match right after its login answer; one
+  // that does not answers the heartbeat sent with the re-login. Without either within this long the
+  // match counts as lost.
+  static constexpr int64_t kRejoinWaitSeconds = 3;
   static constexpr const char* kChannel = "taptap";
   static constexpr const char* kVersion = "1.1.0";
 
@@ -118,6 +124,13 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   ReloginOutcome RestoreAfterRelogin();
   // Whether a connection box of RetryLogin is open.
   bool ConnectionBoxOpen() const;
+  // The answer to a heartbeat: the round trip, and the end of a wait for a rejoin.
+  void OnHeartbeatAck(int code, const quarn::PBHeartbeatACK* ack);
+  // The round trip of the last answered heartbeat, in milliseconds of real time; nothing before one.
+  std::optional<int64_t> RoundTripMs() const { return _latency.LastMs(); }
+  // Whether an accepted re-login that found a match running still waits for the server to bring it
+  // back.
+  bool AwaitingRejoin() const { return _rejoinAwaitedSince.has_value(); }
   // Once a second, before the connection watch: a login request unanswered for more than
   // kSilenceSeconds is sent again, and when that one goes unanswered too the player is told, with the
   // server's address. The re-login's flag is cleared then, so the watch is not silenced for good.
@@ -196,6 +209,12 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   void TellReloginOutcome(ReloginOutcome outcome);
   // Counts an accepted re-login; true when the player should now hear that the line keeps dropping.
   bool CountRelogin();
+  // Sends a heartbeat, timed for the round trip; false when the line is closed.
+  bool SendHeartbeat();
+  // After a re-login that lost a match: waits for the server to bring it back (a start notice) or to
+  // show it will not (the heartbeat's answer, or kRejoinWaitSeconds); false when it cannot ask.
+  bool AwaitRejoin();
+  void EndRejoinWait(bool rejoined);
 
   SessionJournal _journal;
   // The unanswered login request: when it went, to where, and how often it was sent again.
@@ -212,6 +231,8 @@ class AccountSystem : public Velmora::Core::BaseSystem {
   bool _bootReleased = false;
   std::optional<Engine::RoutineId> _heartbeat;
   std::weak_ptr<Velmora::Core::UI::UIModel> _connectionBox;
+  LatencyMeter _latency;
+  std::optional<int64_t> _rejoinAwaitedSince;  // Unix seconds
   VigorGrantNotice _vigorGrants;
 };
 

@@ -31,6 +31,7 @@ namespace quarn {
 class PBAddQueueACK;
 class PBBuffInfo;
 class PBEndInfo;
+class PBHeartbeatACK;
 class PBLeaveRoomACK;
 class PBLeaveRoomNotify;
 class PBPickCardACK;
@@ -203,6 +204,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   void SendMessage();
   void OnSendMsgACK(int code, const quarn::PBSendMsgACK* ack);
   void OnUserMsgNotify(int code, const quarn::PBUserMsgNotify* ack);
+  // A heartbeat's answer: the battle screen shows the round trip it measured.
+  void OnHeartbeatAck(int code, const quarn::PBHeartbeatACK* ack);
   void ShowMessage(const std::string& msg);
 
   // --- routines ---

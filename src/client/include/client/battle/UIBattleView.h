@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -37,6 +38,9 @@ class UIBattleView final : public Engine::ClonableComponent<UIBattleView, Velmor
 
   // Remaining seconds as the screen's countdowns show them: "00:0r" below ten, else "00:r".
   static std::string FormatCountdown(int64_t remaining);
+  // The round trip to the server in the top bar ("86 ms"), green, yellow or red as it feels; nothing
+  // before the first heartbeat's answer.
+  void ShowRoundTrip(std::optional<int64_t> ms);
 
   static constexpr int32_t span = 2;
   Engine::Widget* RootUI = nullptr;
@@ -62,6 +66,7 @@ class UIBattleView final : public Engine::ClonableComponent<UIBattleView, Velmor
   Engine::Widget* GuidePanel = nullptr;
   Engine::WeakWidget tempGuideFinger;
   Engine::UI::Text* RoomID = nullptr;
+  Engine::UI::Text* Latency = nullptr;
   Engine::UI::Image* Fog = nullptr;
   Engine::UI::Text* CardLimitText = nullptr;
   Engine::Widget* Tips = nullptr;

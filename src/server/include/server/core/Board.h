@@ -40,6 +40,9 @@ class Board {
   std::vector<Quarter> TakeInitialQuarters();
   // Takes a card off the pile and returns the quarters this uncovers, marking them sent.
   std::vector<Quarter> Remove(int32_t index);
+  // Every quarter sent so far of the cards still on the pile: all a newcomer needs to draw it as the
+  // others see it (a sent quarter stays uncovered, since nothing is ever laid on the pile again).
+  std::vector<Quarter> SentQuarters() const;
 
   // The card with this identity, or nothing when it is not (or no longer) on the pile.
   const Card* Find(int32_t index) const;

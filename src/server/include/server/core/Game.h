@@ -75,6 +75,9 @@ struct GameOptions {
   // each time, up to 1 h); 0 = no limit.
   int32_t newAccountsPerAddress = 10;
   RoomNumbering roomNumbering = RoomNumbering::kUnpredictable;
+  // How long the seat of a player whose connection dropped mid-match waits for the account to log in
+  // again (brisko-server takes at least 10); 0 = not at all, the player leaves at once.
+  int32_t rejoinGraceSec = 30;
 };
 
 // Counts for monitoring and the load bench.
