@@ -89,4 +89,17 @@ std::vector<int32_t> Board::FreeCards() const {
   return free;
 }
 
+std::vector<Quarter> Board::ShownQuarters() const {
+  std::vector<Quarter> shown;
+  for (const Slot& slot : _slots) {
+    if (!slot.present) continue;
+    const Card& c = slot.card;
+    for (const Corner& k : kCorners) {
+      if (slot.sentMask & (1u << (k.angle - 1)))
+        shown.push_back(Quarter{c.x + k.dx, c.y + k.dy, c.kind, k.angle, c.index, c.layer});
+    }
+  }
+  return shown;
+}
+
 }  // namespace BriskoServer

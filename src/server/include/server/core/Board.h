@@ -46,6 +46,8 @@ class Board {
   bool IsFree(int32_t index) const;
   // Identities of the free cards, in ascending order.
   std::vector<int32_t> FreeCards() const;
+  // Every quarter sent so far of the cards still on the pile: the pile as the players see it now.
+  std::vector<Quarter> ShownQuarters() const;
   int32_t AllHeight() const { return _allHeight; }
   size_t Remaining() const { return _remaining; }
   bool Empty() const { return _remaining == 0; }
