@@ -71,7 +71,8 @@ void BattleSystem::InitPlayerInfo() {
     if (!slot) continue;
     W::PlaceInGrid(slot, i, kSlotColumns, kSlotGap);
     if (static_cast<size_t>(i) < n)
-      DrawSlot(slot, FromRoomNotice(players[i]), false);
+      // A watcher may come in mid-match, when the seats' points are no longer all 0.
+      DrawSlot(slot, FromRoomNotice(players[i]), Watching);
     else
       ResetSlot(slot, "0");
     playerItems.emplace_back(slot);
