@@ -138,6 +138,7 @@ TEST(WatchTest, AFriendWatchesAPrivateRoomMidMatchWithoutAHandAndLeavesToTheMenu
     if (host.LookAtTable().ResultShown) break;
     EXPECT_TRUE(SamePile(fan, host, &story)) << "moment " << moment << ": " << story;
     if (moment == 2) {
+      fan.Advance(2.2);  // the welcome toast of the login has gone
       EXPECT_TRUE(fan.Screenshot(BriskoE2e::ScreenshotPath(dir.Path(), "watched_match")));
     }
   }

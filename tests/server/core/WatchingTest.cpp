@@ -209,6 +209,10 @@ TEST(Watching, AWatcherWhoComesBeforeTheRoundSeesTheWholeMatchAsThePlayersDoWith
 
   ASSERT_EQ(t.Join(guest, room, "pw"), 0);
   EXPECT_EQ(t.Last<quarn::PBRoomStateNotify>(watcher)->players_size(), 2) << "the seats as they fill";
+  quarn::PBSendMsgREQ chat;
+  chat.set_msg("开始吧");
+  t.Send(guest, chat, room);
+  EXPECT_EQ(t.Last<quarn::PBUserMsgNotify>(watcher).value_or(quarn::PBUserMsgNotify()).msg(), "开始吧");
   t.Ready(host);
   t.Ready(guest);
   t.clock.Advance(3'000);
