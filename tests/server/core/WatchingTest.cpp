@@ -278,6 +278,7 @@ TEST(Watching, AWatcherWhoComesMidMatchGetsThePileAsItLiesAndFollowsItFromThere)
     ASSERT_TRUE(own);
     pointsPlayed += own->info().score();
   }
+  EXPECT_GT(pointsPlayed, 0) << "the players have cleared before the watcher came";
   EXPECT_EQ(points, pointsPlayed);
   EXPECT_EQ(PileSeen(seen), PileSeen(t.Got(host)));
 
