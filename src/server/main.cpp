@@ -33,6 +33,7 @@ struct Arguments {
   int64_t loginTimeout = 15;
   int64_t wrongJoinsPerMinute = 5;
   int64_t newAccountsPerAddress = 10;
+  int64_t maxWatchersPerRoom = 20;
   int64_t ioThreads = 2;
   int64_t rejoinGrace = 30;
   std::vector<std::string> allowedOrigins;
@@ -86,6 +87,11 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("SECONDS")
       ->check(CommandLine::Integer(10, 3'600))
       ->capture_default_str();
+  app.add_option("--max-watchers-per-room", a.maxWatchersPerRoom,
+                 "Accounts that may watch one private room at once (0: nobody may watch)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(0, 1'000))
+      ->capture_default_str();
   app.add_option("--io-threads", a.ioThreads,
                  "Threads that run the connections (the game runs on one at a time)")
       ->type_name("N")
@@ -118,6 +124,7 @@ int main(int argc, char** argv) {
   options.game.loginTimeoutSec = static_cast<int32_t>(a.loginTimeout);
   options.game.wrongJoinsPerMinute = static_cast<int32_t>(a.wrongJoinsPerMinute);
   options.game.newAccountsPerAddress = static_cast<int32_t>(a.newAccountsPerAddress);
+  options.game.maxWatchersPerRoom = static_cast<int32_t>(a.maxWatchersPerRoom);
   options.ioThreads = static_cast<int32_t>(a.ioThreads);
   options.game.rejoinGraceSec = static_cast<int32_t>(a.rejoinGrace);
   options.origins.anyOrigin = a.allowedOrigins.empty();

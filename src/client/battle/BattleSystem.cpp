@@ -63,6 +63,7 @@ void BattleSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::I
 void BattleSystem::InitData(UIBattleView* view) {
   View = Engine::ComponentRef<UIBattleView>(view);
   if (view && view->RoomID && account) view->RoomID->Value = std::to_string(account->User.RoomId);
+  ShowWatching();
   if (view && account) view->ShowRoundTrip(account->RoundTripMs());
 }
 

@@ -94,6 +94,7 @@ Engine::Routine BattleSystem::StartRoutine(uint64_t generation, std::vector<quar
   CloseQueueScreen();
   W::SetShown(view->PreparePanel, false);
   if (view->BtnExit) W::SetShown(view->BtnExit->Owner(), false);
+  ShowWatching();
   cards = std::move(entries);
   InitCardInfos();
   loadCardSuccess = true;
@@ -238,6 +239,7 @@ void BattleSystem::ClearCardData() {
     if (view->BtnExit) W::SetShown(view->BtnExit->Owner(), true);
     if (view->Countdown) view->Countdown->Value = "";
   }
+  ShowWatching();
   loadCardSuccess = false;
   ++_boardGeneration;
   _lastMine.reset();

@@ -32,6 +32,8 @@ constexpr size_t kMostHandCards = 64;
 }  // namespace
 
 void BattleSystem::TapCard(WidgetRef card, int32_t x, int32_t y, int32_t index) {
+  // A watcher's taps take nothing: the server would refuse the pick anyway.
+  if (Watching) return;
   if (Engine::Widget* w = card.Get())
     if (auto* animator = w->GetComponent<Engine::UI::Animator>()) animator->Play("card");
   OnClickCard(x, y, index);

@@ -50,6 +50,10 @@ void BattleSystem::OnUpdateBattleStatus(int, const quarn::PBRoomStateNotify* ack
 
 void BattleSystem::OnLeaveRoomNotify(int, const quarn::PBLeaveRoomNotify* ack) {
   if (!ack) return;
+  if (Watching && account && ack->uid() == account->User.Uid && IsMyRoom(ack->room_id())) {
+    OnWatchedRoomClosed();
+    return;
+  }
   auto known =
       std::find_if(players.begin(), players.end(), [&](const auto& p) { return p.uid() == ack->uid(); });
   if (known != players.end()) players.erase(known);
@@ -85,7 +89,8 @@ void BattleSystem::OnGameEnd(int, const quarn::PBRoomEndNotify* ack) {
 }
 
 void BattleSystem::ShowEndBanner(const std::vector<quarn::PBEndInfo>& infos) {
-  if (infos.empty()) return;
+  // A watcher neither wins nor dies: the result screen that follows tells who did.
+  if (infos.empty() || Watching) return;
   int32_t best = infos.front().score();
   int32_t mine = 0;
   for (const auto& info : infos) {
@@ -164,6 +169,7 @@ void BattleSystem::ClearAllData() {
   myItems.clear();
   MyCurrentRoomType = 0;
   loadCardSuccess = false;
+  Watching = false;
   ++_boardGeneration;
   _pendingMine.reset();
   _lastMine.reset();

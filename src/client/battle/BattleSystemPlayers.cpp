@@ -74,7 +74,8 @@ void BattleSystem::InitPlayerInfo() {
     if (!slot) continue;
     W::PlaceInGrid(slot, i, kSlotColumns, kSlotGap);
     if (static_cast<size_t>(i) < n)
-      DrawSlot(slot, FromRoomNotice(players[i]), running);
+      // A watcher may come in mid-match or between rounds, when the seats' points are not all 0.
+      DrawSlot(slot, FromRoomNotice(players[i]), running || Watching);
     else
       ResetSlot(slot, "0");
     playerItems.emplace_back(slot);

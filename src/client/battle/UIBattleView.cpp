@@ -31,6 +31,7 @@ void UIBattleView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
   binder.Bind("Users", Users);
   binder.Bind("MyCardPanel", MyCardPanel);
   binder.Bind("PreparePanel", PreparePanel);
+  binder.Bind("WatchingPanel", WatchingPanel);
   binder.Bind("CardLayout", CardLayout);
   binder.Bind("DiePanel", DiePanel);
   binder.Bind("AnimationPanel", AnimationPanel);

@@ -1,6 +1,7 @@
 #include "client/rooms/RoomSystem.h"
 
 #include "client/account/AccountSystem.h"
+#include "client/battle/BattleSystem.h"
 #include "client/common/Functions.h"
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
@@ -37,6 +38,8 @@ void RoomSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::Ini
         SocketSystem::Handler<quarn::PBCreateRoomACK>::Bind(this, &RoomSystem::OnCreateRoom));
     socket->AddListener<quarn::PBJoinRoomACK>(
         SocketSystem::Handler<quarn::PBJoinRoomACK>::Bind(this, &RoomSystem::OnJoinRoom));
+    socket->AddListener<quarn::PBWatchRoomACK>(
+        SocketSystem::Handler<quarn::PBWatchRoomACK>::Bind(this, &RoomSystem::OnWatchRoom));
   } else {
     GameContext::LogWarning("[Room] no socket system: room answers will not arrive");
   }
@@ -71,17 +74,27 @@ std::optional<uint32_t> RoomSystem::ParseRoomNumber(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
-void RoomSystem::JoinRoom(const std::string& roomId, const std::string& pwd) {
+namespace {
+
+// The number typed in the join dialog; an empty or malformed one is told to the player.
+std::optional<uint32_t> RoomNumberTyped(const std::string& roomId) {
   if (roomId.empty()) {
-    Functions::ShowConfirmBox(kNoRoomNumberText, nullptr, nullptr);
-    return;
+    Functions::ShowConfirmBox(RoomSystem::kNoRoomNumberText, nullptr, nullptr);
+    return std::nullopt;
   }
-  const std::optional<uint32_t> number = ParseRoomNumber(roomId);
+  const std::optional<uint32_t> number = RoomSystem::ParseRoomNumber(roomId);
   if (!number) {
     GameContext::LogWarning("[Room] the room number typed is not a 32-bit decimal number; nothing sent");
-    Functions::ShowConfirmBox(kBadRoomNumberText, nullptr, nullptr);
-    return;
+    Functions::ShowConfirmBox(RoomSystem::kBadRoomNumberText, nullptr, nullptr);
   }
+  return number;
+}
+
+}  // namespace
+
+void RoomSystem::JoinRoom(const std::string& roomId, const std::string& pwd) {
+  const std::optional<uint32_t> number = RoomNumberTyped(roomId);
+  if (!number) return;
   quarn::PBJoinRoomREQ req;
   req.set_room_id(*number);
   if (!pwd.empty()) req.set_password(pwd);
@@ -94,6 +107,27 @@ void RoomSystem::OnJoinRoom(int, const quarn::PBJoinRoomACK* message) {
     RefusalNotice::Show(ack.ret());
     return;
   }
+  if (account) account->User.RoomId = ack.room_id();
+  RoomJoined.Raise();
+}
+
+void RoomSystem::WatchRoom(const std::string& roomId, const std::string& pwd) {
+  const std::optional<uint32_t> number = RoomNumberTyped(roomId);
+  if (!number) return;
+  quarn::PBWatchRoomREQ req;
+  req.set_room_id(*number);
+  if (!pwd.empty()) req.set_password(pwd);
+  if (auto* socket = SocketSystem::Instance()) socket->Send(req, CurrentRoomId(account));
+}
+
+void RoomSystem::OnWatchRoom(int, const quarn::PBWatchRoomACK* message) {
+  const quarn::PBWatchRoomACK& ack = OrEmpty(message);
+  if (ack.ret() != 0) {
+    RefusalNotice::Show(ack.ret());
+    return;
+  }
+  // Before the room's first notice, which opens the battle screen: it opens as a watcher's.
+  if (auto* battle = BattleSystem::Instance()) battle->Watching = true;
   if (account) account->User.RoomId = ack.room_id();
   RoomJoined.Raise();
 }

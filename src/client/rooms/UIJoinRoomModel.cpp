@@ -28,6 +28,10 @@ void UIJoinRoomModel::OnBtnClick(Engine::UI::Button* button) {
     if (auto* room = RoomSystem::Instance())
       room->JoinRoom(view->RoomId ? view->RoomId->Value() : "", view->Passwd ? view->Passwd->Value() : "");
   }
+  if (view && button && button == view->BtnWatch) {
+    if (auto* room = RoomSystem::Instance())
+      room->WatchRoom(view->RoomId ? view->RoomId->Value() : "", view->Passwd ? view->Passwd->Value() : "");
+  }
   if (view && button && button == view->BtnCancel) Close();
   UIModel::OnBtnClick(button);
 }

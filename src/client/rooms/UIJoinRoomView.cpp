@@ -4,6 +4,7 @@ namespace Brisko {
 
 void UIJoinRoomView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
   binder.Bind("BtnOK", BtnOK);
+  binder.Bind("BtnWatch", BtnWatch);
   binder.Bind("BtnCancel", BtnCancel);
   binder.Bind("BtnClose", BtnClose);
   binder.Bind("RoomId", RoomId);
@@ -12,6 +13,7 @@ void UIJoinRoomView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
 
 void UIJoinRoomView::OnStart() {
   AddBtnEvent(BtnOK);
+  AddBtnEvent(BtnWatch);
   AddBtnEvent(BtnCancel);
   AddBtnEvent(BtnClose);
 }

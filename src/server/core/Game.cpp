@@ -191,6 +191,7 @@ void Game::Impl::Refuse(Session& s, const std::string& proto, ResultCode code) {
   static const std::unordered_map<std::string, Answer> kAnswers = {
       {"PBCreateRoomREQ", &SendRet<quarn::PBCreateRoomACK>},
       {"PBJoinRoomREQ", &SendRet<quarn::PBJoinRoomACK>},
+      {"PBWatchRoomREQ", &SendRet<quarn::PBWatchRoomACK>},
       {"PBLeaveRoomREQ", &SendRet<quarn::PBLeaveRoomACK>},
       {"PBPlayerStateREQ", &SendRet<quarn::PBPlayerStateACK>},
       {"PBAddQueueREQ", &SendRet<quarn::PBAddQueueACK>},
@@ -232,7 +233,8 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
       "PBGetVigorREQ",    "PBSetUserWxInfoREQ", "PBGetUserInfoREQ", "PBGetFriendInfoREQ",
       "PBAddQueueREQ",    "PBDelQueueREQ",      "PBCreateRoomREQ",  "PBJoinRoomREQ",
       "PBLeaveRoomREQ",   "PBPlayerStateREQ",   "PBSoloRoomREQ",    "PBGuideRoomREQ",
-      "PBTryHellModeREQ", "PBPickCardREQ",      "PBUseItemREQ",     "PBSendMsgREQ"};
+      "PBTryHellModeREQ", "PBPickCardREQ",      "PBUseItemREQ",     "PBSendMsgREQ",
+      "PBWatchRoomREQ"};
   bool known = false;
   for (const char* k : kKnown) known = known || p == k;
   if (!known) {
@@ -243,6 +245,7 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
     Refuse(s, p, ResultCode::kNotLoggedIn);
     return;
   }
+  if (HandleWatcherRequest(s, e)) return;
   if (p == "PBGetVigorREQ") {
     HandleGetVigor(s);
   } else if (p == "PBSetUserWxInfoREQ") {
@@ -275,6 +278,8 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
     WithPayload<quarn::PBUseItemREQ>(*this, s, e, [&](const auto& m) { HandleUseItem(s, m); });
   } else if (p == "PBSendMsgREQ") {
     WithPayload<quarn::PBSendMsgREQ>(*this, s, e, [&](const auto& m) { HandleChat(s, m); });
+  } else if (p == "PBWatchRoomREQ") {
+    WithPayload<quarn::PBWatchRoomREQ>(*this, s, e, [&](const auto& m) { HandleWatchRoom(s, m); });
   }
 }
 
@@ -282,6 +287,7 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
 void Game::Impl::LeaveAll(uint32_t uid) {
   Online* o = FindOnline(uid);
   if (o == nullptr) return;
+  StopWatching(uid);
   if (o->queued) {
     o->queued = false;
     std::erase_if(queue, [uid](const Member& m) { return m.uid == uid; });

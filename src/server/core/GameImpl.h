@@ -44,6 +44,10 @@ struct Online {
   SessionId session = 0;
   uint32_t room = 0;
   bool queued = false;
+  // The private room this account watches without a seat (0: none), and whether its first refused
+  // action there was logged.
+  uint32_t watching = 0;
+  bool watchRefusalLogged = false;
 };
 
 struct Member {
@@ -75,6 +79,8 @@ struct Room {
   // A private room between rounds: each player's points in the round just played, which its seats
   // go on showing until the next round starts.
   std::map<uint32_t, int32_t> lastRoundScores;
+  // The accounts watching the room, in the order they came (WatcherFeed.cpp).
+  std::vector<uint32_t> watchers;
 };
 
 // The seat of a player whose connection dropped during a match, kept for a login of the account until
@@ -155,9 +161,11 @@ struct Game::Impl {
   int64_t JoinWaitMs(const Session& session, int64_t nowMs) const;
   // Counts a join that named no room the player may enter; says so once when a wait begins.
   void NoteWrongJoin(const Session& session, int64_t nowMs);
+  // The room's seats as its notice shows them.
+  quarn::PBRoomStateNotify RoomStateOf(const Room& room) const;
   void SendRoomState(Room& room);
-  // The room's notice: every seat with its points and state.
-  void FillRoomState(const Room& room, quarn::PBRoomStateNotify& notice) const;
+  // Whether password opens this room to a join or a watch: a private room, and its password if it has one.
+  bool OpensPrivateRoom(const Room* room, const std::string& password) const;
   // Sends every human of a running match his own full record (after a room notice, whose records
   // carry no hand, items, effects or countdown).
   void SendOwnRecords(Room& room);
@@ -176,7 +184,8 @@ struct Game::Impl {
   // A match has ended: whoever is still away leaves its room without waiting any longer.
   void ReleaseSeatsOf(Room& room);
   // Sends one session the whole current state of a room, in the order a client builds it at a
-  // start: the room, the pile as it lies, the own record of ownUid (0: none), the others' scores.
+  // start: the room, the pile as it lies, the own record of ownUid (0: none, as
+  // for a watcher), the others' scores.
   void SendRoomSnapshot(Room& room, SessionId session, uint32_t ownUid);
 
   // --- matches (GameMatch.cpp) ---
@@ -190,6 +199,18 @@ struct Game::Impl {
   // Returns false when the room is gone.
   bool FinishIfEnded(uint32_t roomId);
   void DissolveRoom(uint32_t roomId);
+
+  // --- watching (WatcherFeed.cpp) ---
+  void HandleWatchRoom(Session& session, const quarn::PBWatchRoomREQ& req);
+  // A request of an account that watches a room: refused when it would act or take a seat, a leave
+  // ends the watching. False when it is none of these and goes on to its usual handling.
+  bool HandleWatcherRequest(Session& session, const Envelope& envelope);
+  // Sends a message to every human of the room who is online and to its watchers, encoded once.
+  void SendToRoom(const Room& room, const google::protobuf::Message& message);
+  void SendToWatchers(const Room& room, const SharedFrame& frame);
+  void StopWatching(uint32_t uid);
+  // The room closes: each watcher is told so (a leave notice naming the watcher) and watches no more.
+  void DropWatchers(Room& room);
 
   GameOptions options;
   const Clock& clock;

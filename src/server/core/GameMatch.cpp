@@ -115,6 +115,8 @@ void Game::Impl::Deliver(Room& room, Outbox& out) {
       ++framesOut;
       transport.SendShared(on->session, frame);
     }
+    // What the whole room sees goes to its watchers too; what one player alone sees does not.
+    if (o.toUid == 0) SendToWatchers(room, frame);
   }
   out.clear();
 }
@@ -253,6 +255,7 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
 void Game::Impl::DissolveRoom(uint32_t roomId) {
   auto it = rooms.find(roomId);
   if (it == rooms.end()) return;
+  DropWatchers(*it->second);
   for (const Member& m : it->second->members) {
     if (Online* o = FindOnline(m.uid); o != nullptr && o->room == roomId) o->room = 0;
   }

@@ -204,13 +204,8 @@ void Game::Impl::NoteWrongJoin(const Session& s, int64_t nowMs) {
              std::to_string(wait / 1000) + " s");
 }
 
-void Game::Impl::SendRoomState(Room& room) {
+quarn::PBRoomStateNotify Game::Impl::RoomStateOf(const Room& room) const {
   quarn::PBRoomStateNotify n;
-  FillRoomState(room, n);
-  SendToMembers(room.members, n, room.id);
-}
-
-void Game::Impl::FillRoomState(const Room& room, quarn::PBRoomStateNotify& n) const {
   n.set_room_id(room.id);
   n.set_room_type(static_cast<int32_t>(room.type));
   for (const Member& m : room.members) {
@@ -223,6 +218,11 @@ void Game::Impl::FillRoomState(const Room& room, quarn::PBRoomStateNotify& n) co
     p->set_state(static_cast<int32_t>(mp && !room.match->Ended() ? mp->state : m.state));
     if (!m.headUrl.empty()) p->set_wx_headurl(m.headUrl);
   }
+  return n;
+}
+
+void Game::Impl::SendRoomState(Room& room) {
+  SendToRoom(room, RoomStateOf(room));
 }
 
 void Game::Impl::SendOwnRecords(Room& room) {
@@ -270,6 +270,13 @@ void Game::Impl::HandleCreateRoom(Session& s, const quarn::PBCreateRoomREQ& req)
   SendRoomState(room);
 }
 
+// The digests are of equal length, so the comparison takes the same time for any guess.
+bool Game::Impl::OpensPrivateRoom(const Room* room, const std::string& password) const {
+  return room != nullptr && room->type == RoomType::kCustom &&
+         (!room->hasPassword ||
+          CRYPTO_memcmp(Digest(password).data(), room->passwordDigest.data(), room->passwordDigest.size()) == 0);
+}
+
 void Game::Impl::HandleJoinRoom(Session& s, const quarn::PBJoinRoomREQ& req) {
   Online* o = FindOnline(s.uid);
   quarn::PBJoinRoomACK ack;
@@ -283,11 +290,8 @@ void Game::Impl::HandleJoinRoom(Session& s, const quarn::PBJoinRoomREQ& req) {
   } else if (JoinWaitMs(s, nowMs) > 0) {
     // Not even looked at: while it waits, a guesser learns nothing, a right guess included.
     code = ResultCode::kTooManyRequests;
-  } else if (it == rooms.end() || it->second->type != RoomType::kCustom ||
-             (it->second->hasPassword &&
-              CRYPTO_memcmp(Digest(req.password()).data(), it->second->passwordDigest.data(), 32) != 0)) {
-    // One answer for both, so the answers tell nobody which numbers are open rooms. The digests are
-    // of equal length, so the comparison takes the same time for any guess.
+  } else if (!OpensPrivateRoom(it == rooms.end() ? nullptr : it->second.get(), req.password())) {
+    // One answer for both, so the answers tell nobody which numbers are open rooms.
     code = ResultCode::kNoRoomOrWrongPassword;
     NoteWrongJoin(s, nowMs);
   } else if (it->second->members.size() >= kPrivateRoomSize) {
@@ -320,7 +324,7 @@ void Game::Impl::RemoveMember(Room& room, uint32_t uid) {
   quarn::PBLeaveRoomNotify n;
   n.set_room_id(room.id);
   n.set_uid(uid);
-  SendToMembers(room.members, n, room.id);
+  SendToRoom(room, n);
   bool humans = std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.bot; });
   if (!humans) return;
   SendRoomState(room);
@@ -430,7 +434,7 @@ void Game::Impl::HandleChat(Session& s, const quarn::PBSendMsgREQ& req) {
   quarn::PBUserMsgNotify n;
   n.set_name(o->record.name);
   n.set_msg(shown);
-  SendToMembers(room.members, n, room.id);
+  SendToRoom(room, n);
 }
 
 }  // namespace BriskoServer

@@ -6,9 +6,7 @@
 namespace BriskoServer {
 
 void Game::Impl::SendRoomSnapshot(Room& room, SessionId session, uint32_t ownUid) {
-  quarn::PBRoomStateNotify state;
-  FillRoomState(room, state);
-  SendFrame(session, state, room.id);
+  SendFrame(session, RoomStateOf(room), room.id);
   if (!room.match || !room.match->Started() || room.match->Ended()) return;
   const Match& match = *room.match;
   // The pile as it lies: every quarter the room has been sent of the cards still on it.

@@ -247,7 +247,8 @@ TEST_F(SocketSystemDispatchTest, EveryTypeOfTheSchemaHasAParserInDeclarationOrde
                                              "PBRoomEndNotify",     "PBUserStateNotify",
                                              "PBPickCardREQ",       "PBUseItemREQ",
                                              "PBPickCardACK",       "PBRoomCardUpdateNotify",
-                                             "PBUserUseItemNotify", "PBRemoveCardNotify"};
+                                             "PBUserUseItemNotify", "PBRemoveCardNotify",
+                                             "PBWatchRoomREQ",      "PBWatchRoomACK"};
   EXPECT_EQ(socket->ParserNames(), expected);
 }
 

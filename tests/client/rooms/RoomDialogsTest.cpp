@@ -205,4 +205,50 @@ TEST_F(RoomDialogsTest, Screenshots) {
   ASSERT_TRUE(BriskoTestSupport::SaveScreenshot("join_room.png"));
 }
 
+
+// 观战 sends the number and password as a watch, OK as a join: each only when its button is tapped.
+// A refusal leaves the dialog for another try; the yes closes it and the room is watched.
+TEST_F(RoomDialogsTest, WatchAsksToWatchTheRoomTypedAndItsYesMakesThePlayerAWatcher) {
+  auto* view = OpenJoin();
+  ASSERT_NE(view, nullptr);
+  view->RoomId->Type("482913");
+  view->Passwd->Type("mima2024");
+  ASSERT_TRUE(world.Tap(view->BtnOK->Owner()));
+  ASSERT_FALSE(world.WaitForSent("PBJoinRoomREQ", 1).empty());
+  EXPECT_TRUE(world.SentSoFar("PBWatchRoomREQ").empty()) << "a join is no watch";
+
+  ASSERT_TRUE(world.Tap(view->BtnWatch->Owner()));
+  auto sent = world.WaitForSent("PBWatchRoomREQ", 1);
+  ASSERT_EQ(sent.size(), 1u);
+  auto req = sent.back().As<quarn::PBWatchRoomREQ>();
+  EXPECT_EQ(req.room_id(), 482913u);
+  EXPECT_EQ(req.password(), "mima2024");
+  EXPECT_EQ(world.SentSoFar("PBJoinRoomREQ").size(), 1u) << "and a watch no join";
+
+  quarn::PBWatchRoomACK refused;
+  refused.set_ret(1002);
+  world.Receive(refused);
+  EXPECT_EQ(world.ConfirmText(), "房间号或密码错误");
+  EXPECT_TRUE(JoinOpen());
+  EXPECT_EQ(world.account->User.RoomId, 1u);
+  EXPECT_FALSE(world.battle->Watching);
+  world.ui->Close<Brisko::UIConfirmBoxModel>();
+
+  quarn::PBWatchRoomACK yes;
+  yes.set_ret(0);
+  yes.set_room_id(482913);
+  world.Receive(yes);
+  EXPECT_FALSE(JoinOpen());
+  EXPECT_EQ(world.account->User.RoomId, 482913u);
+  EXPECT_TRUE(world.battle->Watching);
+}
+
+TEST_F(RoomDialogsTest, WatchWithAnEmptyNumberAsksForOneAndSendsNothing) {
+  auto* view = OpenJoin();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(world.Tap(view->BtnWatch->Owner()));
+  EXPECT_EQ(world.ConfirmText(), "请输入房间号");
+  EXPECT_TRUE(world.SentSoFar("PBWatchRoomREQ").empty());
+}
+
 }  // namespace

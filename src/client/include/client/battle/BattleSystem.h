@@ -98,6 +98,8 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   const sheet::Table* table = nullptr;
   int32_t CurrentRoomState = 0;
   bool loadCardSuccess = false;
+  // The player watches the room without a seat (BattleSystemWatch.cpp): no hand, no items, no picks.
+  bool Watching = false;
 
   static constexpr int32_t GridSizeX = 106;
   static constexpr int32_t GridSizeY = 120;
@@ -182,6 +184,13 @@ class BattleSystem : public Velmora::Core::BaseSystem {
   // Full clear and return to the menu.
   void ClearAllData();
   void ShareFriend(bool addPower, uint32_t roomId);
+
+  // --- watching ---
+  // Shows the battle screen as a watcher's: the "观战中" panel over the hand row, the items and the
+  // chat line, no prepare panel, and the way out always there. Nothing while the player plays.
+  void ShowWatching();
+  // The server closed the watched room (its last player left): back to the menu, saying why.
+  void OnWatchedRoomClosed();
 
   // --- tutorial hooks ---
   bool isShowGuide(int32_t index, const std::string& message);

@@ -59,6 +59,7 @@ class UIBattleView final : public Engine::ClonableComponent<UIBattleView, Velmor
   Engine::Widget* Users = nullptr;
   Engine::Widget* MyCardPanel = nullptr;
   Engine::Widget* PreparePanel = nullptr;
+  Engine::Widget* WatchingPanel = nullptr;  // "观战中", over the hand row while the player watches
   Engine::Widget* CardLayout = nullptr;
   Engine::Widget* DiePanel = nullptr;
   Engine::Widget* AnimationPanel = nullptr;

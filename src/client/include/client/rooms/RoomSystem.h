@@ -15,6 +15,7 @@
 namespace quarn {
 class PBCreateRoomACK;
 class PBJoinRoomACK;
+class PBWatchRoomACK;
 }  // namespace quarn
 
 namespace Brisko {
@@ -40,6 +41,12 @@ class RoomSystem : public Velmora::Core::BaseSystem {
   // nothing is sent.
   void JoinRoom(const std::string& roomId, const std::string& pwd);
   void OnJoinRoom(int code, const quarn::PBJoinRoomACK* ack);
+
+  // Asks to watch room roomId without a seat, as the join does with the same number and password; sent
+  // only when the player asks to watch.
+  void WatchRoom(const std::string& roomId, const std::string& pwd);
+  // Accepted: the room is the player's, watched (the battle system draws it without a hand).
+  void OnWatchRoom(int code, const quarn::PBWatchRoomACK* ack);
 
   // The room number in text, when it is one to ten decimal digits and fits in 32 bits.
   static std::optional<uint32_t> ParseRoomNumber(const std::string& text);

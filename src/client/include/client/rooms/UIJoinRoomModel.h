@@ -6,8 +6,9 @@
 
 namespace Brisko {
 
-// The join-room dialog: a room number, an optional password and OK. It stays open after OK until
-// the server accepts (a refusal leaves it for another try); cancel and close shut it.
+// The join-room dialog: a room number, an optional password, OK to join and 观战 to watch without a
+// seat. It stays open after either until the server accepts (a refusal leaves it for another try);
+// cancel and close shut it.
 class UIJoinRoomModel final : public Velmora::Core::UI::UIModel {
  public:
   UIJoinRoomModel();

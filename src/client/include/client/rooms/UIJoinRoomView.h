@@ -13,6 +13,7 @@ class UIJoinRoomView final : public Engine::ClonableComponent<UIJoinRoomView, Ve
   void OnStart() override;
 
   Engine::UI::Button* BtnOK = nullptr;
+  Engine::UI::Button* BtnWatch = nullptr;  // 观战: the same number and password, without a seat
   Engine::UI::Button* BtnCancel = nullptr;
   Engine::UI::Button* BtnClose = nullptr;
   Engine::UI::InputField* RoomId = nullptr;  // digits only (the layout's integer content type)

@@ -74,6 +74,8 @@ struct GameOptions {
   // New accounts one address may make within 10 minutes before it waits (10 min, then twice as long
   // each time, up to 1 h); 0 = no limit.
   int32_t newAccountsPerAddress = 10;
+  // Accounts that may watch one private room at once; 0 = nobody may watch.
+  int32_t maxWatchersPerRoom = 20;
   RoomNumbering roomNumbering = RoomNumbering::kUnpredictable;
   // How long the seat of a player whose connection dropped mid-match waits for the account to log in
   // again (brisko-server takes at least 10); 0 = not at all, the player leaves at once.
