@@ -1,21 +1,22 @@
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace BriskoTestSupport {
 
-// A fresh folder under the system temp folder, removed with everything in it.
+// A fresh folder under the system temp folder, removed with everything in it. Made by mkdtemp, never
+// by a name of our own: process ids come round again (often within one run of the suite), and a folder
+// that an earlier program left behind, files and flags and all, must never be taken for a new one.
 class TempDir {
  public:
   TempDir() {
-    static std::atomic<int> counter{0};
-    _path = std::filesystem::temp_directory_path() /
-            ("brisko-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(_path);
+    std::string pattern = (std::filesystem::temp_directory_path() / "brisko-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
+    _path = pattern;
   }
   ~TempDir() {
     std::error_code ec;

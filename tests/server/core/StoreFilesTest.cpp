@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "server/core/Log.h"
 #include "server/core/Store.h"
@@ -39,33 +41,66 @@ std::vector<fs::path> Files(const fs::path& db) {
   return {db, db.string() + "-wal", db.string() + "-shm"};
 }
 
+// The child that ran a case ends here. It ran in a fixture of its own, in a folder of its own, and
+// std::exit unwinds nothing: the folder is cleaned up here, its flags first, or the files that even
+// root cannot remove would stay in the temp folder for good.
+[[noreturn]] void CleanUpAndExit(const fs::path& db, int code) {
+  for (const fs::path& f : Files(db)) SetImmutable(f, false);
+  std::error_code ec;
+  fs::remove_all(db.parent_path(), ec);
+  std::exit(code);
+}
+
 // Opens a store with one committed account, breaks its files, then saves, reads and stops; exits 0
 // when nothing crashed and every failure was a refusal.
 void SaveReadAndStop(const fs::path& db, const std::function<void()>& breakFiles) {
   SetLogLevel(LogLevel::kError);
   std::string error;
   std::unique_ptr<Store> store = Store::Open(db.string(), error);
-  if (!store) std::exit(2);
+  if (!store) CleanUpAndExit(db, 2);
   std::optional<UserRecord> a = store->LoadOrCreate("甲", kNow);
-  if (!a) std::exit(3);
+  if (!a) CleanUpAndExit(db, 3);
   a->allScore = 5;
   store->Save(*a);
   store->Flush();
   breakFiles();
   a->allScore = 6;
   store->Save(*a);
-  if (store->LoadOrCreate("乙", kNow)) std::exit(4);  // a new account cannot be written now
+  if (store->LoadOrCreate("乙", kNow)) CleanUpAndExit(db, 4);  // a new account cannot be written now
   std::optional<AccountSecret> secret;
-  if (store->LoadSecret(a->uid, secret)) std::exit(5);
+  if (store->LoadSecret(a->uid, secret)) CleanUpAndExit(db, 5);
   store.reset();
-  std::exit(0);
+  CleanUpAndExit(db, 0);
+}
+
+size_t FilesUnder(const fs::path& folder) {
+  size_t n = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) n += entry.is_regular_file() ? 1 : 0;
+  return n;
 }
 
 class StoreFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child that runs a case makes its folders in here, so that what it leaves behind shows.
+    if (const char* previous = std::getenv("TMPDIR")) _previousTemp = previous;
+    ::setenv("TMPDIR", childTemp.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (_previousTemp) {
+      ::setenv("TMPDIR", _previousTemp->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(FilesUnder(childTemp.Path()), 0u) << "the case left files in the temp folder";
+  }
+  BriskoTestSupport::TempDir childTemp;
   BriskoTestSupport::TempDir dir;
   fs::path db = dir.Path() / "accounts.db";
+
+ private:
+  std::optional<std::string> _previousTemp;
 };
 
 TEST_F(StoreFilesTest, FilesMadeReadOnlyWhileItRunsStopTheStoreCleanlyAndTheLostSaveIsCounted) {
