@@ -202,6 +202,8 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
   }
   int64_t now = clock.UnixSeconds();
   size_t seats = room.match->Players().size();
+  // The match's results go to the store together: all of its players' records or none.
+  std::vector<UserRecord> results;
   for (const Standing& st : room.match->Standings()) {
     if (st.bot) continue;
     bool won = st.rank == 1 && st.score > 0 && (seats > 1 || room.match->GetBoard().Empty());
@@ -221,8 +223,10 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
     bool stayed = std::any_of(room.members.begin(), room.members.end(),
                               [&st](const Member& m) { return m.uid == st.uid; });
     if (room.type == RoomType::kGuide && won && stayed) record->finishGuide = 1;
-    SaveUser(*record);
+    results.push_back(*record);
   }
+  if (!results.empty() && !store.SaveMatch(results))
+    LogError("room " + std::to_string(roomId) + ": could not save the match's results");
   rankingAtMs = -1;
   LogInfo("room " + std::to_string(roomId) + ": match ended");
   std::vector<uint32_t> humansToSync;
