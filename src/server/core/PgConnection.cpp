@@ -71,7 +71,11 @@ bool PgConnection::Ready(std::string& why) {
   const char* keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
   const char* values[] = {"3", "brisko-server", _conninfo.c_str(), nullptr};
   _conn = PQconnectdbParams(keywords, values, 1);
-  if (_conn != nullptr && PQstatus(_conn) == CONNECTION_OK) return true;
+  if (_conn != nullptr && PQstatus(_conn) == CONNECTION_OK) {
+    // Notices ("already exists, skipping") would go to the standard error stream, past the log.
+    PQsetNoticeProcessor(_conn, [](void*, const char*) {}, nullptr);
+    return true;
+  }
   why = _conn ? Trimmed(PQerrorMessage(_conn)) : "out of memory";
   PQfinish(_conn);
   _conn = nullptr;

@@ -173,6 +173,19 @@ int64_t UsableVersion(PgConnection& db, std::string& error) {
   if (!r) return -1;
   std::map<std::string, std::set<std::string>> found;
   for (int i = 0; i < r->Rows(); ++i) found[r->Text(i, 0)].insert(r->Text(i, 1));
+  // The version first: a newer server's tables are its own business.
+  int64_t version = 0;
+  if (found.count("brisko_schema") != 0) {
+    std::unique_ptr<PgResult> v =
+        db.Run("SELECT coalesce(max(version), 0) FROM brisko_schema", PgParams(), error);
+    if (!v) return -1;
+    version = v->Int(0, 0);
+  }
+  if (version > kKnownVersion) {
+    error = "the database has schema version " + std::to_string(version) + ", newer than this server's " +
+            std::to_string(kKnownVersion);
+    return -1;
+  }
   for (const auto& [table, columns] : found) {
     auto own = OwnTables().find(table);
     if (own == OwnTables().end()) {
@@ -183,15 +196,6 @@ int64_t UsableVersion(PgConnection& db, std::string& error) {
       error = "the table " + table + " is not this server's: it has other columns than this server keeps";
       return -1;
     }
-  }
-  if (found.count("brisko_schema") == 0) return 0;
-  std::unique_ptr<PgResult> v = db.Run("SELECT coalesce(max(version), 0) FROM brisko_schema", PgParams(), error);
-  if (!v) return -1;
-  int64_t version = v->Int(0, 0);
-  if (version > kKnownVersion) {
-    error = "the database has schema version " + std::to_string(version) + ", newer than this server's " +
-            std::to_string(kKnownVersion);
-    return -1;
   }
   return version;
 }
