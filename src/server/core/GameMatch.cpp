@@ -129,6 +129,7 @@ void Game::Impl::HandlePick(Session& s, const quarn::PBPickCardREQ& req) {
     code = ResultCode::kNotInRoom;
   } else if (room->match) {
     code = room->match->Pick(s.uid, req.x(), req.y(), req.index(), clock.UnixSeconds(), out);
+    if (code == ResultCode::kOk) ++picks;
   }
   // The answer follows the notices, so a client that waits for it already holds the new pile.
   uint32_t serverId = o->room != 0 ? o->room : kNoRoom;
@@ -181,7 +182,7 @@ void Game::Impl::RunBots(Room& room, int64_t nowSec, int64_t nowMs) {
       int32_t choice = ChooseCard(free, me->hand, me->Limit(), bot.style, bot.rng);
       if (choice >= 0) {
         const FreeCard& c = free[static_cast<size_t>(choice)];
-        match.Pick(bot.uid, c.x, c.y, c.index, nowSec, out);
+        if (match.Pick(bot.uid, c.x, c.y, c.index, nowSec, out) == ResultCode::kOk) ++picks;
       }
     }
     Deliver(room, out);

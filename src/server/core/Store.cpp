@@ -444,13 +444,16 @@ bool SqliteStore::Load(const std::string& name, std::optional<UserRecord>& found
     if ((found = _saves->writer->UnsavedByName(name))) return true;
   }
   if (!Usable()) return false;
+  StoreLatency::Clock::time_point start = StoreLatency::Clock::now();
   std::string select = std::string("SELECT ") + kColumns + " FROM users WHERE name = ?1";
   Statement s(_db, select.c_str());
   if (!s.Ok()) return false;
   s.Bind(1, name);
   int rc = s.Step();
   if (rc == SQLITE_ROW) found = ReadUser(s);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  bool answered = rc == SQLITE_ROW || rc == SQLITE_DONE;
+  _latency->Record(start, answered);
+  return answered;
 }
 
 std::optional<UserRecord> SqliteStore::Create(const std::string& name, int64_t now) {

@@ -168,6 +168,7 @@ void Server::Impl::ScheduleTick() {
     if (now - logFlushedMs >= 1000) {
       logFlushedMs = now;
       logBudget.Flush(now);
+      pickRate.Note(now, game->Stats().picks);
     }
     ScheduleTick();
   });

@@ -7,6 +7,7 @@
 #include "server/core/Log.h"
 #include "server/core/Store.h"
 #include "support/LogCapture.h"
+#include "support/server/HttpExchange.h"
 #include "support/server/PostgresServer.h"
 #include "support/server/ServerHarness.h"
 
@@ -135,6 +136,24 @@ TEST_F(PostgresStoreTest, AServerRefusesLoginsWhileTheDatabaseIsGoneAndKeepsMatc
   EXPECT_GT(earned, 0);
   harness.GetServer().Stop();  // its store commits
   EXPECT_EQ(server.Query("brisko", "SELECT all_score FROM users WHERE name = '戊'"), std::to_string(earned));
+}
+
+// HAProxy asks /healthz which processes can take players: not one whose database is gone.
+TEST_F(PostgresStoreTest, TheHealthCheckFailsWhileTheDatabaseIsGone) {
+  ServerOptions options;
+  options.dbPath = server.Address("brisko");
+  Testing::ServerHarness harness(options);
+  ASSERT_NE(harness.Port(), 0);
+  EXPECT_EQ(BriskoTestSupport::HttpGet(harness.Port(), "/healthz").rfind("HTTP/1.1 200", 0), 0u);
+  ASSERT_TRUE(server.Stop()) << server.Problem();
+  std::string down = BriskoTestSupport::HttpGet(harness.Port(), "/healthz");
+  EXPECT_EQ(down.rfind("HTTP/1.1 503", 0), 0u) << down;
+  EXPECT_NE(down.find("the store does not answer"), std::string::npos) << down;
+  std::string metrics = BriskoTestSupport::HttpGet(harness.Port(), "/metrics");
+  EXPECT_EQ(BriskoTestSupport::MetricValue(metrics, "brisko_store_up"), 0) << metrics;
+  EXPECT_GT(BriskoTestSupport::MetricValue(metrics, "brisko_store_errors_total"), 0);
+  ASSERT_TRUE(server.Start()) << server.Problem();
+  EXPECT_EQ(BriskoTestSupport::HttpGet(harness.Port(), "/healthz").rfind("HTTP/1.1 200", 0), 0u);
 }
 
 }  // namespace
