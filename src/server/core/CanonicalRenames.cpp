@@ -8,8 +8,8 @@
 
 namespace BriskoServer {
 
-bool RenameToCanonical(const std::vector<std::pair<int64_t, std::string>>& accounts, const RenameAccount& rename,
-                       std::string& error) {
+bool RenameToCanonical(const std::vector<std::pair<int64_t, std::string>>& accounts,
+                       const RenameAccount& rename, std::string& error) {
   for (const auto& [uid, name] : accounts) {
     std::string why;
     std::optional<std::string> canonical = CanonicalName(name, &why);

@@ -18,7 +18,7 @@ namespace BriskoServer {
 using RenameAccount = std::function<bool(int64_t uid, const std::string& name, std::string& why)>;
 
 // Goes through the accounts (uid, stored name); false with the reason when a rename failed.
-bool RenameToCanonical(const std::vector<std::pair<int64_t, std::string>>& accounts, const RenameAccount& rename,
-                       std::string& error);
+bool RenameToCanonical(const std::vector<std::pair<int64_t, std::string>>& accounts,
+                       const RenameAccount& rename, std::string& error);
 
 }  // namespace BriskoServer

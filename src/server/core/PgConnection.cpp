@@ -73,7 +73,8 @@ bool PgConnection::Ready(std::string& why) {
   _conn = PQconnectdbParams(keywords, values, 1);
   if (_conn != nullptr && PQstatus(_conn) == CONNECTION_OK) {
     // Notices ("already exists, skipping") would go to the standard error stream, past the log.
-    PQsetNoticeProcessor(_conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        _conn, [](void*, const char*) {}, nullptr);
     return true;
   }
   why = _conn ? Trimmed(PQerrorMessage(_conn)) : "out of memory";
@@ -85,16 +86,17 @@ bool PgConnection::Ready(std::string& why) {
 std::unique_ptr<PgResult> PgConnection::Once(const char* sql, const PgParams& params, std::string& why,
                                              bool binaryRows) {
   if (!Ready(why)) return nullptr;
-  auto result = std::make_unique<PgResult>(PQexecParams(_conn, sql, params.Count(), nullptr, params.Values(),
-                                                        params.Lengths(), params.Formats(), binaryRows ? 1 : 0));
+  auto result =
+      std::make_unique<PgResult>(PQexecParams(_conn, sql, params.Count(), nullptr, params.Values(),
+                                              params.Lengths(), params.Formats(), binaryRows ? 1 : 0));
   ExecStatusType status = PQresultStatus(result->Get());
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
   why = Trimmed(result->Get() ? PQresultErrorMessage(result->Get()) : PQerrorMessage(_conn));
   return nullptr;
 }
 
-std::unique_ptr<PgResult> PgConnection::Run(const char* sql, const PgParams& params, std::string& why, bool retry,
-                                            bool binaryRows) {
+std::unique_ptr<PgResult> PgConnection::Run(const char* sql, const PgParams& params, std::string& why,
+                                            bool retry, bool binaryRows) {
   bool wasConnected = _conn != nullptr && PQstatus(_conn) == CONNECTION_OK;
   std::unique_ptr<PgResult> result = Once(sql, params, why, binaryRows);
   // A connection that broke while idle (the database restarted) is only found out by using it.

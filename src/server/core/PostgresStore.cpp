@@ -126,10 +126,11 @@ bool WriteUser(PgConnection& db, const UserRecord& u, std::string& why) {
   p.Add(u.uid).Add(u.headUrl).Add(u.province).Add(u.finishGuide).Add(u.day).Add(u.vigor).Add(u.vigorGrants);
   p.Add(u.score).Add(u.winScore).Add(u.hellScore).Add(u.winTimes).Add(u.clearTimes).Add(u.allScore);
   p.Add(u.allWinScore).Add(u.allHellScore).Add(u.allWinTimes).Add(u.allClearTimes);
-  return db.Run("UPDATE users SET head_url=$2, province=$3, finish_guide=$4, day=$5, vigor=$6, vigor_grants=$7, "
-                "score=$8, win_score=$9, hell_score=$10, win_times=$11, clear_times=$12, all_score=$13, "
-                "all_win_score=$14, all_hell_score=$15, all_win_times=$16, all_clear_times=$17 WHERE uid=$1",
-                p, why, false) != nullptr;
+  return db.Run(
+             "UPDATE users SET head_url=$2, province=$3, finish_guide=$4, day=$5, vigor=$6, vigor_grants=$7, "
+             "score=$8, win_score=$9, hell_score=$10, win_times=$11, clear_times=$12, all_score=$13, "
+             "all_win_score=$14, all_hell_score=$15, all_win_times=$16, all_clear_times=$17 WHERE uid=$1",
+             p, why, false) != nullptr;
 }
 
 // Commits the batch in one transaction on the writer's connection: all of it or none.
@@ -155,8 +156,8 @@ bool CanonicalNames(PgConnection& db, std::string& error) {
         PgParams p;
         p.Add(uid).Add(name);
         std::unique_ptr<PgResult> renamed = db.Run(
-            "UPDATE users SET name = $2 WHERE uid = $1 AND NOT EXISTS (SELECT 1 FROM users WHERE name = $2)", p,
-            why, false);
+            "UPDATE users SET name = $2 WHERE uid = $1 AND NOT EXISTS (SELECT 1 FROM users WHERE name = $2)",
+            p, why, false);
         return renamed && renamed->Changed() == 1;
       },
       error);
@@ -218,7 +219,8 @@ bool Migrate(PgConnection& db, std::string& error) {
     if (version >= kKnownVersion || version < 0) {
       std::string ignored;
       db.Exec(version == kKnownVersion ? "COMMIT" : "ROLLBACK", ignored);
-      if (version > kKnownVersion) why = "another server stepped the schema to version " + std::to_string(version);
+      if (version > kKnownVersion)
+        why = "another server stepped the schema to version " + std::to_string(version);
       if (version == kKnownVersion) return true;
       error = why;
       return false;
@@ -226,7 +228,8 @@ bool Migrate(PgConnection& db, std::string& error) {
     const SchemaStep& step = kMigrations[version];
     PgParams next;
     next.Add(version + 1);
-    bool done = (step.sql == nullptr || db.Exec(step.sql, why)) && (step.code == nullptr || step.code(db, why)) &&
+    bool done = (step.sql == nullptr || db.Exec(step.sql, why)) &&
+                (step.code == nullptr || step.code(db, why)) &&
                 db.Run("UPDATE brisko_schema SET version = $1", next, why, false) && db.Exec("COMMIT", why);
     if (!done) {
       std::string ignored;
@@ -248,8 +251,9 @@ std::string Described(PQconninfoOption* options) {
     auto it = kept.find(key);
     return it != kept.end() ? it->second : std::string(fallback);
   };
-  return "PostgreSQL database " + part("dbname", "(the user's)") + " on " + part("host", "(the default socket)") +
-         " port " + part("port", "5432") + " as " + part("user", "(the system user)");
+  return "PostgreSQL database " + part("dbname", "(the user's)") + " on " +
+         part("host", "(the default socket)") + " port " + part("port", "5432") + " as " +
+         part("user", "(the system user)");
 }
 
 }  // namespace
@@ -271,8 +275,10 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& address, std::stri
   std::string described = Described(options);
   PQconninfoFree(options);
   if (password) {
-    error = "the store's address holds a password; give it in a PGPASSFILE file or the PGPASSWORD variable, "
-            "never on the command line (" + described + ")";
+    error =
+        "the store's address holds a password; give it in a PGPASSFILE file or the PGPASSWORD variable, "
+        "never on the command line (" +
+        described + ")";
     return nullptr;
   }
   auto reads = std::make_unique<PgConnection>(address);
@@ -335,7 +341,8 @@ std::optional<UserRecord> PostgresStore::Create(const std::string& name, int64_t
   p.Add(name).Add(now).Add(DayOf(now));
   Clock::time_point start = Clock::now();
   std::unique_ptr<PgResult> r = _reads->Run(
-      (std::string("INSERT INTO users (name, create_time, day) VALUES ($1, $2, $3) RETURNING ") + kColumns).c_str(),
+      (std::string("INSERT INTO users (name, create_time, day) VALUES ($1, $2, $3) RETURNING ") + kColumns)
+          .c_str(),
       p, why);
   _latency->Record(start, r != nullptr);
   if (!r || r->Rows() != 1) {
@@ -389,7 +396,9 @@ bool PostgresStore::LoadSecret(uint32_t uid, std::optional<AccountSecret>& secre
 bool PostgresStore::BindSecret(uint32_t uid, const AccountSecret& secret, int64_t now) {
   std::string why;
   PgParams p;
-  p.Add(uid).AddBytes(secret.salt.data(), secret.salt.size()).AddBytes(secret.digest.data(), secret.digest.size());
+  p.Add(uid)
+      .AddBytes(secret.salt.data(), secret.salt.size())
+      .AddBytes(secret.digest.data(), secret.digest.size());
   p.Add(now);
   Clock::time_point start = Clock::now();
   std::unique_ptr<PgResult> r = _reads->Run(
@@ -408,12 +417,13 @@ std::vector<ProvinceScore> PostgresStore::ProvinceRanking(bool hell, int32_t lim
   // This process's own saves count as soon as they are made, as they do in one process.
   _writer->FlushWithin(kRankingWait);
   // Ties by name in byte order, as the SQLite store orders them.
-  const char* sql = hell ? "SELECT p, total FROM (SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, "
-                           "sum(all_hell_score) AS total FROM users GROUP BY 1) t WHERE total > 0 "
-                           "ORDER BY total DESC, p COLLATE \"C\" LIMIT $1"
-                         : "SELECT p, total FROM (SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, "
-                           "sum(all_score) AS total FROM users GROUP BY 1) t WHERE total > 0 "
-                           "ORDER BY total DESC, p COLLATE \"C\" LIMIT $1";
+  const char* sql =
+      hell ? "SELECT p, total FROM (SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, "
+             "sum(all_hell_score) AS total FROM users GROUP BY 1) t WHERE total > 0 "
+             "ORDER BY total DESC, p COLLATE \"C\" LIMIT $1"
+           : "SELECT p, total FROM (SELECT CASE WHEN province = '' THEN '其他' ELSE province END AS p, "
+             "sum(all_score) AS total FROM users GROUP BY 1) t WHERE total > 0 "
+             "ORDER BY total DESC, p COLLATE \"C\" LIMIT $1";
   std::string why;
   PgParams p;
   p.Add(std::max(0, limit));
@@ -423,7 +433,8 @@ std::vector<ProvinceScore> PostgresStore::ProvinceRanking(bool hell, int32_t lim
   std::vector<ProvinceScore>& last = _lastRanking[hell ? 1 : 0];
   if (!r) {
     Failed("summing the rankings", why);
-    return std::vector<ProvinceScore>(last.begin(), last.begin() + std::min<size_t>(last.size(), std::max(0, limit)));
+    return std::vector<ProvinceScore>(last.begin(),
+                                      last.begin() + std::min<size_t>(last.size(), std::max(0, limit)));
   }
   last.clear();
   for (int i = 0; i < r->Rows(); ++i) last.push_back({r->Text(i, 0), r->Int(i, 1)});

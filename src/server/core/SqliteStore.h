@@ -45,8 +45,8 @@ class SqliteStore : public Store {
   // The connection the writer's thread saves on, closed once the writer has stopped.
   struct Saves;
 
-  SqliteStore(std::string path, sqlite3* db, std::unique_ptr<Saves> saves, std::shared_ptr<DatabaseFiles> files,
-              std::shared_ptr<StoreLatency> latency);
+  SqliteStore(std::string path, sqlite3* db, std::unique_ptr<Saves> saves,
+              std::shared_ptr<DatabaseFiles> files, std::shared_ptr<StoreLatency> latency);
   // Whether SQLite may touch the files now: not once they became read-only or vanished, where it would
   // crash (said once a minute at most).
   bool Usable();

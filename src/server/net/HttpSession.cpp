@@ -100,8 +100,8 @@ void HttpSession::AnswerOperator(OperatorPage page, const Request& req) {
     bool health = page == OperatorPage::kHealth;
     http::status status = health && !s.storeUp ? http::status::service_unavailable : http::status::ok;
     std::string body = health ? HealthText(s) : MetricsText(s);
-    boost::asio::post(self->_stream.get_executor(), [self, status, body = std::move(body), health, keepAlive, head,
-                                                      version]() mutable {
+    boost::asio::post(self->_stream.get_executor(), [self, status, body = std::move(body), health, keepAlive,
+                                                     head, version]() mutable {
       self->_response = {};
       self->_response.version(version);
       self->_response.result(status);

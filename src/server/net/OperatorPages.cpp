@@ -13,9 +13,10 @@ std::string Number(double value) {
 }
 
 // One metric of one value, with its help and type lines.
-void Metric(std::string& out, const char* name, const char* type, const char* help, const std::string& value) {
-  out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " + value +
-         "\n";
+void Metric(std::string& out, const char* name, const char* type, const char* help,
+            const std::string& value) {
+  out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " +
+         value + "\n";
 }
 
 void Latency(std::string& out, const StoreStats& store) {
@@ -46,17 +47,21 @@ std::string MetricsText(const OperatorSnapshot& s) {
          std::to_string(s.connections.open));
   Metric(out, "brisko_connections_refused_total", "counter", "Connections refused over a cap.",
          std::to_string(s.connections.refusedOverCap + s.connections.refusedOverAddressCap));
-  Metric(out, "brisko_sessions", "gauge", "WebSocket sessions the game holds.", std::to_string(s.game.sessions));
+  Metric(out, "brisko_sessions", "gauge", "WebSocket sessions the game holds.",
+         std::to_string(s.game.sessions));
   Metric(out, "brisko_players_logged_in", "gauge", "Players logged in to this process.",
          std::to_string(s.game.players));
   Metric(out, "brisko_rooms", "gauge", "Rooms on this process.", std::to_string(s.game.rooms));
-  Metric(out, "brisko_matches_running", "gauge", "Matches being played.", std::to_string(s.game.runningMatches));
+  Metric(out, "brisko_matches_running", "gauge", "Matches being played.",
+         std::to_string(s.game.runningMatches));
   Metric(out, "brisko_queue_length", "gauge", "Players waiting in the queue for a match.",
          std::to_string(s.game.queued));
-  Metric(out, "brisko_picks_total", "counter", "Picks accepted, players' and bots'.", std::to_string(s.game.picks));
+  Metric(out, "brisko_picks_total", "counter", "Picks accepted, players' and bots'.",
+         std::to_string(s.game.picks));
   Metric(out, "brisko_picks_per_second", "gauge", "Picks accepted per second over the last ten seconds.",
          Number(s.picksPerSecond));
-  Metric(out, "brisko_store_up", "gauge", "1 while the store answers, 0 while it does not.", s.storeUp ? "1" : "0");
+  Metric(out, "brisko_store_up", "gauge", "1 while the store answers, 0 while it does not.",
+         s.storeUp ? "1" : "0");
   Metric(out, "brisko_store_errors_total", "counter", "Store round trips that failed.",
          std::to_string(s.store.failures));
   Latency(out, s.store);

@@ -21,13 +21,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/OperatorPages.h"
+#include "net/PickRate.h"
 #include "server/Server.h"
 #include "server/core/Game.h"
 #include "server/core/Store.h"
 #include "server/net/ConnectionLimits.h"
 #include "server/net/LogBudget.h"
-#include "net/OperatorPages.h"
-#include "net/PickRate.h"
 
 namespace BriskoServer {
 

@@ -25,10 +25,11 @@ class SqliteKind : public StoreKind {
     std::string names;
     if (sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* s = nullptr;
-      sqlite3_prepare_v2(db,
-                         "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
-                         "AND name NOT LIKE 'sqlite_%' ORDER BY name)",
-                         -1, &s, nullptr);
+      sqlite3_prepare_v2(
+          db,
+          "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
+          "AND name NOT LIKE 'sqlite_%' ORDER BY name)",
+          -1, &s, nullptr);
       if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
         names = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
       sqlite3_finalize(s);
@@ -89,7 +90,8 @@ class PostgresKind : public StoreKind {
     return "DROP TRIGGER refuse_666 ON users; DROP FUNCTION refuse_666();";
   }
   std::string NewerDatabase() const override {
-    return "CREATE TABLE accounts (id integer PRIMARY KEY); CREATE TABLE brisko_schema (version integer NOT NULL); "
+    return "CREATE TABLE accounts (id integer PRIMARY KEY); CREATE TABLE brisko_schema (version integer NOT "
+           "NULL); "
            "INSERT INTO brisko_schema VALUES (99);";
   }
   std::string FirstSchemaDatabase() const override {

@@ -4,7 +4,6 @@
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +13,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-
-extern char** environ;
 
 namespace BriskoTestSupport {
 
@@ -32,8 +29,8 @@ std::string Quoted(const std::string& text) {
 }
 
 std::string PgCtl(const fs::path& folder, const std::string& action) {
-  return AsPostgresUser() + (PostgresPrograms() / "pg_ctl").string() + " -D " + Quoted((folder / "data").string()) +
-         " -w -t 60 " + action;
+  return AsPostgresUser() + (PostgresPrograms() / "pg_ctl").string() + " -D " +
+         Quoted((folder / "data").string()) + " -w -t 60 " + action;
 }
 
 std::string StopNow(const fs::path& folder) {
@@ -48,7 +45,8 @@ bool Shell(const std::string& command) {
 // A connection of its own for one statement; the problem with the server's words when it fails.
 std::unique_ptr<PGconn, void (*)(PGconn*)> Connect(const std::string& address, std::string& problem) {
   std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectdb(address.c_str()), &PQfinish);
-  if (PQstatus(conn.get()) != CONNECTION_OK) problem = "cannot connect: " + std::string(PQerrorMessage(conn.get()));
+  if (PQstatus(conn.get()) != CONNECTION_OK)
+    problem = "cannot connect: " + std::string(PQerrorMessage(conn.get()));
   return conn;
 }
 
@@ -87,7 +85,8 @@ PostgresServer::PostgresServer() {
   }
   RemoveStalePostgresFolders();
   static std::atomic<int> counter{0};
-  _folder = fs::temp_directory_path() / (kPrefix + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  _folder =
+      fs::temp_directory_path() / (kPrefix + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::create_directories(_folder);
   if (::geteuid() == 0) {
     const passwd* postgres = ::getpwnam("postgres");
@@ -114,30 +113,13 @@ PostgresServer::PostgresServer() {
 PostgresServer::~PostgresServer() {
   // The watchdog stops the server and removes the folder once its pipe closes: the same path whether
   // the test ends or dies.
-  if (_watchdogPipe >= 0) ::close(_watchdogPipe);
-  if (_watchdog > 0) ::waitpid(_watchdog, nullptr, 0);
+  _watchdog.reset();
   std::error_code ec;
   if (!_folder.empty()) fs::remove_all(_folder, ec);
 }
 
 void PostgresServer::StartWatchdog() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return;
-  std::string script = "read _; " + StopNow(_folder) + "; rm -rf " + Quoted(_folder.string());
-  const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A session of its own: a kill of the test's process group leaves it to clean up.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  if (::posix_spawn(&_watchdog, "/bin/sh", &actions, &attributes, const_cast<char* const*>(argv), environ) != 0)
-    _watchdog = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(fds[0]);
-  _watchdogPipe = fds[1];
+  _watchdog = std::make_unique<Watchdog>(StopNow(_folder) + "; rm -rf " + Quoted(_folder.string()));
 }
 
 std::string PostgresServer::ServerLog() const {
@@ -148,14 +130,14 @@ std::string PostgresServer::ServerLog() const {
 }
 
 bool PostgresServer::Start() {
-  std::string options = "-k " + _folder.string() + " -p " + kPort +
-                        " -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
+  std::string options =
+      "-k " + _folder.string() + " -p " + kPort +
+      " -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
   if (!Shell(PgCtl(_folder, "-l " + Quoted((_folder / "server.log").string()) + " -o " + Quoted(options) +
                                 " start >/dev/null 2>&1"))) {
     _problem = "pg_ctl start failed: " + ServerLog();
     return false;
   }
-  _running = true;
   _problem.clear();
   return true;
 }
@@ -165,7 +147,6 @@ bool PostgresServer::Stop() {
     _problem = "pg_ctl stop failed: " + ServerLog();
     return false;
   }
-  _running = false;
   return true;
 }
 
@@ -196,10 +177,6 @@ std::string PostgresServer::Query(const std::string& database, const std::string
     return "";
   }
   return PQntuples(result.get()) > 0 ? PQgetvalue(result.get(), 0, 0) : "";
-}
-
-bool PostgresServer::Run(const std::string& command) {
-  return Shell(command);
 }
 
 }  // namespace BriskoTestSupport

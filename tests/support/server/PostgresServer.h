@@ -7,10 +7,11 @@
 // first, by a watchdog that wakes when the process's end of a pipe closes; folders a dead test left
 // are stopped and removed by the next server started.
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "support/Watchdog.h"
 
 namespace BriskoTestSupport {
 
@@ -38,15 +39,12 @@ class PostgresServer {
   const std::filesystem::path& Folder() const { return _folder; }
 
  private:
-  bool Run(const std::string& command);
   void StartWatchdog();
   std::string ServerLog() const;
 
   std::filesystem::path _folder;
   std::string _problem;
-  bool _running = false;
-  int _watchdogPipe = -1;
-  pid_t _watchdog = -1;
+  std::unique_ptr<Watchdog> _watchdog;
 };
 
 // The folder of PostgreSQL's programs (initdb, pg_ctl), or empty when it is not installed.
