@@ -241,6 +241,12 @@ bool Migrate(PgConnection& db, std::string& error) {
   }
 }
 
+// Whether PostgreSQL's text can hold these bytes as they are: it takes UTF-8 only, and a statement's
+// text values end at their first NUL, so "甲\0乙" would be looked up as "甲".
+bool Storable(const std::string& text) {
+  return text.find('\0') == std::string::npos && IsUtf8(text);
+}
+
 // The parts of the address a log may show: never the password.
 std::string Described(PQconninfoOption* options) {
   std::map<std::string, std::string> kept;
@@ -320,6 +326,7 @@ void PostgresStore::Failed(const std::string& what, const std::string& why) {
 bool PostgresStore::Load(const std::string& name, std::optional<UserRecord>& found) {
   found.reset();
   if ((found = _writer->UnsavedByName(name))) return true;
+  if (!Storable(name)) return true;  // nobody's name
   std::string why;
   PgParams p;
   p.Add(name);
@@ -336,6 +343,10 @@ bool PostgresStore::Load(const std::string& name, std::optional<UserRecord>& fou
 }
 
 std::optional<UserRecord> PostgresStore::Create(const std::string& name, int64_t now) {
+  if (!Storable(name)) {
+    LogError("no account can be named " + Printable(name) + ": the database keeps UTF-8 text without NULs");
+    return std::nullopt;
+  }
   std::string why;
   PgParams p;
   p.Add(name).Add(now).Add(DayOf(now));

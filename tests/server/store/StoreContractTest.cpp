@@ -145,6 +145,21 @@ TEST_P(StoreContract, AnAccountIsBoundToItsFirstSecretOnly) {
   EXPECT_EQ(kept->digest, first.digest);
 }
 
+// A login may look a name up exactly as it was sent, bytes a database's text cannot hold included: such
+// a name is nobody's account, never the account of the name it starts with.
+TEST_P(StoreContract, ANameOfBytesNoAccountCanHaveFindsNoAccount) {
+  std::unique_ptr<Store> store = Open();
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(store->LoadOrCreate("甲", kNow));
+  for (const std::string& sent : {std::string("甲\0乙", sizeof("甲\0乙") - 1), std::string("甲\xff"),
+                                  std::string("\xc3\x28")}) {
+    std::optional<UserRecord> found;
+    EXPECT_TRUE(store->Load(sent, found)) << "the store can say";
+    EXPECT_FALSE(found) << "found " << found->name;
+  }
+  EXPECT_EQ(store->Stats().failures, 0u);
+}
+
 // Provinces summed best first, ties by name in byte order (其他 before 浙江省), provinces without points
 // left out; the hell ranking apart; an account that moves takes its points along; the same once the
 // store is opened again.
