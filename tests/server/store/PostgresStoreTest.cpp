@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "protocol.pb.h"
 #include "server/core/Log.h"
 #include "server/core/Store.h"
@@ -55,6 +57,25 @@ TEST_F(PostgresStoreTest, TwoServersShareAccountsAndRankings) {
   ASSERT_EQ(ranking.size(), 1u);
   EXPECT_EQ(ranking[0].score, 42);
   EXPECT_EQ(one->ProvinceRanking(false, 5).at(0).score, 42);
+}
+
+// Processes of a cluster start together on a fresh database: each of them opens it, and its schema is
+// made and stepped once.
+TEST_F(PostgresStoreTest, ServersStartingTogetherStepTheSchemaOnce) {
+  SetLogLevel(LogLevel::kSilent);
+  constexpr int kServers = 4;
+  std::vector<std::string> errors(kServers);
+  std::vector<bool> opened(kServers, false);
+  {
+    std::vector<std::thread> starting;
+    for (int i = 0; i < kServers; ++i) {
+      starting.emplace_back(
+          [&, i] { opened[i] = Store::Open(server.Address("brisko"), errors[i]) != nullptr; });
+    }
+    for (std::thread& t : starting) t.join();
+  }
+  for (int i = 0; i < kServers; ++i) EXPECT_TRUE(opened[i]) << errors[i];
+  EXPECT_EQ(server.Query("brisko", "SELECT count(*) || ' at ' || max(version) FROM brisko_schema"), "1 at 2");
 }
 
 // Reads fail (so logins are refused) while the database is gone, saves wait for it, and once it is

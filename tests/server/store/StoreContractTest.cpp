@@ -151,8 +151,8 @@ TEST_P(StoreContract, ANameOfBytesNoAccountCanHaveFindsNoAccount) {
   std::unique_ptr<Store> store = Open();
   ASSERT_TRUE(store);
   ASSERT_TRUE(store->LoadOrCreate("甲", kNow));
-  for (const std::string& sent : {std::string("甲\0乙", sizeof("甲\0乙") - 1), std::string("甲\xff"),
-                                  std::string("\xc3\x28")}) {
+  for (const std::string& sent :
+       {std::string("甲\0乙", sizeof("甲\0乙") - 1), std::string("甲\xff"), std::string("\xc3\x28")}) {
     std::optional<UserRecord> found;
     EXPECT_TRUE(store->Load(sent, found)) << "the store can say";
     EXPECT_FALSE(found) << "found " << found->name;
