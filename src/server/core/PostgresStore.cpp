@@ -293,7 +293,6 @@ std::unique_ptr<Store> PostgresStore::Open(const std::string& address, std::stri
     error = "cannot set up the " + described + ": " + error;
     return nullptr;
   }
-  LogInfo("accounts kept in the " + described);
   return std::unique_ptr<Store>(new PostgresStore(address, described, std::move(reads)));
 }
 

@@ -39,7 +39,7 @@ class SqliteStore : public Store {
   std::vector<ProvinceScore> ProvinceRanking(bool hell, int32_t limit) override;
   bool Reachable() override { return Usable(); }
   StoreStats Stats() const override { return _latency->Snapshot(); }
-  std::string Describe() const override { return "SQLite file " + _path; }
+  std::string Describe() const override { return "SQLite " + (_path == ":memory:" ? std::string("database in memory") : "file " + _path); }
 
  private:
   // The connection the writer's thread saves on, closed once the writer has stopped.
