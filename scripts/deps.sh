@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil
   xvfb xdotool sox lame
+  postgresql libpq-dev redis-server libhiredis-dev haproxy
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "cli/CommandLine.h"
 #include "server/Server.h"
 #include "server/core/Log.h"
+#include "server/core/Store.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void OnSignal(int) {
 struct Arguments {
   std::string listen = "127.0.0.1:8080";
   std::string db = "brisko.db";
+  std::string store;
   std::string webRoot;
   int64_t seed = 0;
   bool quiet = false;
@@ -49,6 +51,20 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("FILE")
       ->check(CommandLine::Word())
       ->capture_default_str();
+  CLI::Option* store =
+      app.add_option("--store", a.store,
+                     "A PostgreSQL database that several servers share, in place of the SQLite file of --db: "
+                     "a libpq address (postgresql://USER@HOST:PORT/DB, or ?host=SOCKET-FOLDER); a password "
+                     "comes from PGPASSFILE or PGPASSWORD, never from here")
+          ->type_name("postgresql://...")
+          ->check(CLI::Validator(
+              [](std::string& value) {
+                return BriskoServer::Store::IsPostgresAddress(value)
+                           ? std::string()
+                           : std::string("--store takes a postgresql:// address; a SQLite file goes to --db");
+              },
+              "", "PostgreSQL address"));
+  app.get_option("--db")->excludes(store);
   app.add_option("--web-root", a.webRoot, "Folder of the notice pages (brisko/UpdateLog.html, ...)")
       ->type_name("DIR")
       ->check(CommandLine::Word());
@@ -116,7 +132,7 @@ int main(int argc, char** argv) {
 
   BriskoServer::ServerOptions options;
   CommandLine::SplitHostPort(a.listen, true, &options.address, &options.port, nullptr);
-  options.dbPath = a.db;
+  options.dbPath = a.store.empty() ? a.db : a.store;
   options.webRoot = a.webRoot;
   options.seed = static_cast<uint64_t>(a.seed);
   options.maxConnections = static_cast<size_t>(a.maxConnections);

@@ -149,6 +149,7 @@ GameStats Game::Stats() const {
   st.queued = _impl->queue.size();
   st.framesIn = _impl->framesIn;
   st.framesOut = _impl->framesOut;
+  st.picks = _impl->picks;
   return st;
 }
 

@@ -231,6 +231,7 @@ struct Game::Impl {
   int64_t rankingAtMs = -1;
   uint64_t framesIn = 0;
   uint64_t framesOut = 0;
+  uint64_t picks = 0;  // accepted, players' and bots' alike
   RepeatedLog loginTimeouts{LogLevel::kInfo, 60'000};
   AttemptLimiter wrongJoins;
   AttemptLimiter newAccounts;

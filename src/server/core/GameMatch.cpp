@@ -131,6 +131,7 @@ void Game::Impl::HandlePick(Session& s, const quarn::PBPickCardREQ& req) {
     code = ResultCode::kNotInRoom;
   } else if (room->match) {
     code = room->match->Pick(s.uid, req.x(), req.y(), req.index(), clock.UnixSeconds(), out);
+    if (code == ResultCode::kOk) ++picks;
   }
   // The answer follows the notices, so a client that waits for it already holds the new pile.
   uint32_t serverId = o->room != 0 ? o->room : kNoRoom;
@@ -183,7 +184,7 @@ void Game::Impl::RunBots(Room& room, int64_t nowSec, int64_t nowMs) {
       int32_t choice = ChooseCard(free, me->hand, me->Limit(), bot.style, bot.rng);
       if (choice >= 0) {
         const FreeCard& c = free[static_cast<size_t>(choice)];
-        match.Pick(bot.uid, c.x, c.y, c.index, nowSec, out);
+        if (match.Pick(bot.uid, c.x, c.y, c.index, nowSec, out) == ResultCode::kOk) ++picks;
       }
     }
     Deliver(room, out);
@@ -205,6 +206,8 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
   }
   int64_t now = clock.UnixSeconds();
   size_t seats = room.match->Players().size();
+  // The match's results go to the store together: all of its players' records or none.
+  std::vector<UserRecord> results;
   for (const Standing& st : room.match->Standings()) {
     if (st.bot) continue;
     bool won = st.rank == 1 && st.score > 0 && (seats > 1 || room.match->GetBoard().Empty());
@@ -224,8 +227,10 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
     bool stayed = std::any_of(room.members.begin(), room.members.end(),
                               [&st](const Member& m) { return m.uid == st.uid; });
     if (room.type == RoomType::kGuide && won && stayed) record->finishGuide = 1;
-    SaveUser(*record);
+    results.push_back(*record);
   }
+  if (!results.empty() && !store.SaveMatch(results))
+    LogError("room " + std::to_string(roomId) + ": could not save the match's results");
   rankingAtMs = -1;
   LogInfo("room " + std::to_string(roomId) + ": match ended");
   std::vector<uint32_t> humansToSync;

@@ -1,5 +1,3 @@
-#include "server/core/Store.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -8,8 +6,11 @@
 #include <iterator>
 #include <map>
 
+#include "core/CanonicalRenames.h"
 #include "core/DatabaseFiles.h"
+#include "core/PostgresStore.h"
 #include "core/ProvinceTotals.h"
+#include "core/SqliteStore.h"
 #include "core/StoreWriter.h"
 #include "server/core/Log.h"
 #include "server/core/Names.h"
@@ -158,9 +159,7 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
 
 constexpr int64_t kKnownVersion = static_cast<int64_t>(std::size(kMigrations));
 
-// Renames every account whose stored name a login now reads differently. A name that would become
-// another account's, or that keeps nothing visible, stays as it is: its owner still logs in with it
-// exactly as before (a login looks for the name as sent first), and the line below says so.
+// Renames every account whose stored name a login now reads differently (see CanonicalRenames.h).
 bool CanonicalNames(sqlite3* db, std::string& error) {
   std::vector<std::pair<int64_t, std::string>> rows;
   {
@@ -171,28 +170,19 @@ bool CanonicalNames(sqlite3* db, std::string& error) {
     }
     while (s.Step() == SQLITE_ROW) rows.emplace_back(s.Int(0), s.Text(1));
   }
-  for (const auto& [uid, name] : rows) {
-    std::string why;
-    std::optional<std::string> canonical = CanonicalName(name, &why);
-    if (canonical && *canonical == name) continue;
-    if (canonical) {
-      Statement rename(db, "UPDATE OR IGNORE users SET name = ?2 WHERE uid = ?1");
-      rename.Bind(1, uid);
-      rename.Bind(2, *canonical);
-      if (!rename.Ok() || rename.Step() != SQLITE_DONE) {
-        error = sqlite3_errmsg(db);
-        return false;
-      }
-      if (sqlite3_changes(db) == 1) {
-        LogInfo("account " + std::to_string(uid) + ": name " + Printable(name) + " now reads " +
-                Printable(*canonical));
-        continue;
-      }
-      why = "it would read " + Printable(*canonical) + ", another account's name";
-    }
-    LogWarning("account " + std::to_string(uid) + " keeps its name " + Printable(name) + ": " + why);
-  }
-  return true;
+  return RenameToCanonical(
+      rows,
+      [db](int64_t uid, const std::string& name, std::string& why) {
+        Statement rename(db, "UPDATE OR IGNORE users SET name = ?2 WHERE uid = ?1");
+        rename.Bind(1, uid);
+        rename.Bind(2, name);
+        if (!rename.Ok() || rename.Step() != SQLITE_DONE) {
+          why = sqlite3_errmsg(db);
+          return false;
+        }
+        return sqlite3_changes(db) == 1;
+      },
+      error);
 }
 
 std::vector<std::string> Split(const std::string& list) {
@@ -325,9 +315,50 @@ bool WriteUser(sqlite3* db, const UserRecord& u) {
   return true;
 }
 
+// Commits a batch of saved records in one transaction on the writer's connection.
+bool CommitUsers(sqlite3* db, const std::map<uint32_t, UserRecord>& batch, std::string& why) {
+  bool ok = Exec(db, "BEGIN IMMEDIATE", why);
+  for (auto it = batch.begin(); ok && it != batch.end(); ++it) {
+    ok = WriteUser(db, it->second);
+    if (!ok) why = sqlite3_errmsg(db);
+  }
+  if (ok) ok = Exec(db, "COMMIT", why);
+  if (!ok) {
+    std::string ignored;
+    Exec(db, "ROLLBACK", ignored);
+  }
+  return ok;
+}
+
 }  // namespace
 
-std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) {
+bool Store::IsPostgresAddress(const std::string& address) {
+  return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
+}
+
+std::unique_ptr<Store> Store::Open(const std::string& address, std::string& error) {
+  return IsPostgresAddress(address) ? PostgresStore::Open(address, error) : SqliteStore::Open(address, error);
+}
+
+std::optional<UserRecord> Store::LoadOrCreate(const std::string& name, int64_t now) {
+  std::optional<UserRecord> found;
+  if (!Load(name, found)) return std::nullopt;
+  return found ? found : Create(name, now);
+}
+
+struct SqliteStore::Saves {
+  ~Saves() {
+    writer.reset();  // commits what is still queued
+    // Closing may move the journal into the database; on files that cannot be written that would crash.
+    if (files->Problem()) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+  }
+  sqlite3* db = nullptr;
+  std::shared_ptr<DatabaseFiles> files;
+  std::unique_ptr<StoreWriter> writer;
+};
+
+std::unique_ptr<Store> SqliteStore::Open(const std::string& path, std::string& error) {
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -344,7 +375,8 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
     sqlite3_close(db);
     return nullptr;
   }
-  std::unique_ptr<StoreWriter> writer;
+  auto latency = std::make_shared<StoreLatency>();
+  std::unique_ptr<Saves> saving;
   std::shared_ptr<DatabaseFiles> files;
   if (path != ":memory:" && !path.empty()) {
     files = std::make_shared<DatabaseFiles>(path);
@@ -358,14 +390,28 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
       sqlite3_close(db);
       return nullptr;
     }
-    writer = std::make_unique<StoreWriter>(saves, &WriteUser, [files] { return files->Problem(); });
+    saving = std::make_unique<Saves>();
+    saving->db = saves;
+    saving->files = files;
+    saving->writer = std::make_unique<StoreWriter>(
+        [saves, latency](const std::map<uint32_t, UserRecord>& batch, std::string& why) {
+          StoreLatency::Clock::time_point start = StoreLatency::Clock::now();
+          bool ok = CommitUsers(saves, batch, why);
+          latency->Record(start, ok);
+          return ok;
+        },
+        [files] { return files->Problem(); });
   }
-  return std::unique_ptr<Store>(new Store(db, std::move(writer), std::move(files)));
+  return std::unique_ptr<Store>(
+      new SqliteStore(path, db, std::move(saving), std::move(files), std::move(latency)));
 }
 
-Store::Store(sqlite3* db, std::unique_ptr<StoreWriter> writer, std::shared_ptr<DatabaseFiles> files)
-    : _db(db),
-      _writer(std::move(writer)),
+SqliteStore::SqliteStore(std::string path, sqlite3* db, std::unique_ptr<Saves> saves,
+                         std::shared_ptr<DatabaseFiles> files, std::shared_ptr<StoreLatency> latency)
+    : _path(std::move(path)),
+      _db(db),
+      _latency(std::move(latency)),
+      _saves(std::move(saves)),
       _files(std::move(files)),
       _totals(std::make_unique<ProvinceTotals>()),
       _unusable(std::make_unique<RepeatedLog>(LogLevel::kError, 60'000)) {
@@ -374,8 +420,8 @@ Store::Store(sqlite3* db, std::unique_ptr<StoreWriter> writer, std::shared_ptr<D
     _totals->Set(static_cast<uint32_t>(s.Int(0)), s.Text(1), s.Int(2), s.Int(3));
 }
 
-Store::~Store() {
-  _writer.reset();  // commits what is still queued
+SqliteStore::~SqliteStore() {
+  _saves.reset();  // commits what is still queued
   if (std::optional<std::string> problem = _files ? _files->Problem() : std::nullopt) {
     // The last connection would move the journal into the database on closing: it stays where it is.
     LogError("database left as it is at stop: " + *problem);
@@ -384,36 +430,33 @@ Store::~Store() {
   sqlite3_close(_db);
 }
 
-bool Store::Usable() {
+bool SqliteStore::Usable() {
   std::optional<std::string> problem = _files ? _files->Problem() : std::nullopt;
   if (!problem) return true;
   _unusable->Note(SteadyNowMs(), "database not used: " + *problem);
   return false;
 }
 
-bool Store::Load(const std::string& name, std::optional<UserRecord>& found) {
+bool SqliteStore::Load(const std::string& name, std::optional<UserRecord>& found) {
   found.reset();
   // A record still being saved is newer than its row; once it is not, its row is committed.
-  if (_writer) {
-    if ((found = _writer->UnsavedByName(name))) return true;
+  if (_saves) {
+    if ((found = _saves->writer->UnsavedByName(name))) return true;
   }
   if (!Usable()) return false;
+  StoreLatency::Clock::time_point start = StoreLatency::Clock::now();
   std::string select = std::string("SELECT ") + kColumns + " FROM users WHERE name = ?1";
   Statement s(_db, select.c_str());
   if (!s.Ok()) return false;
   s.Bind(1, name);
   int rc = s.Step();
   if (rc == SQLITE_ROW) found = ReadUser(s);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  bool answered = rc == SQLITE_ROW || rc == SQLITE_DONE;
+  _latency->Record(start, answered);
+  return answered;
 }
 
-std::optional<UserRecord> Store::LoadOrCreate(const std::string& name, int64_t now) {
-  std::optional<UserRecord> found;
-  if (!Load(name, found)) return std::nullopt;
-  return found ? found : Create(name, now);
-}
-
-std::optional<UserRecord> Store::Create(const std::string& name, int64_t now) {
+std::optional<UserRecord> SqliteStore::Create(const std::string& name, int64_t now) {
   if (!Usable()) return std::nullopt;
   std::string select = std::string("SELECT ") + kColumns + " FROM users WHERE name = ?1";
   Statement insert(_db, "INSERT INTO users (name, create_time, day) VALUES (?1, ?2, ?3)");
@@ -431,24 +474,38 @@ std::optional<UserRecord> Store::Create(const std::string& name, int64_t now) {
   return std::nullopt;
 }
 
-bool Store::Save(const UserRecord& u) {
+bool SqliteStore::Save(const UserRecord& u) {
   _totals->Set(u.uid, u.province, u.allScore, u.allHellScore);
-  if (_writer) {
-    _writer->Queue(u);
+  if (_saves) {
+    _saves->writer->Queue(u);
     return true;
   }
   return WriteUser(_db, u);
 }
 
-void Store::Flush() {
-  if (_writer) _writer->Flush();
+bool SqliteStore::SaveMatch(const std::vector<UserRecord>& players) {
+  for (const UserRecord& u : players) _totals->Set(u.uid, u.province, u.allScore, u.allHellScore);
+  if (_saves) {
+    _saves->writer->Queue(players);
+    return true;
+  }
+  std::map<uint32_t, UserRecord> batch;
+  for (const UserRecord& u : players) batch[u.uid] = u;
+  std::string why;
+  if (CommitUsers(_db, batch, why)) return true;
+  LogError("could not save a match's " + std::to_string(batch.size()) + " accounts: " + why);
+  return false;
 }
 
-std::vector<ProvinceScore> Store::ProvinceRanking(bool hell, int32_t limit) {
+void SqliteStore::Flush() {
+  if (_saves) _saves->writer->Flush();
+}
+
+std::vector<ProvinceScore> SqliteStore::ProvinceRanking(bool hell, int32_t limit) {
   return _totals->Ranking(hell, limit);
 }
 
-bool Store::LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret) {
+bool SqliteStore::LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret) {
   secret.reset();
   if (!Usable()) return false;
   Statement s(_db, "SELECT salt, digest FROM account_secrets WHERE uid = ?1");
@@ -465,7 +522,7 @@ bool Store::LoadSecret(uint32_t uid, std::optional<AccountSecret>& secret) {
   return true;
 }
 
-bool Store::BindSecret(uint32_t uid, const AccountSecret& secret, int64_t now) {
+bool SqliteStore::BindSecret(uint32_t uid, const AccountSecret& secret, int64_t now) {
   if (!Usable()) return false;
   Statement s(_db,
               "INSERT INTO account_secrets (uid, salt, digest, bound_time) VALUES (?1, ?2, ?3, ?4) "

@@ -1,7 +1,5 @@
 #include "core/StoreWriter.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
 
 namespace BriskoServer {
@@ -16,8 +14,8 @@ int64_t NowMs() {
 }
 }  // namespace
 
-StoreWriter::StoreWriter(sqlite3* db, WriteRow write, FilesProblem problem)
-    : _db(db), _write(std::move(write)), _problem(std::move(problem)) {
+StoreWriter::StoreWriter(CommitBatch commit, Problem problem)
+    : _commit(std::move(commit)), _problem(std::move(problem)) {
   _thread = std::thread([this] { Run(); });
 }
 
@@ -28,15 +26,20 @@ StoreWriter::~StoreWriter() {
   }
   _wake.notify_all();
   _thread.join();
-  // Closing may move the journal into the database; on files that cannot be written that would crash.
-  if (_problem()) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_close(_db);
 }
 
 void StoreWriter::Queue(const UserRecord& record) {
   {
     std::lock_guard<std::mutex> lock(_mutex);
     _queued[record.uid] = record;
+  }
+  _wake.notify_one();
+}
+
+void StoreWriter::Queue(const std::vector<UserRecord>& records) {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const UserRecord& record : records) _queued[record.uid] = record;
   }
   _wake.notify_one();
 }
@@ -56,6 +59,12 @@ void StoreWriter::Flush() {
   _idle.wait(lock, [&] { return _queued.empty() && _inFlight.empty(); });
 }
 
+bool StoreWriter::FlushWithin(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(_mutex);
+  _idle.wait_for(lock, limit, [&] { return _failing || (_queued.empty() && _inFlight.empty()); });
+  return _queued.empty() && _inFlight.empty();
+}
+
 void StoreWriter::Run() {
   std::unique_lock<std::mutex> lock(_mutex);
   for (;;) {
@@ -65,7 +74,9 @@ void StoreWriter::Run() {
     lock.unlock();
     bool committed = Commit(_inFlight);
     lock.lock();
+    _failing = !committed;
     if (!committed) {
+      _idle.notify_all();
       // Kept for the next attempt unless a newer record came meanwhile; a store that is stopping
       // tries once more and then gives up, so that it never hangs on a disk that stays broken.
       for (auto& [uid, record] : _inFlight) _queued.emplace(uid, std::move(record));
@@ -98,12 +109,9 @@ bool StoreWriter::Commit(const std::map<uint32_t, UserRecord>& batch) {
                                 "; trying again");
     return false;
   }
-  bool ok = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (auto it = batch.begin(); ok && it != batch.end(); ++it) ok = _write(_db, it->second);
-  if (ok) ok = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  std::string reason;
+  bool ok = _commit(batch, reason);
   if (!ok) {
-    std::string reason = sqlite3_errmsg(_db);
-    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     _failures.Note(NowMs(), "could not save " + std::to_string(batch.size()) + " accounts: " + reason +
                                 "; trying again");
   }

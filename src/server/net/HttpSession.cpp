@@ -64,6 +64,10 @@ void HttpSession::Parsed(HttpRequestReader::Result result) {
     Upgrade(req);
     return;
   }
+  if (OperatorPage page = OperatorPageOf(req.target()); page != OperatorPage::kNone) {
+    AnswerOperator(page, req);
+    return;
+  }
   _response = ServeWebFile(_server.options.webRoot, req);
   Write(_response.keep_alive());
 }
@@ -81,6 +85,37 @@ void HttpSession::Upgrade(const Request& req) {
   SessionId id = _server.nextSession++;
   auto ws = std::make_shared<WsSession>(_server, id, _stream.release_socket(), std::move(_slot));
   ws->Start(std::move(answer.response), std::move(alreadyRead));
+}
+
+// The numbers are the game's: taken on its strand, answered back on this connection's.
+void HttpSession::AnswerOperator(OperatorPage page, const Request& req) {
+  if (req.method() != http::verb::get && req.method() != http::verb::head) {
+    Refuse(http::status::method_not_allowed, "GET only\n");
+    return;
+  }
+  bool keepAlive = req.keep_alive();
+  bool head = req.method() == http::verb::head;
+  unsigned version = req.version();
+  _server.Operator([self = shared_from_this(), page, keepAlive, head, version](const OperatorSnapshot& s) {
+    bool health = page == OperatorPage::kHealth;
+    http::status status = health && !s.storeUp ? http::status::service_unavailable : http::status::ok;
+    std::string body = health ? HealthText(s) : MetricsText(s);
+    boost::asio::post(self->_stream.get_executor(), [self, status, body = std::move(body), health, keepAlive,
+                                                     head, version]() mutable {
+      self->_response = {};
+      self->_response.version(version);
+      self->_response.result(status);
+      self->_response.set(http::field::server, "brisko-server");
+      self->_response.set(http::field::content_type,
+                          health ? "text/plain; charset=utf-8" : "text/plain; version=0.0.4; charset=utf-8");
+      self->_response.set(http::field::cache_control, "no-store");
+      self->_response.keep_alive(keepAlive);
+      self->_response.body() = std::move(body);
+      self->_response.prepare_payload();
+      if (head) self->_response.body().clear();
+      self->Write(keepAlive);
+    });
+  });
 }
 
 void HttpSession::Refuse(http::status status, const char* text) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "net/OperatorPages.h"
 #include "net/ServerImpl.h"
 #include "server/net/ConnectionLimits.h"
 #include "server/net/HttpRequestReader.h"
@@ -36,6 +37,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Acts on what the reader made of the bytes so far.
   void Parsed(HttpRequestReader::Result result);
   void Upgrade(const Request& req);
+  // /healthz and /metrics.
+  void AnswerOperator(OperatorPage page, const Request& req);
   // Answers a request that could not be read whole or cannot be served, then closes.
   void Refuse(boost::beast::http::status status, const char* text);
   void Write(bool keepAlive);

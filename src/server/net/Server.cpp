@@ -168,6 +168,7 @@ void Server::Impl::ScheduleTick() {
     if (now - logFlushedMs >= 1000) {
       logFlushedMs = now;
       logBudget.Flush(now);
+      pickRate.Note(now, game->Stats().picks);
     }
     ScheduleTick();
   });
@@ -234,6 +235,7 @@ uint16_t Server::Start(std::string& error) {
   s.running = true;
   int threads = std::max(1, s.options.ioThreads);
   for (int i = 0; i < threads; ++i) s.threads.emplace_back([&s] { s.ioc.run(); });
+  LogInfo("accounts kept in the " + s.store->Describe());
   LogInfo("listening on " + s.options.address + ":" + std::to_string(port));
   return port;
 }

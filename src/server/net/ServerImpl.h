@@ -14,12 +14,15 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "net/OperatorPages.h"
+#include "net/PickRate.h"
 #include "server/Server.h"
 #include "server/core/Game.h"
 #include "server/core/Store.h"
@@ -69,6 +72,8 @@ struct Server::Impl : GameTransport {
   // Accepting failed for lack of descriptors or memory: try again after a pause that grows.
   void PauseAccepting(const boost::system::error_code& ec);
   void ScheduleTick();
+  // Any thread: takes what the operator pages show on the game strand, and hands it to done there.
+  void Operator(std::function<void(const OperatorSnapshot&)> done);
 
   ServerOptions options;
   boost::asio::io_context ioc;
@@ -84,6 +89,7 @@ struct Server::Impl : GameTransport {
   std::optional<boost::asio::steady_timer> tick;
   LogBudget logBudget;
   int64_t logFlushedMs = 0;  // game strand
+  PickRate pickRate;         // game strand
   std::unique_ptr<Store> store;
   std::unique_ptr<Game> game;
   std::atomic<SessionId> nextSession{1};

@@ -91,6 +91,7 @@ struct GameStats {
   size_t queued = 0;
   uint64_t framesIn = 0;
   uint64_t framesOut = 0;
+  uint64_t picks = 0;  // picks accepted since the start, players' and bots'
 };
 
 // The whole game behind the transport: sessions and logins, vigor, profile and rankings, the queue

@@ -14,5 +14,7 @@ bool LogEnabled(LogLevel level);
 void LogInfo(const std::string& line);
 void LogWarning(const std::string& line);
 void LogError(const std::string& line);
+// Error lines since the start, written or dropped by the level (for the operators' metrics).
+uint64_t ErrorsLogged();
 
 }  // namespace BriskoServer
