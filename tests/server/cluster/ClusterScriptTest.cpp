@@ -48,6 +48,8 @@ uint32_t LoginUid(ClientLoop& loop, uint16_t port, const std::string& name, std:
 
 TEST(ClusterScriptTest, UpServesOneStoreThroughHAProxyAndToEachProcessAndDownLeavesNothingRunning) {
   BriskoTestSupport::TempDir dir;
+  // The cluster's PostgreSQL runs as the postgres user, who must be able to pass through to its folder.
+  fs::permissions(dir.Path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
   const fs::path cluster = dir.Path() / "cluster";
   const std::string script = std::string(BRISKO_SOURCE_DIR) + "/scripts/cluster.sh";
   // Whatever becomes of this test, the cluster goes down with it.
