@@ -1,7 +1,6 @@
 // Fuzzed bytes as the requests of one HTTP connection, in pieces, read and answered as the server
 // does: the reader's limits hold (nothing over them is handed on) and no answer serves a file from
 // outside the web root. The first byte picks the piece size (1..256).
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "server/core/Log.h"
 #include "server/net/HttpRequestReader.h"
 #include "server/net/WebFiles.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // A web root with a page, a dot-file and a link out of it, next to a file that must never be served.
 const std::string& WebRoot() {
   static const std::string root = [] {
-    fs::path base = fs::temp_directory_path() / ("brisko-fuzz-http-" + std::to_string(::getpid()));
+    fs::path base = BriskoFuzz::ScratchFolder("http");
     fs::create_directories(base / "web" / "brisko");
     std::ofstream(base / "web" / "brisko" / "privacy.html") << "the page";
     std::ofstream(base / "web" / ".secret") << "OUTSIDE-SECRET";

@@ -1,7 +1,6 @@
 // Arbitrary bytes as the login stand-in's cached account (platform_account.json): loading must give an
 // account with a well-formed secret or none (the file kept aside), never crash; an account it gives is
 // written back and read again as the same account.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "log/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/sdk/PlatformAccount.h"
+#include "ScratchFolder.h"
 
 namespace {
 struct QuietSink final : Engine::LogSink {
@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using Engine::Sdk::PlatformAccountStore;
   static const std::filesystem::path dir = [] {
     Engine::Log::SetSink(std::make_shared<QuietSink>());
-    auto d = std::filesystem::temp_directory_path() / ("brisko-fuzz-account-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
+    const std::filesystem::path& d = BriskoFuzz::ScratchFolder("account");
     Engine::Paths::SetPersistentDataPath(d);
     return d;
   }();

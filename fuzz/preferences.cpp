@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "log/Log.h"
 #include "engine/platform/Preferences.h"
+#include "ScratchFolder.h"
 
 namespace {
 struct QuietSink final : Engine::LogSink {
@@ -18,9 +18,7 @@ struct QuietSink final : Engine::LogSink {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = (Engine::Log::SetSink(std::make_shared<QuietSink>()), true);
   (void)quiet;
-  static const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("brisko-fuzz-prefs-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path& dir = BriskoFuzz::ScratchFolder("prefs");
   const auto file = dir / "prefs.json";
   std::filesystem::remove(dir / "prefs.json.corrupt");
   {

@@ -1,7 +1,6 @@
 // Arbitrary bytes as the SQLite file the server opens: the store must open it (and then serve a login,
 // a save and a ranking) or refuse it with a reason, never crash. The file is written afresh for each
 // input, and the journal files of the last one are removed first.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +11,13 @@
 
 #include "server/core/Log.h"
 #include "server/core/Store.h"
+#include "ScratchFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace BriskoServer;
   static const std::filesystem::path file = [] {
     SetLogLevel(LogLevel::kSilent);
-    auto dir = std::filesystem::temp_directory_path() / ("brisko-fuzz-db-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / "brisko.db";
+    return BriskoFuzz::ScratchFolder("db") / "brisko.db";
   }();
   std::error_code ec;
   for (const char* suffix : {"-wal", "-shm", "-journal"}) std::filesystem::remove(file.string() + suffix, ec);

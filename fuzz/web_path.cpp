@@ -1,6 +1,5 @@
 // Request targets resolved against a web root: whatever the target (percent escapes, dots, slashes,
 // NULs, links), a resolved path lies below the root and names no dot-file.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "server/net/WebFiles.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 const fs::path& Root() {
   static const fs::path root = [] {
-    fs::path base = fs::temp_directory_path() / ("brisko-fuzz-path-" + std::to_string(::getpid()));
+    fs::path base = BriskoFuzz::ScratchFolder("path");
     fs::create_directories(base / "web" / "brisko" / "notes");
     fs::create_directories(base / "web" / ".git");
     std::ofstream(base / "web" / "brisko" / "privacy.html") << "page";
