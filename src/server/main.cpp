@@ -34,6 +34,7 @@ struct Arguments {
   int64_t wrongJoinsPerMinute = 5;
   int64_t newAccountsPerAddress = 10;
   int64_t ioThreads = 2;
+  int64_t replaysPerAccount = 20;
   std::vector<std::string> allowedOrigins;
 };
 
@@ -80,6 +81,10 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("N")
       ->check(CommandLine::Integer(0, 1'000'000))
       ->capture_default_str();
+  app.add_option("--replays-per-account", a.replaysPerAccount,
+                 "Finished matches kept per account to watch again, next to the database (0: none recorded)")
+      ->check(CLI::Range(int64_t{0}, int64_t{1000}))
+      ->capture_default_str();
   app.add_option("--io-threads", a.ioThreads,
                  "Threads that run the connections (the game runs on one at a time)")
       ->type_name("N")
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
   options.game.wrongJoinsPerMinute = static_cast<int32_t>(a.wrongJoinsPerMinute);
   options.game.newAccountsPerAddress = static_cast<int32_t>(a.newAccountsPerAddress);
   options.ioThreads = static_cast<int32_t>(a.ioThreads);
+  options.replaysPerAccount = static_cast<int32_t>(a.replaysPerAccount);
   options.origins.anyOrigin = a.allowedOrigins.empty();
   options.origins.allowed = a.allowedOrigins;
   std::error_code ec;

@@ -15,6 +15,7 @@
 #include "server/core/BotBrain.h"
 #include "server/core/Game.h"
 #include "server/core/Match.h"
+#include "core/MatchRecorder.h"
 #include "server/core/RepeatedLog.h"
 #include "server/core/Store.h"
 #include "server/core/UserRecord.h"
@@ -73,6 +74,8 @@ struct Room {
   // A private room between rounds: each player's points in the round just played, which its seats
   // go on showing until the next round starts.
   std::map<uint32_t, int32_t> lastRoundScores;
+  // What the humans of the running match receive, while it runs (not for the tutorial).
+  std::unique_ptr<MatchRecorder> recorder;
 };
 
 // How one kind of room deals and plays.
@@ -163,6 +166,15 @@ struct Game::Impl {
   // Returns false when the room is gone.
   bool FinishIfEnded(uint32_t roomId);
   void DissolveRoom(uint32_t roomId);
+
+  // --- recordings (GameReplays.cpp) ---
+  // Starts recording the room's match, dealt from dealSeed, when recordings are kept.
+  void BeginRecording(Room& room, uint64_t dealSeed);
+  // A frame on its way to a session: noted in the recording of the match its player is in, if any.
+  void NoteSent(SessionId session, std::string_view frame);
+  // Keeps one recording per human seat of the ended match.
+  void FinishRecording(Room& room);
+  void HandleReplayList(Session& session, const quarn::PBReplayListREQ& req);
 
   GameOptions options;
   const Clock& clock;

@@ -22,6 +22,7 @@
 
 #include "server/Server.h"
 #include "server/core/Game.h"
+#include "server/core/RecordingStore.h"
 #include "server/core/Store.h"
 #include "server/net/ConnectionLimits.h"
 #include "server/net/LogBudget.h"
@@ -85,6 +86,7 @@ struct Server::Impl : GameTransport {
   LogBudget logBudget;
   int64_t logFlushedMs = 0;  // game strand
   std::unique_ptr<Store> store;
+  std::shared_ptr<RecordingStore> recordings;  // none when none are kept
   std::unique_ptr<Game> game;
   std::atomic<SessionId> nextSession{1};
   std::atomic<uint64_t> writes{0};

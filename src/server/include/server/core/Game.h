@@ -10,6 +10,7 @@
 
 namespace BriskoServer {
 
+class RecordingStore;
 class Store;
 using SessionId = uint64_t;
 // An encoded frame that several sessions receive, made once.
@@ -75,6 +76,8 @@ struct GameOptions {
   // each time, up to 1 h); 0 = no limit.
   int32_t newAccountsPerAddress = 10;
   RoomNumbering roomNumbering = RoomNumbering::kUnpredictable;
+  // Where finished matches are recorded for their players to watch again; none = nothing recorded.
+  std::shared_ptr<RecordingStore> recordings;
 };
 
 // Counts for monitoring and the load bench.
