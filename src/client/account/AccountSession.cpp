@@ -18,6 +18,12 @@ using Velmora::Core::UI::UISystem;
 Engine::Routine AccountSystem::HandleHeartbeat() {
   while (true) {
     co_await Engine::WaitSeconds{static_cast<double>(kHeartbeatSeconds)};
+    SocketSystem* replaying = SocketSystem::Instance();
+    if (replaying && replaying->Replaying()) {
+      // No heartbeat goes out during a replay, and the connection watch has nothing to miss.
+      heartBeatTime = lastAckTime = Engine::Time::UnixSeconds();
+      continue;
+    }
     // On a closed connection the socket system starts a re-login instead; the time is set anyway.
     if (SocketSystem* socket = SocketSystem::Instance()) socket->Send(quarn::PBHeartbeatREQ(), 1);
     heartBeatTime = Engine::Time::UnixSeconds();
@@ -48,6 +54,7 @@ void AccountSystem::CheckLoginDeadline() {
 }
 
 void AccountSystem::DetectConnectStatus() {
+  if (SocketSystem* socket = SocketSystem::Instance(); socket && socket->Replaying()) return;
   CheckLoginDeadline();
   if (loginFlag) return;
   // Measured at the last heartbeat, not now: the notice comes with the first heartbeat sent more
