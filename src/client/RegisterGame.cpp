@@ -14,6 +14,7 @@
 #include "client/common/ProductSetting.h"
 #include "client/framework/GameContext.h"
 #include "client/framework/SettingsFactory.h"
+#include "client/replay/UIReplayListView.h"
 #include "client/replay/UIReplayView.h"
 #include "client/rooms/UICreateRoomView.h"
 #include "client/rooms/UIJoinRoomView.h"
@@ -55,6 +56,7 @@ void RegisterViews() {
   UIViewRegistry::Add<UIMainView>("UIMainView");
   UIViewRegistry::Add<UITipPanelView>("UITipPanelView");
   UIViewRegistry::Add<UIReplayView>("UIReplayView");
+  UIViewRegistry::Add<UIReplayListView>("UIReplayListView");
   // Widget behaviours that layouts place.
   Engine::ComponentRegistry::Register<MyButton>("MyButton");
   Engine::ComponentRegistry::Register<ShowFPS>("ShowFPS");

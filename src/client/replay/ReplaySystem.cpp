@@ -52,7 +52,10 @@ bool ReplaySystem::AskList(ListCallback done) {
   SocketSystem* socket = SocketSystem::Instance();
   if (!socket) return false;
   _pendingList = std::move(done);
-  if (socket->Send(quarn::PBReplayListREQ(), 1)) return true;
+  if (socket->Send(quarn::PBReplayListREQ(), 1)) {
+    if (_context) _context->StartRoutine(ListDeadline(++_question));
+    return true;
+  }
   _pendingList = nullptr;
   return false;
 }
@@ -65,6 +68,17 @@ void ReplaySystem::OnReplayList(int, const quarn::PBReplayListACK* ack) {
   std::vector<quarn::PBReplayInfo> list;
   if (ack) list.assign(ack->replays().begin(), ack->replays().end());
   done(list);
+}
+
+Engine::Routine ReplaySystem::ListDeadline(uint64_t question) {
+  co_await Engine::WaitSeconds{kListWaitSeconds};
+  ReplaySystem* self = ReplaySystem::Instance();
+  if (!self || self->_question != question || !self->_pendingList) co_return;
+  GameContext::LogWarningFormat("[Replay] no answer to the list of recordings in {0} s: the server keeps none",
+                                kListWaitSeconds);
+  ListCallback done = std::move(self->_pendingList);
+  self->_pendingList = nullptr;
+  done({});
 }
 
 bool ReplaySystem::OpenNewest() {

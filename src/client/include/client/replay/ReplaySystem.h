@@ -28,6 +28,7 @@ namespace Brisko {
 class ReplaySystem : public Velmora::Core::BaseSystem {
  public:
   using ListCallback = std::function<void(const std::vector<quarn::PBReplayInfo>&)>;
+  static constexpr double kListWaitSeconds = 5;
 
   ReplaySystem();
   ~ReplaySystem() override;
@@ -62,6 +63,8 @@ class ReplaySystem : public Velmora::Core::BaseSystem {
 
  private:
   void OnReplayList(int code, const quarn::PBReplayListACK* ack);
+  // A server that keeps no recordings does not know the question: after a while the list is empty.
+  Engine::Routine ListDeadline(uint64_t question);
   Engine::Routine Fetch(std::string token);
   Engine::Routine Run(uint64_t generation);
   // Closes the screens of a match and clears the battle, as before a new match.
@@ -69,6 +72,7 @@ class ReplaySystem : public Velmora::Core::BaseSystem {
   void DeliverFrame(const std::string& envelope);
 
   ListCallback _pendingList;
+  uint64_t _question = 0;
   std::unique_ptr<ReplayPlayer> _player;
   uint64_t _generation = 0;
   std::optional<Engine::RoutineId> _routine;
