@@ -138,7 +138,7 @@ std::string EncodeRecording(const MatchRecording& r) {
   uLongf packedSize = compressBound(body.size());
   std::string packed(packedSize, '\0');
   compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(body.data()),
-            body.size(), Z_BEST_COMPRESSION);
+            body.size(), Z_DEFAULT_COMPRESSION);
   packed.resize(packedSize);
   PutVarint(out, body.size());
   PutBytes(out, packed);

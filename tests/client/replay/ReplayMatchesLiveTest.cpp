@@ -163,6 +163,7 @@ TEST_F(ReplayMatchesLiveTest, TheReplayDrawsWhatTheLiveMatchDrewAtEachOfADozenMo
   expectMoment(moments[9], "forward again");
   Step(12);  // heartbeats would be due twice over
   EXPECT_EQ(server.GetServer().Stats().framesIn, framesIn) << "the server heard nothing during the replay";
+  EXPECT_EQ(world.ConfirmBoxes(), 0u) << "the connection watch is quiet while a replay plays";
 
   ASSERT_TRUE(world.Tap("TopLayer/Replay/Bar/BtnExit"));
   EXPECT_FALSE(replay->Playing());
