@@ -1,5 +1,6 @@
 #include "client/replay/UIReplayModel.h"
 
+#include "battle/BattleWidgets.h"
 #include "client/framework/GameContext.h"
 #include "client/replay/ReplaySystem.h"
 #include "client/replay/UIReplayView.h"
@@ -11,19 +12,15 @@ namespace Brisko {
 
 namespace {
 
-const Engine::Color kChosen{255, 224, 102, 255};
-const Engine::Color kOther{255, 255, 255, 255};
-
 std::string Clock(uint32_t ms) {
   const uint32_t s = ms / 1000;
   const std::string secs = std::to_string(s % 60);
   return std::to_string(s / 60) + ":" + (secs.size() < 2 ? "0" : "") + secs;
 }
 
+// The chosen speed's button wears the orange face.
 void MarkSpeed(Engine::UI::Button* button, bool chosen) {
-  if (!button) return;
-  if (Engine::Widget* label = button->Owner()->Find("Text"))
-    if (auto* text = label->GetComponent<Engine::UI::Text>()) text->Tint = chosen ? kChosen : kOther;
+  if (button) BattleWidgets::SetShown(button->Owner()->Find("Chosen"), chosen);
 }
 
 }  // namespace
