@@ -247,7 +247,9 @@ TEST_F(SocketSystemDispatchTest, EveryTypeOfTheSchemaHasAParserInDeclarationOrde
                                              "PBRoomEndNotify",     "PBUserStateNotify",
                                              "PBPickCardREQ",       "PBUseItemREQ",
                                              "PBPickCardACK",       "PBRoomCardUpdateNotify",
-                                             "PBUserUseItemNotify", "PBRemoveCardNotify"};
+                                             "PBUserUseItemNotify", "PBRemoveCardNotify",
+                                             "PBReplayListREQ",     "PBReplayInfo",
+                                             "PBReplayListACK"};
   EXPECT_EQ(socket->ParserNames(), expected);
 }
 
