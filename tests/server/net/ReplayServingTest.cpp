@@ -114,6 +114,51 @@ TEST(ReplayServing, TheAccountThatPlayedGetsItsTokenAndTheRecordingAndNobodyElse
   EXPECT_NE(HttpGet(harness.Port(), "/replay/" + entry.token(), "POST").first, "HTTP/1.1 200 OK");
 }
 
+// Each seat of a private room's round gets a recording of its own; the tutorial gets none.
+TEST(ReplayServing, EverySeatOfAPrivateRoundIsRecordedAndTheTutorialIsNot) {
+  ServerHarness harness;
+  TestPlayer host(harness, "host"), guest(harness, "guest"), learner(harness, "learner");
+  host.Send(quarn::PBCreateRoomREQ());
+  auto created = host.Client().Wait<quarn::PBCreateRoomACK>();
+  ASSERT_TRUE(created);
+  quarn::PBJoinRoomREQ join;
+  join.set_room_id(created->room_id());
+  guest.Send(join);
+  ASSERT_TRUE(guest.Client().Wait<quarn::PBJoinRoomACK>());
+  quarn::PBPlayerStateREQ ready;
+  ready.set_room_id(created->room_id());
+  ready.set_state(2);
+  for (TestPlayer* p : {&host, &guest}) {
+    p->SetRoomId(created->room_id());
+    p->Send(ready);
+  }
+  learner.Send(quarn::PBGuideRoomREQ());
+  for (int i = 0; i < 4000 && !(host.Ended() && guest.Ended() && learner.Ended()); ++i) {
+    bool picked = false;
+    for (TestPlayer* p : {&host, &guest, &learner}) {
+      p->Pump();
+      picked = (!p->Ended() && p->PickOne()) || picked;
+    }
+    if (!picked) harness.Advance(500);
+  }
+  ASSERT_TRUE(host.Ended() && guest.Ended() && learner.Ended());
+
+  std::vector<quarn::PBReplayInfo> hosts = ListOf(host), guests = ListOf(guest);
+  ASSERT_EQ(hosts.size(), 1u);
+  ASSERT_EQ(guests.size(), 1u);
+  for (const auto& entry : {hosts[0], guests[0]}) {
+    EXPECT_EQ(entry.room_type(), 2);
+    EXPECT_EQ(entry.room_id(), created->room_id());
+    EXPECT_EQ(entry.players(), 2);
+  }
+  EXPECT_NE(hosts[0].token(), guests[0].token()) << "one recording, and one token, per seat";
+  std::string error;
+  auto guestsOwn = DecodeRecording(HttpGet(harness.Port(), "/replay/" + guests[0].token()).second, error);
+  ASSERT_TRUE(guestsOwn) << error;
+  EXPECT_EQ(guestsOwn->seats.at(0).uid, guest.Uid()) << "the guest's token holds the guest's frames only";
+  EXPECT_TRUE(ListOf(learner).empty()) << "the tutorial is not recorded";
+}
+
 TEST(ReplayServing, NothingIsRecordedWhenTheServerKeepsNone) {
   ServerOptions options;
   options.replaysPerAccount = 0;
