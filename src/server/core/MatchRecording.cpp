@@ -137,8 +137,10 @@ std::string EncodeRecording(const MatchRecording& r) {
   std::string body = EncodeBody(r);
   uLongf packedSize = compressBound(body.size());
   std::string packed(packedSize, '\0');
+  // The fastest level: a queue match packs to 23 KB instead of 20 KB at the default level, for a third
+  // of the time (bench/server_replay.cpp), and the server packs on the game's strand.
   compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(body.data()),
-            body.size(), Z_DEFAULT_COMPRESSION);
+            body.size(), Z_BEST_SPEED);
   packed.resize(packedSize);
   PutVarint(out, body.size());
   PutBytes(out, packed);
