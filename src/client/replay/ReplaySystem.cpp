@@ -115,9 +115,10 @@ Engine::Routine ReplaySystem::Fetch(std::string token) {
   std::shared_ptr<Engine::HttpRequest> request = Engine::HttpClient::Shared().Get(ReplayUrl(server, token));
   co_await *request;
   if (!request->Succeeded()) {
-    // The token is the recording's only key: it is not written to the log.
-    GameContext::LogWarningFormat("[Replay] the recording could not be fetched from {0}: {1} ({2})", server,
-                                  request->Error(), request->ResponseCode());
+    // The token is the recording's only key: neither it nor the address that holds it is logged.
+    GameContext::LogWarningFormat("[Replay] the recording could not be fetched from {0}: HTTP status {1}, "
+                                  "transfer result {2}",
+                                  server, request->ResponseCode(), request->TransferResult());
     Functions::ShowConfirmBox(kFetchFailedText);
     co_return;
   }
