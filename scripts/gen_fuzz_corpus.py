@@ -417,7 +417,7 @@ def recording(seats, room=2000123, room_type=1, seed=0xFEDCBA98, start=180000000
 
 
 def recording_seeds():
-    room = text(1, b"") + num(1, 2000123) + num(3, 1)
+    room = num(1, 2000123) + num(3, 1)
     start = num(1, 2000123) + text(2, num(1, 4) + num(2, 6) + num(3, 1001) + num(4, 1) + num(5, 9)) + num(3, 2)
     one = [(10001, "小明", 30, 1, [(0, envelope("PBRoomStateNotify", room, 2000123)),
                                    (0, envelope("PBRoomStartNotify", start, 2000123)),

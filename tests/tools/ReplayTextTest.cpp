@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "protocol.pb.h"
+#include "tools/ReplayText.h"
 #include "support/ProgramRun.h"
 #include "support/server/ServerHarness.h"
 
@@ -45,9 +46,11 @@ TEST(ReplayText, PrintsEveryFrameOfARealMatchByTokenAndFromAFile) {
   const auto byToken = RunProgram(play, "--server 127.0.0.1:" + std::to_string(harness.Port()) + " --replay " + token);
   ASSERT_EQ(byToken.exitCode, 0) << byToken.err;
   const std::string seat = "seat " + std::to_string(player.Uid()) + "  ";
+  const std::string length = std::to_string(list->replays(0).duration_ms() / 1000) + ".";
   EXPECT_NE(byToken.out.find("room " + std::to_string(list->replays(0).room_id()) + " (match), 1 players"),
             std::string::npos)
       << byToken.out.substr(0, 300);
+  EXPECT_NE(byToken.out.find("UTC, " + length), std::string::npos) << "the whole length, in seconds";
   EXPECT_EQ(CountLines(byToken.out, seat + "PBRoomStartNotify: room_id: "), 1u) << byToken.out.substr(0, 2000);
   EXPECT_EQ(CountLines(byToken.out, seat + "PBRoomEndNotify: "), 1u);
   EXPECT_GT(CountLines(byToken.out, seat + "PBPickCardACK: ret: 0"), 30u);
@@ -82,6 +85,24 @@ TEST(ReplayText, PrintsEveryFrameOfARealMatchByTokenAndFromAFile) {
     const auto run = RunProgram(play, r.args);
     EXPECT_EQ(run.exitCode, 1) << r.args;
     EXPECT_NE(run.err.find(r.why), std::string::npos) << r.args << ": " << run.err;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The match's line gives its whole length, however many digits it has.
+TEST(ReplayText, TheMatchLineGivesTheWholeLength) {
+  const sheet::Table table;
+  const BriskoTools::PlayText text(table);
+  for (const auto& [ms, shown] : {std::pair<uint32_t, std::string>{950, "0.950 s"}, {38'250, "38.250 s"},
+                                  {120'500, "120.500 s"}, {600'000, "600.000 s"}}) {
+    BriskoServer::MatchRecording r;
+    r.durationMs = ms;
+    std::ostringstream out;
+    BriskoTools::ReplayText(text).Print(r, out);
+    EXPECT_NE(out.str().find("UTC, " + shown + ", dealt"), std::string::npos) << out.str();
   }
 }
 

@@ -29,6 +29,10 @@ std::string Seconds(uint32_t ms) {
   return text;
 }
 
+std::string Trimmed(const std::string& text) {
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
 std::string Utc(int64_t unix) {
   const std::time_t t = static_cast<std::time_t>(unix);
   std::tm tm{};
@@ -96,7 +100,7 @@ std::string ReplayText::FrameLine(uint32_t uid, const BriskoServer::RecordedFram
 
 void ReplayText::Print(const BriskoServer::MatchRecording& r, std::ostream& out) const {
   out << "room " << r.roomId << " (" << PlayText::RoomType(r.roomType) << "), " << r.players
-      << " players, started " << Utc(r.startUnix) << ", " << Seconds(r.durationMs).substr(2)
+      << " players, started " << Utc(r.startUnix) << ", " << Trimmed(Seconds(r.durationMs))
       << ", dealt from seed " << r.dealSeed << "\n";
   struct Line {
     uint32_t atMs;
