@@ -5,7 +5,8 @@ Run with Debian's python3 after a build: /usr/bin/python3 scripts/replay_screens
 (BUILD defaults to build/dev, OUT to build/replay-screenshots). The game runs headless on the manual
 clock against its embedded server with a fresh data folder: it plays one queue match without picking,
 opens its replay from the result screen (回放), photographs it at 1x, at 4x, paused and scrubbed to the
-middle, leaves it, and opens the same match again from the profile's list of recent matches.
+middle, leaves it, and opens the same match again from the profile's list of recent matches; replay.png
+puts four of them side by side.
 """
 
 import os
@@ -68,6 +69,14 @@ def main():
     finally:
         game.proc.wait(timeout=30)
         shutil.rmtree(data, ignore_errors=True)
+    from PIL import Image
+    strip = ["result_with_replay_button", "replay_4x_at_40s", "replay_scrubbed_to_half", "profile_recent_matches"]
+    w, h, gap = 270, 480, 12
+    sheet = Image.new("RGB", (len(strip) * (w + gap) - gap, h), (255, 244, 224))
+    for i, name in enumerate(strip):
+        picture = Image.open(os.path.join(out, name + ".png")).convert("RGB").resize((w, h), Image.LANCZOS)
+        sheet.paste(picture, (i * (w + gap), 0))
+    sheet.save(os.path.join(out, "replay.png"), optimize=True)
     print("replay_screenshots: pictures in", out)
 
 
