@@ -13,8 +13,8 @@ ReplayPlayer::ReplayPlayer(std::vector<BriskoServer::RecordedFrame> frames, uint
 void ReplayPlayer::DeliverDue(const Deliver& deliver) {
   while (_next < _frames.size() && _frames[_next].atMs <= _positionMs) {
     // Counted first: a listener may seek from inside a delivery.
-    const std::string& envelope = _frames[_next++].envelope;
-    if (deliver) deliver(envelope);
+    const BriskoServer::RecordedFrame& frame = _frames[_next++];
+    if (deliver) deliver(frame);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "client/framework/GameContext.h"
 #include "client/net/GameServerAddress.h"
 #include "client/net/SocketSystem.h"
+#include "client/replay/ReplayTimes.h"
 #include "client/replay/UIReplayModel.h"
 #include "client/ui/framework/UISystem.h"
 #include "client/ui/screens/userinfo/UIUserInfoModel.h"
@@ -156,6 +157,7 @@ bool ReplaySystem::Play(const std::string& bytes) {
   if (SocketSystem* socket = SocketSystem::Instance()) socket->BeginReplay();
   ForgetMatch();
   _player = std::make_unique<ReplayPlayer>(std::move(seat->frames), recording->durationMs);
+  _recordedStartUnix = recording->startUnix;
   if (_context) _routine = _context->StartRoutine(Run(++_generation));
   if (UISystem* ui = UISystem::Instance()) ui->Show<UIReplayModel>();
   Moved.Raise();
@@ -180,9 +182,13 @@ void ReplaySystem::Stop() {
 
 // --- the timeline ---
 
-void ReplaySystem::DeliverFrame(const std::string& envelope) {
-  if (SocketSystem* socket = SocketSystem::Instance())
-    socket->OnMessage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(envelope.data()), envelope.size()));
+void ReplaySystem::DeliverFrame(const BriskoServer::RecordedFrame& frame) {
+  SocketSystem* socket = SocketSystem::Instance();
+  if (!socket) return;
+  const std::string envelope =
+      ReplayTimes::Rebase(frame.envelope, _recordedStartUnix + frame.atMs / 1000, Engine::Time::UnixSeconds(),
+                          _player ? _player->Speed() : 1);
+  socket->OnMessage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(envelope.data()), envelope.size()));
 }
 
 Engine::Routine ReplaySystem::Run(uint64_t generation) {
@@ -190,7 +196,7 @@ Engine::Routine ReplaySystem::Run(uint64_t generation) {
     co_await Engine::NextFrame{};
     ReplaySystem* self = ReplaySystem::Instance();
     if (!self || self->_generation != generation || !self->_player) co_return;
-    self->_player->Advance(Engine::Time::DeltaTime(), [self](const std::string& e) { self->DeliverFrame(e); });
+    self->_player->Advance(Engine::Time::DeltaTime(), [self](const BriskoServer::RecordedFrame& f) { self->DeliverFrame(f); });
     self->Moved.Raise();
   }
 }
@@ -200,7 +206,7 @@ void ReplaySystem::Seek(uint32_t atMs) {
   // Back: the match is forgotten as at a new start, then every frame up to there goes through in this
   // one frame; nothing of it is drawn until the next.
   _player->SeekTo(
-      atMs, [this] { ForgetMatch(); }, [this](const std::string& e) { DeliverFrame(e); });
+      atMs, [this] { ForgetMatch(); }, [this](const BriskoServer::RecordedFrame& f) { DeliverFrame(f); });
   Moved.Raise();
 }
 

@@ -27,7 +27,7 @@ TEST(ReplayPlayer, HandsOverEachFrameWhenDueAtTheChosenSpeed) {
     player.SetSpeed(c.speed);
     player.SetPaused(c.paused);
     std::string seen;
-    player.Advance(c.seconds, [&](const std::string& e) { seen += e; });
+    player.Advance(c.seconds, [&](const BriskoServer::RecordedFrame& f) { seen += f.envelope; });
     EXPECT_EQ(seen, c.seen) << c.speed << "x " << c.seconds << " s" << (c.paused ? " paused" : "");
   }
   ReplayPlayer player(Frames(), 3000);
@@ -41,7 +41,7 @@ TEST(ReplayPlayer, MovingBackStartsOverAndMovingOnDeliversAtOnce) {
   ReplayPlayer player(Frames());
   std::string seen;
   int resets = 0;
-  auto deliver = [&](const std::string& e) { seen += e; };
+  auto deliver = [&](const BriskoServer::RecordedFrame& f) { seen += f.envelope; };
   auto reset = [&] {
     ++resets;
     seen += "|";

@@ -15,7 +15,7 @@ namespace Brisko {
 
 class ReplayPlayer {
  public:
-  using Deliver = std::function<void(const std::string& envelope)>;
+  using Deliver = std::function<void(const BriskoServer::RecordedFrame& frame)>;
 
   explicit ReplayPlayer(std::vector<BriskoServer::RecordedFrame> frames, uint32_t lengthMs = 0);
 

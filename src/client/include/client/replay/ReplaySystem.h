@@ -69,11 +69,12 @@ class ReplaySystem : public Velmora::Core::BaseSystem {
   Engine::Routine Run(uint64_t generation);
   // Closes the screens of a match and clears the battle, as before a new match.
   void ForgetMatch();
-  void DeliverFrame(const std::string& envelope);
+  void DeliverFrame(const BriskoServer::RecordedFrame& frame);
 
   ListCallback _pendingList;
   uint64_t _question = 0;
   std::unique_ptr<ReplayPlayer> _player;
+  int64_t _recordedStartUnix = 0;
   uint64_t _generation = 0;
   std::optional<Engine::RoutineId> _routine;
 };
