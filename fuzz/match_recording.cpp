@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!head || head->seats.size() != whole->seats.size()) std::abort();
   const std::string again = BriskoServer::EncodeRecording(*whole);
   std::optional<BriskoServer::MatchRecording> reread = BriskoServer::DecodeRecording(again, error);
-  if (!reread || reread->seats.size() != whole->seats.size() || reread->dealSeed != whole->dealSeed) std::abort();
+  if (!reread || reread->seats.size() != whole->seats.size() || reread->dealSeed != whole->dealSeed)
+    std::abort();
   for (size_t s = 0; s < whole->seats.size(); ++s) {
     const auto& a = whole->seats[s].frames;
     const auto& b = reread->seats[s].frames;

@@ -3,22 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
-
 #include <fstream>
 #include <sstream>
 
 #include "protocol.pb.h"
-#include "tools/ReplayText.h"
 #include "support/ProgramRun.h"
 #include "support/server/ServerHarness.h"
+#include "tools/ReplayText.h"
 
 namespace {
 
+using BriskoServer::Testing::ServerHarness;
+using BriskoServer::Testing::TestPlayer;
 using BriskoTestSupport::BuiltProgram;
 using BriskoTestSupport::RunProgram;
 using BriskoTestSupport::TempDir;
-using BriskoServer::Testing::ServerHarness;
-using BriskoServer::Testing::TestPlayer;
 
 size_t CountLines(const std::string& text, const std::string& part) {
   std::istringstream in(text);
@@ -43,7 +42,8 @@ TEST(ReplayText, PrintsEveryFrameOfARealMatchByTokenAndFromAFile) {
   const std::string token = list->replays(0).token();
 
   const auto play = BuiltProgram("src/tools/brisko-play");
-  const auto byToken = RunProgram(play, "--server 127.0.0.1:" + std::to_string(harness.Port()) + " --replay " + token);
+  const auto byToken =
+      RunProgram(play, "--server 127.0.0.1:" + std::to_string(harness.Port()) + " --replay " + token);
   ASSERT_EQ(byToken.exitCode, 0) << byToken.err;
   const std::string seat = "seat " + std::to_string(player.Uid()) + "  ";
   const std::string length = std::to_string(list->replays(0).duration_ms() / 1000) + ".";
@@ -51,7 +51,8 @@ TEST(ReplayText, PrintsEveryFrameOfARealMatchByTokenAndFromAFile) {
             std::string::npos)
       << byToken.out.substr(0, 300);
   EXPECT_NE(byToken.out.find("UTC, " + length), std::string::npos) << "the whole length, in seconds";
-  EXPECT_EQ(CountLines(byToken.out, seat + "PBRoomStartNotify: room_id: "), 1u) << byToken.out.substr(0, 2000);
+  EXPECT_EQ(CountLines(byToken.out, seat + "PBRoomStartNotify: room_id: "), 1u)
+      << byToken.out.substr(0, 2000);
   EXPECT_EQ(CountLines(byToken.out, seat + "PBRoomEndNotify: "), 1u);
   EXPECT_GT(CountLines(byToken.out, seat + "PBPickCardACK: ret: 0"), 30u);
   EXPECT_NE(byToken.out.find("name: \"printer\""), std::string::npos) << "text as it reads, not escaped";
@@ -96,8 +97,10 @@ namespace {
 TEST(ReplayText, TheMatchLineGivesTheWholeLength) {
   const sheet::Table table;
   const BriskoTools::PlayText text(table);
-  for (const auto& [ms, shown] : {std::pair<uint32_t, std::string>{950, "0.950 s"}, {38'250, "38.250 s"},
-                                  {120'500, "120.500 s"}, {600'000, "600.000 s"}}) {
+  for (const auto& [ms, shown] : {std::pair<uint32_t, std::string>{950, "0.950 s"},
+                                  {38'250, "38.250 s"},
+                                  {120'500, "120.500 s"},
+                                  {600'000, "600.000 s"}}) {
     BriskoServer::MatchRecording r;
     r.durationMs = ms;
     std::ostringstream out;

@@ -49,11 +49,13 @@ void ReplaySystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::I
 
 // --- the list ---
 
-bool ReplaySystem::AskList(ListCallback done) {
+bool ReplaySystem::AskList(ListCallback done, int32_t limit) {
   SocketSystem* socket = SocketSystem::Instance();
   if (!socket) return false;
   _pendingList = std::move(done);
-  if (socket->Send(quarn::PBReplayListREQ(), 1)) {
+  quarn::PBReplayListREQ req;
+  if (limit > 0) req.set_limit(limit);
+  if (socket->Send(req, 1)) {
     if (_context) _context->StartRoutine(ListDeadline(++_question));
     return true;
   }
@@ -75,23 +77,25 @@ Engine::Routine ReplaySystem::ListDeadline(uint64_t question) {
   co_await Engine::WaitSeconds{kListWaitSeconds};
   ReplaySystem* self = ReplaySystem::Instance();
   if (!self || self->_question != question || !self->_pendingList) co_return;
-  GameContext::LogWarningFormat("[Replay] no answer to the list of recordings in {0} s: the server keeps none",
-                                kListWaitSeconds);
+  GameContext::LogWarningFormat(
+      "[Replay] no answer to the list of recordings in {0} s: the server keeps none", kListWaitSeconds);
   ListCallback done = std::move(self->_pendingList);
   self->_pendingList = nullptr;
   done({});
 }
 
 bool ReplaySystem::OpenNewest() {
-  return AskList([](const std::vector<quarn::PBReplayInfo>& list) {
-    ReplaySystem* self = ReplaySystem::Instance();
-    if (!self) return;
-    if (list.empty()) {
-      Functions::ShowConfirmBox(kNoReplayText);
-      return;
-    }
-    self->Open(list.front().token());
-  });
+  return AskList(
+      [](const std::vector<quarn::PBReplayInfo>& list) {
+        ReplaySystem* self = ReplaySystem::Instance();
+        if (!self) return;
+        if (list.empty()) {
+          Functions::ShowConfirmBox(kNoReplayText);
+          return;
+        }
+        self->Open(list.front().token());
+      },
+      1);
 }
 
 // --- fetching ---
@@ -117,9 +121,10 @@ Engine::Routine ReplaySystem::Fetch(std::string token) {
   co_await *request;
   if (!request->Succeeded()) {
     // The token is the recording's only key: neither it nor the address that holds it is logged.
-    GameContext::LogWarningFormat("[Replay] the recording could not be fetched from {0}: HTTP status {1}, "
-                                  "transfer result {2}",
-                                  server, request->ResponseCode(), request->TransferResult());
+    GameContext::LogWarningFormat(
+        "[Replay] the recording could not be fetched from {0}: HTTP status {1}, "
+        "transfer result {2}",
+        server, request->ResponseCode(), request->TransferResult());
     Functions::ShowConfirmBox(kFetchFailedText);
     co_return;
   }
@@ -188,7 +193,8 @@ void ReplaySystem::DeliverFrame(const BriskoServer::RecordedFrame& frame) {
   const std::string envelope =
       ReplayTimes::Rebase(frame.envelope, _recordedStartUnix + frame.atMs / 1000, Engine::Time::UnixSeconds(),
                           _player ? _player->Speed() : 1);
-  socket->OnMessage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(envelope.data()), envelope.size()));
+  socket->OnMessage(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(envelope.data()), envelope.size()));
 }
 
 Engine::Routine ReplaySystem::Run(uint64_t generation) {
@@ -196,7 +202,8 @@ Engine::Routine ReplaySystem::Run(uint64_t generation) {
     co_await Engine::NextFrame{};
     ReplaySystem* self = ReplaySystem::Instance();
     if (!self || self->_generation != generation || !self->_player) co_return;
-    self->_player->Advance(Engine::Time::DeltaTime(), [self](const BriskoServer::RecordedFrame& f) { self->DeliverFrame(f); });
+    self->_player->Advance(Engine::Time::DeltaTime(),
+                           [self](const BriskoServer::RecordedFrame& f) { self->DeliverFrame(f); });
     self->Moved.Raise();
   }
 }

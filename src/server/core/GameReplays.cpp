@@ -42,7 +42,8 @@ void Game::Impl::HandleReplayList(Session& s, const quarn::PBReplayListREQ& req)
   ack.set_ret(0);
   if (options.recordings) {
     size_t keep = static_cast<size_t>(options.recordings->KeepPerAccount());
-    size_t limit = req.has_limit() && req.limit() > 0 ? std::min(static_cast<size_t>(req.limit()), keep) : keep;
+    size_t limit =
+        req.has_limit() && req.limit() > 0 ? std::min(static_cast<size_t>(req.limit()), keep) : keep;
     for (const ReplaySummary& r : options.recordings->List(s.uid, limit)) {
       quarn::PBReplayInfo* info = ack.add_replays();
       info->set_token(r.token);

@@ -16,7 +16,8 @@ namespace BriskoServer {
 
 class MatchRecorder {
  public:
-  MatchRecorder(MatchRecording header, int64_t startMs, const std::vector<Seat>& seats) : _header(std::move(header)), _startMs(startMs) {
+  MatchRecorder(MatchRecording header, int64_t startMs, const std::vector<Seat>& seats)
+      : _header(std::move(header)), _startMs(startMs) {
     for (const Seat& seat : seats)
       if (!seat.bot) _seats[seat.uid].name = seat.name;
   }
@@ -24,7 +25,8 @@ class MatchRecorder {
   void Note(uint32_t uid, int64_t nowMs, std::string_view frame) {
     auto it = _seats.find(uid);
     if (it == _seats.end()) return;
-    it->second.frames.push_back({static_cast<uint32_t>(std::max<int64_t>(0, nowMs - _startMs)), std::string(frame)});
+    it->second.frames.push_back(
+        {static_cast<uint32_t>(std::max<int64_t>(0, nowMs - _startMs)), std::string(frame)});
   }
   // One recording for each seat that was sent anything, with its place in the standings.
   std::vector<MatchRecording> Finish(int64_t nowMs, const std::vector<Standing>& standings) {

@@ -154,10 +154,12 @@ std::optional<MatchRecording> DecodeRecording(std::string_view bytes, std::strin
     error = "not a recording (no BRPL mark)";
     return std::nullopt;
   }
-  if (bytes.size() < kMagic.size() + 1 || static_cast<uint8_t>(bytes[kMagic.size()]) != MatchRecording::kVersion) {
-    error = bytes.size() <= kMagic.size()
-                ? "cut short"
-                : "version " + std::to_string(static_cast<uint8_t>(bytes[kMagic.size()])) + " is not known here";
+  if (bytes.size() < kMagic.size() + 1 ||
+      static_cast<uint8_t>(bytes[kMagic.size()]) != MatchRecording::kVersion) {
+    error =
+        bytes.size() <= kMagic.size()
+            ? "cut short"
+            : "version " + std::to_string(static_cast<uint8_t>(bytes[kMagic.size()])) + " is not known here";
     return std::nullopt;
   }
   Reader in(bytes.substr(kMagic.size() + 1));
@@ -189,8 +191,8 @@ std::optional<MatchRecording> DecodeRecording(std::string_view bytes, std::strin
   }
   std::string body(bodySize, '\0');
   uLongf got = bodySize;
-  int z = uncompress(reinterpret_cast<Bytef*>(body.data()), &got, reinterpret_cast<const Bytef*>(packed.data()),
-                     packed.size());
+  int z = uncompress(reinterpret_cast<Bytef*>(body.data()), &got,
+                     reinterpret_cast<const Bytef*>(packed.data()), packed.size());
   if (z != Z_OK || got != bodySize) {
     error = "frames do not unpack (zlib " + std::to_string(z) + ")";
     return std::nullopt;

@@ -44,8 +44,8 @@ std::string Utc(int64_t unix) {
 
 }  // namespace
 
-std::optional<std::string> ReplayText::Fetch(const std::string& source, const std::string& host, uint16_t port,
-                                             std::string& error) {
+std::optional<std::string> ReplayText::Fetch(const std::string& source, const std::string& host,
+                                             uint16_t port, std::string& error) {
   if (!BriskoServer::RecordingStore::IsToken(source)) {
     std::ifstream in(source, std::ios::binary);
     if (!in) {
@@ -63,7 +63,8 @@ std::optional<std::string> ReplayText::Fetch(const std::string& source, const st
     error = "cannot reach " + host + ":" + std::to_string(port);
     return std::nullopt;
   }
-  s << "GET /replay/" << source << " HTTP/1.1\r\nHost: " << host << "\r\nConnection: close\r\n\r\n" << std::flush;
+  s << "GET /replay/" << source << " HTTP/1.1\r\nHost: " << host << "\r\nConnection: close\r\n\r\n"
+    << std::flush;
   std::ostringstream all;
   all << s.rdbuf();
   const std::string answer = all.str();
@@ -110,8 +111,8 @@ void ReplayText::Print(const BriskoServer::MatchRecording& r, std::ostream& out)
   std::vector<Line> lines;
   for (size_t s = 0; s < r.seats.size(); ++s) {
     const BriskoServer::RecordedSeat& seat = r.seats[s];
-    out << "seat " << seat.uid << " " << seat.name << ": rank " << seat.rank << ", " << seat.score << " points, "
-        << seat.frames.size() << " frames\n";
+    out << "seat " << seat.uid << " " << seat.name << ": rank " << seat.rank << ", " << seat.score
+        << " points, " << seat.frames.size() << " frames\n";
     for (size_t i = 0; i < seat.frames.size(); ++i) lines.push_back({seat.frames[i].atMs, s, i});
   }
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.atMs < b.atMs; });

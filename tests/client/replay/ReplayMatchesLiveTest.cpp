@@ -10,8 +10,8 @@
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleResultModel.h"
 #include "client/battle/UIBattleResultView.h"
-#include "client/common/Constant.h"
 #include "client/battle/UIBattleView.h"
+#include "client/common/Constant.h"
 #include "client/replay/ReplaySystem.h"
 #include "client/replay/UIReplayModel.h"
 #include "engine/ui/Button.h"
@@ -30,9 +30,10 @@ using BriskoServer::Testing::ServerHarness;
 // What a subtree shows: every visible widget's name, place, picture and text, depth first.
 void Describe(const Engine::Widget* w, int depth, std::ostringstream& out) {
   if (!w || !w->ActiveInHierarchy()) return;
-  out << std::string(static_cast<size_t>(depth), ' ') << w->Name() << " @" << static_cast<int>(w->Rect.AnchoredPosition.X)
-      << "," << static_cast<int>(w->Rect.AnchoredPosition.Y);
-  if (auto* image = w->GetComponent<Engine::UI::Image>(); image && image->Enabled) out << " img=" << image->SpriteKey;
+  out << std::string(static_cast<size_t>(depth), ' ') << w->Name() << " @"
+      << static_cast<int>(w->Rect.AnchoredPosition.X) << "," << static_cast<int>(w->Rect.AnchoredPosition.Y);
+  if (auto* image = w->GetComponent<Engine::UI::Image>(); image && image->Enabled)
+    out << " img=" << image->SpriteKey;
   if (auto* text = w->GetComponent<Engine::UI::Text>()) out << " text=" << text->Value;
   out << "\n";
   for (const auto& child : w->Children()) Describe(child.get(), depth + 1, out);
@@ -82,7 +83,8 @@ struct Moment {
 
 class ReplayMatchesLiveTest : public ::testing::Test {
  public:
-  ReplayMatchesLiveTest() : world(LoginWorld::Options{"小明", true, "ws://127.0.0.1:" + std::to_string(server.Port()) + "/"}) {}
+  ReplayMatchesLiveTest()
+      : world(LoginWorld::Options{"小明", true, "ws://127.0.0.1:" + std::to_string(server.Port()) + "/"}) {}
 
   void LogIn() {
     ASSERT_TRUE(world.LoginScreenReady());

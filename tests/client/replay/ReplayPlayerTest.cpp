@@ -1,9 +1,9 @@
 // The replay's timeline: frames handed over when due at each speed, nothing while paused, and a move
 // back that starts over and hands over everything up to the new place at once.
 
-#include "client/replay/ReplayPlayer.h"
-
 #include <gtest/gtest.h>
+
+#include "client/replay/ReplayPlayer.h"
 
 namespace Brisko {
 namespace {
@@ -19,7 +19,7 @@ TEST(ReplayPlayer, HandsOverEachFrameWhenDueAtTheChosenSpeed) {
     double seconds;
     std::string seen;
   } cases[] = {
-      {1, false, 0.0, "ab"},   {1, false, 0.499, "ab"}, {1, false, 0.5, "abc"}, {2, false, 0.5, "abcd"},
+      {1, false, 0.0, "ab"},    {1, false, 0.499, "ab"}, {1, false, 0.5, "abc"}, {2, false, 0.5, "abcd"},
       {4, false, 1.0, "abcde"}, {3, false, 0.5, "abc"},  {1, true, 10.0, "ab"},
   };
   for (const auto& c : cases) {

@@ -25,7 +25,8 @@ ClientWorld::Options WithReplays() {
   return options;
 }
 
-quarn::PBReplayInfo Entry(const std::string& token, int32_t rank, int32_t type, int32_t players, int32_t score) {
+quarn::PBReplayInfo Entry(const std::string& token, int32_t rank, int32_t type, int32_t players,
+                          int32_t score) {
   quarn::PBReplayInfo info;
   info.set_token(token);
   info.set_rank(rank);
@@ -52,7 +53,10 @@ std::string SmallRecording(uint32_t uid) {
   r.roomId = 77;
   r.roomType = 1;
   r.durationMs = 30'000;
-  r.seats.push_back({uid, "测试玩家", 0, 1,
+  r.seats.push_back({uid,
+                     "测试玩家",
+                     0,
+                     1,
                      {{0, BriskoServer::EncodeServerFrame(room, 77)},
                       {30'000, BriskoServer::EncodeServerFrame(quarn::PBHeartbeatACK(), 1)}}});
   return BriskoServer::EncodeRecording(r);
@@ -63,7 +67,9 @@ TEST(ReplayScreensTest, TheProfileAsksForTheListOnlyWhenTappedAndTheListPlaysThe
   ASSERT_TRUE(world.WaitForView(world.ui->Show<Brisko::UIUserInfoModel>()));
   EXPECT_TRUE(world.SentSoFar("PBReplayListREQ").empty()) << "opening the profile asks nothing";
   ASSERT_TRUE(world.Tap("CommonLayer/UserInfo/BtnReplays"));
-  ASSERT_EQ(world.WaitForSent("PBReplayListREQ").size(), 1u);
+  const std::vector<SentRequest> asked = world.WaitForSent("PBReplayListREQ");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].As<quarn::PBReplayListREQ>().limit(), 10) << "no more than the list's area holds";
 
   quarn::PBReplayListACK list;
   *list.add_replays() = Entry(std::string(32, 'a'), 1, 1, 10, 130);

@@ -1,10 +1,9 @@
 // A replayed frame's end times are moved to the present: what was left when it was recorded is left
 // now (divided by the speed), so countdowns and timed effects run in the replay as they ran live.
 
-#include "client/replay/ReplayTimes.h"
-
 #include <gtest/gtest.h>
 
+#include "client/replay/ReplayTimes.h"
 #include "protocol.pb.h"
 #include "server/core/Wire.h"
 
@@ -18,8 +17,11 @@ quarn::PBPlayerInfo Player() {
   quarn::PBPlayerInfo p;
   p.set_uid(7);
   p.set_nextpicktime(static_cast<int32_t>(kThen + 12));
-  for (auto [id, value] : {std::pair{1, 3}, {4, static_cast<int>(kThen + 10)}, {5, static_cast<int>(kThen + 4)},
-                           {6, static_cast<int>(kThen + 8)}, {7, static_cast<int>(kThen + 2)}}) {
+  for (auto [id, value] : {std::pair{1, 3},
+                           {4, static_cast<int>(kThen + 10)},
+                           {5, static_cast<int>(kThen + 4)},
+                           {6, static_cast<int>(kThen + 8)},
+                           {7, static_cast<int>(kThen + 2)}}) {
     quarn::PBBuffInfo* b = p.add_buffs();
     b->set_id(id);
     b->set_value(value);
@@ -52,7 +54,8 @@ TEST(ReplayTimes, EndTimesMoveToThePresentAndNothingElseChanges) {
   quarn::PBRoomStateNotify room;
   *room.add_players() = Player();
   room.add_players()->set_uid(8);
-  auto e = BriskoServer::DecodeServerFrame(ReplayTimes::Rebase(BriskoServer::EncodeServerFrame(room, 9), kThen, kNow, 1));
+  auto e = BriskoServer::DecodeServerFrame(
+      ReplayTimes::Rebase(BriskoServer::EncodeServerFrame(room, 9), kThen, kNow, 1));
   quarn::PBRoomStateNotify readRoom;
   ASSERT_TRUE(e && readRoom.ParseFromString(e->payload));
   EXPECT_EQ(readRoom.players(0).nextpicktime(), kNow + 12);

@@ -1,8 +1,8 @@
 // The recording format: what is written reads back whole, and anything else is refused with a reason.
 
-#include "server/core/MatchRecording.h"
-
 #include <gtest/gtest.h>
+
+#include "server/core/MatchRecording.h"
 
 namespace BriskoServer {
 namespace {
@@ -15,7 +15,8 @@ MatchRecording TwoSeats() {
   r.startUnix = 1'800'000'000;
   r.durationMs = 121'500;
   r.players = 10;
-  r.seats.push_back({10001, "小明", 130, 1, {{0, "state"}, {0, std::string("\0\x01\xff", 3)}, {1500, "pick"}}});
+  r.seats.push_back(
+      {10001, "小明", 130, 1, {{0, "state"}, {0, std::string("\0\x01\xff", 3)}, {1500, "pick"}}});
   r.seats.push_back({10002, "", -5, 3, {{40, std::string(70'000, 'x')}, {90'000, "end"}}});
   return r;
 }

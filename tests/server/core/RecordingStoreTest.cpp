@@ -1,12 +1,11 @@
 // Keeping recordings: a bounded number per account, newest first, kept across restarts, and nothing
 // read for a token that is not a kept one.
 
-#include "server/core/RecordingStore.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "server/core/RecordingStore.h"
 #include "support/TempDir.h"
 
 namespace BriskoServer {

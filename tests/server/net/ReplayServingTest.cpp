@@ -104,8 +104,9 @@ TEST(ReplayServing, TheAccountThatPlayedGetsItsTokenAndTheRecordingAndNobodyElse
   // Anything but a kept token is one and the same 404.
   const std::string unknown = "/replay/" + std::string(32, '0');
   auto [missStatus, missBody] = HttpGet(harness.Port(), unknown);
-  for (const std::string& target : {std::string("/replay/"), "/replay/" + entry.token().substr(1), std::string("/replay/../brisko.db"),
-                                    "/replay/" + entry.token() + "?x=1"}) {
+  for (const std::string& target :
+       {std::string("/replay/"), "/replay/" + entry.token().substr(1), std::string("/replay/../brisko.db"),
+        "/replay/" + entry.token() + "?x=1"}) {
     auto [s, b] = HttpGet(harness.Port(), target);
     EXPECT_EQ(s, "HTTP/1.1 404 Not Found") << target;
     EXPECT_EQ(b, missBody) << target;

@@ -36,9 +36,10 @@ class ReplaySystem : public Velmora::Core::BaseSystem {
   // Listens for the list's answer; reports at once.
   void InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::InitCallback callback) override;
 
-  // Asks the server for the player's recent recorded matches, newest first; done runs with the
-  // answer (a later question replaces an unanswered one). False when nothing could be sent.
-  bool AskList(ListCallback done);
+  // Asks the server for the player's recent recorded matches, newest first, at most limit (0: all it
+  // keeps); done runs with the answer (a later question replaces an unanswered one). False when
+  // nothing could be sent.
+  bool AskList(ListCallback done, int32_t limit = 0);
   // Asks for the list and plays its newest entry: the match just ended, from the result screen.
   bool OpenNewest();
   // Fetches the recording of token and plays it; a failure is told to the player.

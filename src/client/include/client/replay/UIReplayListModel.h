@@ -13,6 +13,8 @@ namespace Brisko {
 // a button that plays it.
 class UIReplayListModel final : public Velmora::Core::UI::UIModel {
  public:
+  // The rows the list's area holds; the profile asks for no more.
+  static constexpr int32_t kRows = 10;
   UIReplayListModel();
   std::string PrefabPath() const override { return "ReplayList/ReplayList"; }
   using UIModel::OnShow;

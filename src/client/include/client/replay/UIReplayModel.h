@@ -13,7 +13,9 @@ class UIReplayModel final : public Velmora::Core::UI::UIModel {
   UIReplayModel();
   ~UIReplayModel() override;
   std::string PrefabPath() const override { return "Replay/Replay"; }
-  Velmora::Core::UI::UILayerType LayerType() const override { return Velmora::Core::UI::UILayerType::kTopLayer; }
+  Velmora::Core::UI::UILayerType LayerType() const override {
+    return Velmora::Core::UI::UILayerType::kTopLayer;
+  }
   void OnShow(const Velmora::Core::UI::GeneralShowEvent& e) override;
   void OnBtnClick(Engine::UI::Button* button) override;
   // Draws the position, the length, the speed and the pause state.

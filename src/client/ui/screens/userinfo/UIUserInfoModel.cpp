@@ -33,13 +33,15 @@ void UIUserInfoModel::OnBtnClick(Engine::UI::Button* button) {
   }
   ReplaySystem* replay = ReplaySystem::Instance();
   if (!replay) return;
-  replay->AskList([](const std::vector<quarn::PBReplayInfo>& list) {
-    if (auto* ui = Velmora::Core::UI::UISystem::Instance()) {
-      ReplayListParams params;
-      params.replays = list;
-      ui->Show<UIReplayListModel>(params);
-    }
-  });
+  replay->AskList(
+      [](const std::vector<quarn::PBReplayInfo>& list) {
+        if (auto* ui = Velmora::Core::UI::UISystem::Instance()) {
+          ReplayListParams params;
+          params.replays = list;
+          ui->Show<UIReplayListModel>(params);
+        }
+      },
+      UIReplayListModel::kRows);
 }
 
 std::string UIUserInfoModel::GetRatingImage(int32_t score) {
