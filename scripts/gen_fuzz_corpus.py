@@ -9,8 +9,8 @@ for the client's socket, the shipped tables, layouts and preferences. Files name
 inputs that once broke a target; this script leaves them alone.
 
 Sections: protobuf encoding, server sessions, the server's transport, client envelopes, battle screen,
-tables, layouts, preferences, the server's database, the cached platform account, automation requests,
-main.
+tables, layouts, preferences, the server's database, the cached platform account, recorded matches,
+automation requests, main.
 """
 
 import argparse
@@ -392,6 +392,41 @@ def platform_account_seeds():
     }
 
 
+# --- recorded matches (docs/RULES.md, "Replays": BRPL, version, varint header, zlib frames) ---
+
+
+def zigzag(n):
+    return (n << 1) ^ (n >> 63) if n >= 0 else ((-n - 1) << 1) | 1
+
+
+def recording(seats, room=2000123, room_type=1, seed=0xFEDCBA98, start=1800000000, length=120500, players=10):
+    import zlib
+    head = b"BRPL" + bytes([1]) + varint(room) + varint(zigzag(room_type)) + varint(seed)
+    head += varint(zigzag(start)) + varint(length) + varint(zigzag(players)) + varint(len(seats))
+    body = b""
+    for uid, name, score, rank, frames in seats:
+        data = name.encode()
+        head += varint(uid) + varint(zigzag(score)) + varint(zigzag(rank)) + varint(len(data)) + data
+        body += varint(len(frames))
+        last = 0
+        for at, env in frames:
+            body += varint(at - last) + varint(len(env)) + env
+            last = at
+    packed = zlib.compress(body, 1)
+    return head + varint(len(body)) + varint(len(packed)) + packed
+
+
+def recording_seeds():
+    room = num(1, 2000123) + num(3, 1)
+    start = num(1, 2000123) + text(2, num(1, 4) + num(2, 6) + num(3, 1001) + num(4, 1) + num(5, 9)) + num(3, 2)
+    one = [(10001, "小明", 30, 1, [(0, envelope("PBRoomStateNotify", room, 2000123)),
+                                   (0, envelope("PBRoomStartNotify", start, 2000123)),
+                                   (1500, envelope("PBPickCardACK", num(1, 0))),
+                                   (90000, envelope("PBRoomEndNotify", num(1, 2000123)))])]
+    two = one + [(10002, "", -5, 2, [(40, envelope("PBHeartbeatACK"))])]
+    return {"one_seat": recording(one), "two_seats": recording(two), "no_frames": recording([(7, "x", 0, 1, [])])}
+
+
 # --- automation requests ---
 
 
@@ -441,6 +476,7 @@ def main():
     write("server_database", database_seeds())
     write("platform_account", platform_account_seeds())
     write("automation_request", automation_seeds())
+    write("match_recording", recording_seeds())
 
 
 if __name__ == "__main__":

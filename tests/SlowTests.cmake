@@ -8,6 +8,7 @@ set(slow_tests_client
   ChatBetweenPlayersTest.ALineTypedByOnePlayerFliesAcrossTheOthersBoard
   EmbeddedLoginProcessTest.*
   PrivateRoomProcessTest.*
+  ReplayMatchesLiveTest.*
   TutorialPlayThroughTest.*)
 set(slow_tests_engine
   DurableFileTest.TwoWritersNeverProduceATornFile)

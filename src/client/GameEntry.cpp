@@ -8,6 +8,7 @@
 #include "client/framework/GameContext.h"
 #include "client/framework/MetaInfo.h"
 #include "client/net/SocketSystem.h"
+#include "client/replay/ReplaySystem.h"
 #include "client/rooms/RoomSystem.h"
 #include "client/ui/framework/UISystem.h"
 #include "engine/core/Time.h"
@@ -24,6 +25,7 @@ std::vector<SystemType> GameEntry::DefaultSystemList() {
       SystemType::Of<Brisko::SocketSystem>(),
       SystemType::Of<Brisko::AccountSystem>(),
       SystemType::Of<Brisko::RoomSystem>(),
+      SystemType::Of<Brisko::ReplaySystem>(),
       SystemType::Of<Brisko::BattleSystem>(),
   };
 }

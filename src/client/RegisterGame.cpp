@@ -14,6 +14,8 @@
 #include "client/common/ProductSetting.h"
 #include "client/framework/GameContext.h"
 #include "client/framework/SettingsFactory.h"
+#include "client/replay/UIReplayListView.h"
+#include "client/replay/UIReplayView.h"
 #include "client/rooms/UICreateRoomView.h"
 #include "client/rooms/UIJoinRoomView.h"
 #include "client/rooms/UILoadingView.h"
@@ -53,6 +55,8 @@ void RegisterViews() {
   UIViewRegistry::Add<UILoginView>("UILoginView");
   UIViewRegistry::Add<UIMainView>("UIMainView");
   UIViewRegistry::Add<UITipPanelView>("UITipPanelView");
+  UIViewRegistry::Add<UIReplayView>("UIReplayView");
+  UIViewRegistry::Add<UIReplayListView>("UIReplayListView");
   // Widget behaviours that layouts place.
   Engine::ComponentRegistry::Register<MyButton>("MyButton");
   Engine::ComponentRegistry::Register<ShowFPS>("ShowFPS");

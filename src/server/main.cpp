@@ -38,6 +38,7 @@ struct Arguments {
   int64_t maxWatchersPerRoom = 20;
   int64_t ioThreads = 2;
   int64_t rejoinGrace = 30;
+  int64_t replaysPerAccount = 20;
   std::vector<std::string> allowedOrigins;
 };
 
@@ -108,6 +109,11 @@ void Describe(CLI::App& app, Arguments& a) {
       ->type_name("N")
       ->check(CommandLine::Integer(0, 1'000))
       ->capture_default_str();
+  app.add_option("--replays-per-account", a.replaysPerAccount,
+                 "Finished matches kept per account to watch again, next to the database (0: none recorded)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(0, 1'000))
+      ->capture_default_str();
   app.add_option("--io-threads", a.ioThreads,
                  "Threads that run the connections (the game runs on one at a time)")
       ->type_name("N")
@@ -143,6 +149,7 @@ int main(int argc, char** argv) {
   options.game.maxWatchersPerRoom = static_cast<int32_t>(a.maxWatchersPerRoom);
   options.ioThreads = static_cast<int32_t>(a.ioThreads);
   options.game.rejoinGraceSec = static_cast<int32_t>(a.rejoinGrace);
+  options.replaysPerAccount = static_cast<int32_t>(a.replaysPerAccount);
   options.origins.anyOrigin = a.allowedOrigins.empty();
   options.origins.allowed = a.allowedOrigins;
   std::error_code ec;

@@ -18,6 +18,12 @@ using Velmora::Core::UI::UISystem;
 Engine::Routine AccountSystem::HandleHeartbeat() {
   while (true) {
     co_await Engine::WaitSeconds{static_cast<double>(kHeartbeatSeconds)};
+    SocketSystem* replaying = SocketSystem::Instance();
+    if (replaying && replaying->Replaying()) {
+      // No heartbeat goes out during a replay, and the connection watch has nothing to miss.
+      heartBeatTime = lastAckTime = Engine::Time::UnixSeconds();
+      continue;
+    }
     // On a closed connection the socket system starts a re-login instead; the time is set anyway.
     SendHeartbeat();
     heartBeatTime = Engine::Time::UnixSeconds();
@@ -68,6 +74,7 @@ void AccountSystem::CheckLoginDeadline() {
 }
 
 void AccountSystem::DetectConnectStatus() {
+  if (SocketSystem* socket = SocketSystem::Instance(); socket && socket->Replaying()) return;
   CheckLoginDeadline();
   if (_rejoinAwaitedSince && Engine::Time::UnixSeconds() - *_rejoinAwaitedSince >= kRejoinWaitSeconds)
     EndRejoinWait(false);

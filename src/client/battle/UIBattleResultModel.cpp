@@ -3,7 +3,9 @@
 #include "battle/BattleWidgets.h"
 #include "client/battle/BattleSystem.h"
 #include "client/battle/UIBattleResultView.h"
+#include "client/common/Constant.h"
 #include "client/common/Functions.h"
+#include "client/replay/ReplaySystem.h"
 #include "client/framework/GameContext.h"
 #include "client/ui/framework/UISystem.h"
 #include "client/ui/screens/main/UIMainModel.h"
@@ -25,6 +27,16 @@ void UIBattleResultModel::OnShow(const BattleResultParams& params) {
   auto* ui = GetUISystem();
   mainModel = ui ? ui->GetTop<UIMainModel>() : nullptr;
   ShowBtnShare();
+  ShowBtnReplay();
+}
+
+void UIBattleResultModel::ShowBtnReplay() {
+  auto* view = GetView<UIBattleResultView>();
+  if (!view || !view->BtnReplay) return;
+  // The tutorial is not recorded, and a replay's own result screen has its replay on screen already.
+  ReplaySystem* replay = ReplaySystem::Instance();
+  const bool tutorial = battle && battle->MyCurrentRoomType == static_cast<int32_t>(Constant::RoomType::GuideRoom);
+  BattleWidgets::SetShown(view->BtnReplay->Owner(), replay && !replay->Playing() && !tutorial);
 }
 
 UIMainModel* UIBattleResultModel::OpenMainModel() const {
@@ -42,6 +54,11 @@ void UIBattleResultModel::ShowBtnShare() {
 void UIBattleResultModel::OnBtnClick(Engine::UI::Button* button) {
   auto* view = GetView<UIBattleResultView>();
   if (!view || !button) return;
+  if (button == view->BtnReplay) {
+    // Asked only now: a player who never watches again never sends the request.
+    if (ReplaySystem* replay = ReplaySystem::Instance()) replay->OpenNewest();
+    return;
+  }
   const bool share = button == view->BtnShare;
   if (!share && button != view->BtnClose) return;
   // Read before the clean-up: it closes this screen, which may be the end of this model.

@@ -7,6 +7,7 @@ namespace Brisko {
 void UIBattleResultView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
   binder.Bind("BtnClose", BtnClose);
   binder.Bind("BtnShare", BtnShare);
+  binder.Bind("BtnReplay", BtnReplay);
   binder.Bind("Layout", Layout);
   binder.Bind("AddPower", AddPower);
   binder.Bind("RankInfo", RankInfo);
@@ -15,6 +16,7 @@ void UIBattleResultView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
 void UIBattleResultView::OnStart() {
   AddBtnEvent(BtnClose);
   AddBtnEvent(BtnShare);
+  AddBtnEvent(BtnReplay);
 }
 
 }  // namespace Brisko

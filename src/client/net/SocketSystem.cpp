@@ -131,7 +131,28 @@ void SocketSystem::Close() {
   if (_impl) _impl->Close();
 }
 
+void SocketSystem::BeginReplay() {
+  if (_replaying) return;
+  _replaying = true;
+  _droppedWhileReplaying = 0;
+  GameContext::Log("[Socket] a replay begins: the connection is closed and nothing is sent until it ends");
+  Close();
+}
+
+void SocketSystem::EndReplay() {
+  if (!_replaying) return;
+  _replaying = false;
+  GameContext::LogFormat("[Socket] the replay has ended; {0} requests were not sent meanwhile",
+                         _droppedWhileReplaying);
+}
+
 bool SocketSystem::ReadyToSend(const std::string& name) {
+  if (_replaying) {
+    // Said once, then counted: a replay's heartbeats would write a line every five seconds.
+    if (_droppedWhileReplaying++ == 0)
+      GameContext::LogFormat("[Socket] {0} not sent: a replay is playing", name);
+    return false;
+  }
   if (!_impl || !_impl->HasConnection()) {
     GameContext::LogWarningFormat("[Socket] {0} dropped: no connection has been opened", name);
     return false;
@@ -183,6 +204,7 @@ void SocketSystem::RollBadFrameWindow() {
 void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
   // Any frame is a sign of life, whatever follows.
   if (AccountSystem* account = AccountSystem::Instance()) account->lastAckTime = Engine::Time::UnixSeconds();
+  ++_receivedFrames;
   RollBadFrameWindow();
 
   quarn::PBMessage envelope;

@@ -157,7 +157,9 @@ GameStats Game::Stats() const {
 
 void Game::Impl::SendFrame(SessionId session, const google::protobuf::Message& message, uint32_t serverId) {
   ++framesOut;
-  transport.Send(session, EncodeServerFrame(message, serverId));
+  std::string frame = EncodeServerFrame(message, serverId);
+  NoteSent(session, frame);
+  transport.Send(session, std::move(frame));
 }
 
 void Game::Impl::SendToMembers(const std::vector<Member>& members, const google::protobuf::Message& message,
@@ -168,6 +170,7 @@ void Game::Impl::SendToMembers(const std::vector<Member>& members, const google:
     if (o == nullptr) continue;
     if (!frame) frame = std::make_shared<const std::string>(EncodeServerFrame(message, serverId));
     ++framesOut;
+    NoteSent(o->session, *frame);
     transport.SendShared(o->session, frame);
   }
 }
@@ -235,7 +238,7 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
       "PBAddQueueREQ",    "PBDelQueueREQ",      "PBCreateRoomREQ",  "PBJoinRoomREQ",
       "PBLeaveRoomREQ",   "PBPlayerStateREQ",   "PBSoloRoomREQ",    "PBGuideRoomREQ",
       "PBTryHellModeREQ", "PBPickCardREQ",      "PBUseItemREQ",     "PBSendMsgREQ",
-      "PBWatchRoomREQ"};
+      "PBWatchRoomREQ",   "PBReplayListREQ"};
   bool known = false;
   for (const char* k : kKnown) known = known || p == k;
   if (!known) {
@@ -281,6 +284,8 @@ void Game::Impl::Dispatch(Session& s, const Envelope& e) {
     WithPayload<quarn::PBSendMsgREQ>(*this, s, e, [&](const auto& m) { HandleChat(s, m); });
   } else if (p == "PBWatchRoomREQ") {
     WithPayload<quarn::PBWatchRoomREQ>(*this, s, e, [&](const auto& m) { HandleWatchRoom(s, m); });
+  } else if (p == "PBReplayListREQ") {
+    WithPayload<quarn::PBReplayListREQ>(*this, s, e, [&](const auto& m) { HandleReplayList(s, m); });
   }
 }
 

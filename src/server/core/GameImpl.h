@@ -15,6 +15,7 @@
 #include "server/core/BotBrain.h"
 #include "server/core/Game.h"
 #include "server/core/Match.h"
+#include "core/MatchRecorder.h"
 #include "server/core/RepeatedLog.h"
 #include "server/core/Store.h"
 #include "server/core/UserRecord.h"
@@ -81,6 +82,8 @@ struct Room {
   std::map<uint32_t, int32_t> lastRoundScores;
   // The accounts watching the room, in the order they came (WatcherFeed.cpp).
   std::vector<uint32_t> watchers;
+  // What the humans of the running match receive, while it runs (not for the tutorial).
+  std::unique_ptr<MatchRecorder> recorder;
 };
 
 // The seat of a player whose connection dropped during a match, kept for a login of the account until
@@ -211,6 +214,14 @@ struct Game::Impl {
   void StopWatching(uint32_t uid);
   // The room closes: each watcher is told so (a leave notice naming the watcher) and watches no more.
   void DropWatchers(Room& room);
+  // --- recordings (GameReplays.cpp) ---
+  // Starts recording the room's match, dealt from dealSeed, when recordings are kept.
+  void BeginRecording(Room& room, uint64_t dealSeed);
+  // A frame on its way to a session: noted in the recording of the match its player is in, if any.
+  void NoteSent(SessionId session, std::string_view frame);
+  // Keeps one recording per human seat of the ended match.
+  void FinishRecording(Room& room);
+  void HandleReplayList(Session& session, const quarn::PBReplayListREQ& req);
 
   GameOptions options;
   const Clock& clock;

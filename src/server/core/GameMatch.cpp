@@ -76,6 +76,7 @@ void Game::Impl::StartMatch(Room& room, const ModeSetup& setup) {
   DealShape shape = setup.deal;
   shape.cardCount =
       PileSize(setup.deal.cardCount, setup.cardsPerSeat, static_cast<int32_t>(room.members.size()));
+  const uint64_t dealSeed = room.rng.State();
   Deal deal = setup.tutorialDeal ? TutorialDeal() : DealPile(shape, room.rng);
   std::vector<Seat> seats;
   room.bots.clear();
@@ -94,6 +95,7 @@ void Game::Impl::StartMatch(Room& room, const ModeSetup& setup) {
   }
   room.match = std::make_unique<Match>(room.id, room.type, setup.rules, std::move(deal), std::move(seats),
                                        room.rng.Fork());
+  if (!setup.tutorialDeal) BeginRecording(room, dealSeed);
   SendRoomState(room);
   Outbox out;
   room.match->Start(clock.UnixSeconds(), out);
@@ -113,6 +115,7 @@ void Game::Impl::Deliver(Room& room, Outbox& out) {
       Online* on = FindOnline(m.uid);
       if (on == nullptr || on->room != room.id) continue;
       ++framesOut;
+      if (room.recorder) room.recorder->Note(m.uid, clock.MonotonicMs(), *frame);
       transport.SendShared(on->session, frame);
     }
     // What the whole room sees goes to its watchers too; what one player alone sees does not.
@@ -233,6 +236,7 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
     LogError("room " + std::to_string(roomId) + ": could not save the match's results");
   rankingAtMs = -1;
   LogInfo("room " + std::to_string(roomId) + ": match ended");
+  FinishRecording(room);
   std::vector<uint32_t> humansToSync;
   for (const Member& m : room.members) {
     if (!m.bot) humansToSync.push_back(m.uid);

@@ -104,6 +104,7 @@ void Game::Impl::SendToRoom(const Room& room, const google::protobuf::Message& m
     Online* o = m.bot ? nullptr : FindOnline(m.uid);
     if (o == nullptr) continue;
     ++framesOut;
+    NoteSent(o->session, *frame);
     transport.SendShared(o->session, frame);
   }
   SendToWatchers(room, frame);

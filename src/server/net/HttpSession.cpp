@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 
 #include "net/WsSession.h"
+#include "server/net/ReplayFiles.h"
 #include "server/net/WebFiles.h"
 #include "server/net/WebSocketFrames.h"
 #include "server/net/WebSocketHandshake.h"
@@ -66,6 +67,11 @@ void HttpSession::Parsed(HttpRequestReader::Result result) {
   }
   if (OperatorPage page = OperatorPageOf(req.target()); page != OperatorPage::kNone) {
     AnswerOperator(page, req);
+    return;
+  }
+  if (IsReplayTarget(req.target())) {
+    _response = ServeReplay(_server.recordings.get(), req);
+    Write(_response.keep_alive());
     return;
   }
   _response = ServeWebFile(_server.options.webRoot, req);

@@ -215,6 +215,17 @@ uint16_t Server::Start(std::string& error) {
     return 0;
   }
   GameOptions game = s.options.game;
+  // A test may hand the game a store of its own; the HTTP side serves from whichever the game records to.
+  s.recordings = game.recordings;
+  if (s.options.replaysPerAccount > 0 && !game.recordings) {
+    s.recordings = RecordingStore::Open(RecordingStore::FolderFor(s.options.dbPath), s.options.replaysPerAccount, error);
+    if (!s.recordings) {
+      s.store.reset();
+      s.acceptor.reset();
+      return 0;
+    }
+    game.recordings = s.recordings;
+  }
   game.seed = s.options.seed != 0
                   ? s.options.seed
                   : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();

@@ -25,6 +25,7 @@
 #include "net/PickRate.h"
 #include "server/Server.h"
 #include "server/core/Game.h"
+#include "server/core/RecordingStore.h"
 #include "server/core/Store.h"
 #include "server/net/ConnectionLimits.h"
 #include "server/net/LogBudget.h"
@@ -91,6 +92,7 @@ struct Server::Impl : GameTransport {
   int64_t logFlushedMs = 0;  // game strand
   PickRate pickRate;         // game strand
   std::unique_ptr<Store> store;
+  std::shared_ptr<RecordingStore> recordings;  // none when none are kept
   std::unique_ptr<Game> game;
   std::atomic<SessionId> nextSession{1};
   std::atomic<uint64_t> writes{0};

@@ -17,6 +17,7 @@
 #include "server/Server.h"
 #include "server/core/Log.h"
 #include "tools/PlayCredential.h"
+#include "tools/ReplayText.h"
 #include "tools/SheetDump.h"
 #include "tools/TerminalPlay.h"
 
@@ -96,6 +97,24 @@ sheet::Table LoadTable(const std::string& file) {
   return table;
 }
 
+// --replay: the recording as text; 0 when it was printed, 1 when it could not be had or read.
+int PrintReplay(const std::string& source, const std::string& address, const sheet::Table& table) {
+  std::string host = "127.0.0.1";
+  uint16_t port = 0;
+  if (!address.empty()) ReadServer(address, &host, &port, nullptr);
+  std::string error;
+  const std::optional<std::string> bytes = BriskoTools::ReplayText::Fetch(source, host, port, error);
+  std::optional<BriskoServer::MatchRecording> recording;
+  if (bytes) recording = BriskoServer::DecodeRecording(*bytes, error);
+  if (!recording) {
+    std::cerr << "brisko-play: no recording: " << error << "\n";
+    return 1;
+  }
+  const BriskoTools::PlayText text(table);
+  BriskoTools::ReplayText(text).Print(*recording, std::cout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +128,7 @@ int main(int argc, char** argv) {
   BriskoTools::PlayOptions options;
   int64_t room = 0;
   bool embeddedFlag = false;
+  std::string replay;
   app.add_option("--server", address,
                  "Game server to play on, as HOST:PORT or ws://HOST:PORT/ (default: one started in this "
                  "process)")
@@ -137,6 +157,10 @@ int main(int argc, char** argv) {
       ->type_name("DIR")
       ->check(CommandLine::Word())
       ->capture_default_str();
+  app.add_option("--replay", replay,
+                 "Print a recorded match instead of playing: a file, or a token from the server's list "
+                 "(fetched from --server)")
+      ->type_name("FILE-or-TOKEN");
   app.add_option("--tables", tables, "SheetData.bin that names cards, items and refusals")
       ->type_name("FILE")
       ->capture_default_str();
@@ -147,6 +171,7 @@ int main(int argc, char** argv) {
     return CommandLine::kUsageExit;
   }
   options.room = static_cast<uint32_t>(room);
+  if (!replay.empty()) return PrintReplay(replay, address, LoadTable(tables));
 
   std::string credentialError;
   const std::optional<std::string> secret =

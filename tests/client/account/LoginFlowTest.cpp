@@ -16,6 +16,11 @@
 
 namespace {
 
+// The boot has created every system of the game's list: the last one is running.
+int LastBootIndex() {
+  return static_cast<int>(Velmora::Core::GameEntry::DefaultSystemList().size()) - 1;
+}
+
 using namespace BriskoTestSupport;
 
 void TapButton(LoginWorld& world, Engine::UI::Button* button) {
@@ -98,7 +103,7 @@ TEST(LoginFlowTest, AnAcceptedLoginOpensTheMenuAndFinishesTheBoot) {
   EXPECT_EQ(user.Province, "广东省");
   ASSERT_TRUE(user.PRankInfos);
   EXPECT_EQ(user.PRankInfos->size(), 1u);
-  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), 7);
+  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), LastBootIndex());
   EXPECT_EQ(world.Find("BaseLayer/Main/ParentUI/PlayerName")->GetComponent<Engine::UI::Text>()->Value,
             "服务器里的名字");
   EXPECT_TRUE(world.Find("BaseLayer/Main/ParentUI")->ActiveSelf());
@@ -180,7 +185,7 @@ TEST(LoginFlowTest, AFirstLoginAcceptedOnTheReloginPathReleasesTheBoot) {
   EXPECT_EQ(world.account->LoginPos, Brisko::LoginPos::kPostLogin);
   world.AnswerLogin(LoginWorld::Accepted(31, "小明"));
   EXPECT_EQ(world.account->User.Uid, 31u);
-  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), 7);
+  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), LastBootIndex());
   EXPECT_EQ(world.Screens(), (std::vector<std::string>{"UIMainModel"}));
   EXPECT_FALSE(world.account->loginFlag);
 }
@@ -262,7 +267,7 @@ TEST(LoginFlowTest, TwoAcceptedAnswersReleaseTheBootOnceAndKeepOneHeartbeat) {
   world.PressLogin();
   world.AnswerLogin(LoginWorld::Accepted(9, "小明"));
   world.AnswerLogin(LoginWorld::Accepted(9, "小明"));
-  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), 7);
+  EXPECT_EQ(Velmora::Core::GameContext::Instance()->BootIndex(), LastBootIndex());
   world.Advance(10.5);
   EXPECT_EQ(world.WaitForSent("PBHeartbeatREQ", 2).size(), 2u);
   world.Advance(4);  // up to T+14.5: a second heartbeat routine would have sent two more by now

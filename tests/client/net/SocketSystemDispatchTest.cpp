@@ -248,7 +248,9 @@ TEST_F(SocketSystemDispatchTest, EveryTypeOfTheSchemaHasAParserInDeclarationOrde
                                              "PBPickCardREQ",       "PBUseItemREQ",
                                              "PBPickCardACK",       "PBRoomCardUpdateNotify",
                                              "PBUserUseItemNotify", "PBRemoveCardNotify",
-                                             "PBWatchRoomREQ",      "PBWatchRoomACK"};
+                                             "PBWatchRoomREQ",      "PBWatchRoomACK",
+                                             "PBReplayListREQ",     "PBReplayInfo",
+                                             "PBReplayListACK"};
   EXPECT_EQ(socket->ParserNames(), expected);
 }
 

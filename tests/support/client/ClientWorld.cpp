@@ -8,6 +8,7 @@
 #include "client/audio/AudioManager.h"
 #include "client/audio/SceneAudio.h"
 #include "client/battle/BattleSystem.h"
+#include "client/replay/ReplaySystem.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/rooms/RoomSystem.h"
 #include "client/ui/framework/CatalogueLayouts.h"
@@ -132,6 +133,7 @@ void ClientWorld::BootLoggedIn(const Options& options) {
                                   SystemType::Of<Brisko::SocketSystem>(),
                                   LoggedInAccount::Type(options.uid, options.name)};
   if (options.rooms) systems.push_back(SystemType::Of<Brisko::RoomSystem>());
+  if (options.replays) systems.push_back(SystemType::Of<Brisko::ReplaySystem>());
   systems.push_back(SystemType::Of<Brisko::BattleSystem>());
   context = GameContext::Boot(std::move(systems));
   Pump([] { return Brisko::BattleSystem::Instance() != nullptr; });

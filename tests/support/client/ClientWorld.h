@@ -64,6 +64,8 @@ class ClientWorld {
     uint32_t uid = 10001;
     std::string name = "测试玩家";
     bool rooms = true;
+    // LoggedIn: whether the replay system boots too (the result screen then offers 回放).
+    bool replays = false;
     // LoggedIn: the sound object plays into a backend that records every start.
     bool recordSound = true;
   };

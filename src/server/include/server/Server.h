@@ -34,6 +34,8 @@ struct ServerOptions {
   int32_t sendBufferBytes = 0;
   // Which web pages may open a WebSocket; requests without an Origin header always may.
   OriginPolicy origins;
+  // Finished matches kept per account for watching again (next to the database); 0 = none recorded.
+  int32_t replaysPerAccount = 20;
 };
 
 // What the transport has admitted and refused.

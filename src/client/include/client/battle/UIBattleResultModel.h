@@ -21,6 +21,8 @@ class UIBattleResultModel final : public Velmora::Core::UI::UIModel {
   void OnBtnClick(Engine::UI::Button* button) override;
   // Shows the share button only while the main menu has a rewarded video ready.
   void ShowBtnShare();
+  // Shows the watch-again button where the match was recorded (not the tutorial, not in a replay).
+  void ShowBtnReplay();
 
   BattleSystem* battle = nullptr;
   // The open main menu's model when the result was shown, or nullptr.

@@ -8,7 +8,7 @@ class Button;
 
 namespace Brisko {
 
-// The result screen's widgets: close, share, the list area and the template of one ranking row
+// The result screen's widgets: close, share, watch again (shown where recordings are kept), the list area and the template of one ranking row
 // (RankFirst with Text, Rank with Text, FirstIcon, Name, Score).
 class UIBattleResultView final
     : public Engine::ClonableComponent<UIBattleResultView, Velmora::Core::UI::UIView> {
@@ -19,6 +19,7 @@ class UIBattleResultView final
 
   Engine::UI::Button* BtnClose = nullptr;
   Engine::UI::Button* BtnShare = nullptr;
+  Engine::UI::Button* BtnReplay = nullptr;
   Engine::Widget* Layout = nullptr;
   Engine::Widget* AddPower = nullptr;
   Engine::Widget* RankInfo = nullptr;

@@ -146,6 +146,16 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   // payload, and calls the listeners of its name. Bad frames are logged and dropped.
   void OnMessage(std::span<const uint8_t> bytes);
 
+  // A replay plays through OnMessage as if the server sent it: from BeginReplay to EndReplay nothing is
+  // sent (every request, the heartbeat included, is dropped with a line) and the live connection is
+  // closed, so no frame of the server's mixes with the recording's. The next request after EndReplay
+  // logs in again, as after any lost connection.
+  void BeginReplay();
+  void EndReplay();
+  bool Replaying() const { return _replaying; }
+  // Frames handed to OnMessage so far, whatever became of them.
+  uint64_t ReceivedFrames() const { return _receivedFrames; }
+
   // The names that have a parser, in the schema's declaration order.
   std::vector<std::string> ParserNames() const;
   const std::string& Url() const { return _url; }
@@ -167,6 +177,9 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   std::unordered_map<std::string, const google::protobuf::Message*> _messageParsers;
   std::string _url;
   bool _hooked = false;
+  bool _replaying = false;
+  uint64_t _receivedFrames = 0;
+  uint64_t _droppedWhileReplaying = 0;
   static constexpr int kBadFrameLinesPerSecond = 10;
   double _badFrameWindowStart = 0;
   int _badFramesLogged = 0;

@@ -6,6 +6,9 @@
 #include "client/common/DateTimeExtend.h"
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
+#include "client/replay/ReplaySystem.h"
+#include "client/replay/UIReplayListModel.h"
+#include "client/ui/framework/UISystem.h"
 #include "client/ui/screens/userinfo/UIUserInfoView.h"
 
 namespace Brisko {
@@ -20,6 +23,25 @@ UIUserInfoModel::UIUserInfoModel() {
 
 void UIUserInfoModel::OnShow(const Velmora::Core::UI::GeneralShowEvent&) {
   InitUserData();
+}
+
+void UIUserInfoModel::OnBtnClick(Engine::UI::Button* button) {
+  auto* view = GetView<UIUserInfoView>();
+  if (!view || button != view->BtnReplays) {
+    UIModel::OnBtnClick(button);
+    return;
+  }
+  ReplaySystem* replay = ReplaySystem::Instance();
+  if (!replay) return;
+  replay->AskList(
+      [](const std::vector<quarn::PBReplayInfo>& list) {
+        if (auto* ui = Velmora::Core::UI::UISystem::Instance()) {
+          ReplayListParams params;
+          params.replays = list;
+          ui->Show<UIReplayListModel>(params);
+        }
+      },
+      UIReplayListModel::kRows);
 }
 
 std::string UIUserInfoModel::GetRatingImage(int32_t score) {

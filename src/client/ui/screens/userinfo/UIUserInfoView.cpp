@@ -4,6 +4,7 @@ namespace Brisko {
 
 void UIUserInfoView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
   binder.Bind("BtnClose", BtnClose);
+  binder.Bind("BtnReplays", BtnReplays);
   binder.Bind("UserID", UserID);
   binder.Bind("UserName", UserName);
   binder.Bind("Birthday", Birthday);

@@ -10,6 +10,7 @@
 
 namespace BriskoServer {
 
+class RecordingStore;
 class Store;
 using SessionId = uint64_t;
 // An encoded frame that several sessions receive, made once.
@@ -80,6 +81,8 @@ struct GameOptions {
   // How long the seat of a player whose connection dropped mid-match waits for the account to log in
   // again (brisko-server takes at least 10); 0 = not at all, the player leaves at once.
   int32_t rejoinGraceSec = 30;
+  // Where finished matches are recorded for their players to watch again; none = nothing recorded.
+  std::shared_ptr<RecordingStore> recordings;
 };
 
 // Counts for monitoring and the load bench.

@@ -25,6 +25,8 @@ class Rng {
       std::swap(values[i - 1], values[j]);
     }
   }
+  // The state the next draws follow: Rng(State()) draws them again.
+  uint64_t State() const { return _state; }
   // A new generator whose sequence is independent of this one's next draws.
   Rng Fork() { return Rng(Next() ^ 0x5DEECE66DULL); }
 

@@ -12,7 +12,8 @@ class BattleSystem;
 class LoadConfigSystem;
 
 // The profile: id, name, head picture, the account's birth date, today's best with its medal, and
-// the all-time totals, all from the logged-in user as last synchronised. Sends nothing.
+// the all-time totals, all from the logged-in user as last synchronised. Sends nothing but the question
+// for the list of recent matches, when that button is tapped.
 class UIUserInfoModel final : public Velmora::Core::UI::UIModel {
  public:
   // The sheet of the medal pictures; one picture is the key followed by its name in brackets.
@@ -21,6 +22,8 @@ class UIUserInfoModel final : public Velmora::Core::UI::UIModel {
   UIUserInfoModel();
   std::string PrefabPath() const override { return "UserInfo/UserInfo"; }
   void OnShow(const Velmora::Core::UI::GeneralShowEvent& e) override;
+  // The recent matches' button asks for their list and opens it with the answer.
+  void OnBtnClick(Engine::UI::Button* button) override;
 
   // Fills every widget from the user.
   void InitUserData();

@@ -11,9 +11,14 @@ class UIUserInfoView final : public Engine::ClonableComponent<UIUserInfoView, Ve
  public:
   std::string TypeName() const override { return "UIUserInfoView"; }
   void BindFields(Velmora::Core::UI::ViewBinder& binder) override;
-  void OnStart() override { AddBtnEvent(BtnClose); }
+  void OnStart() override {
+    AddBtnEvent(BtnClose);
+    AddBtnEvent(BtnReplays);
+  }
 
   Engine::UI::Button* BtnClose = nullptr;
+  // Opens the list of recent recorded matches.
+  Engine::UI::Button* BtnReplays = nullptr;
   Engine::UI::Text* UserID = nullptr;
   Engine::UI::Text* UserName = nullptr;
   Engine::UI::Text* Birthday = nullptr;
