@@ -1,6 +1,7 @@
 #include <emscripten/emscripten.h>
 
 #include "engine/core/Application.h"
+#include "render/web/BrowserTextInput.h"
 
 namespace Engine {
 
@@ -8,6 +9,7 @@ namespace {
 void RunOneFrame(void* app) {
   auto* application = static_cast<Application*>(app);
   application->RunFrame();
+  BrowserTextInput::Sync();
   // The frame that asked to quit has raised Quitting: no further frames. A page cannot close itself,
   // so it stays on its last picture.
   if (application->QuitRequested()) emscripten_cancel_main_loop();
