@@ -7,7 +7,8 @@
 // Steps, in order:
 //   log=REGEX      wait for a console line matching REGEX (lines since the last navigation count)
 //   js=EXPR        wait until EXPR is true in the page (checked every 20 ms)
-//   click=X,Y      a tap (mouse press and release) at X,Y in CSS pixels
+//   click=X,Y      a click (mouse press and release) at X,Y in CSS pixels
+//   tap=X,Y        a touch (finger down and up) at X,Y, as on a phone
 //   type=TEXT      text typed into whatever has the keyboard focus
 //   key=NAME       a key press: Enter, Backspace or Escape
 //   frames=N       wait for N animation frames
@@ -122,6 +123,11 @@ for (const step of steps) {
     const [x, y] = value.split(',').map(Number);
     for (const type of ['mousePressed', 'mouseReleased'])
       await send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  } else if (kind === 'tap') {
+    const [x, y] = value.split(',').map(Number);
+    await send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await frames(2);
+    await send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   } else if (kind === 'type') {
     await send('Input.insertText', { text: value });
   } else if (kind === 'key') {

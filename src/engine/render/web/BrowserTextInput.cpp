@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <emscripten/emscripten.h>
 
-#include <string>
-
 #include "engine/input/InputSystem.h"
 #include "engine/render/CanvasScaler.h"
 
