@@ -6,6 +6,7 @@
 //
 // Steps, in order:
 //   log=REGEX      wait for a console line matching REGEX (lines since the last navigation count)
+//   absent=REGEX   fail unless no console line since the last navigation matches REGEX
 //   js=EXPR        wait until EXPR is true in the page (checked every 20 ms)
 //   click=X,Y      a click (mouse press and release) at X,Y in CSS pixels
 //   tap=X,Y        a touch (finger down and up) at X,Y, as on a phone
@@ -108,6 +109,7 @@ const keys = {
   Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
 };
 for (const step of steps) {
+  if (finished) break;
   current = step;
   const eq = step.indexOf('=');
   const [kind, value] = eq < 0 ? [step, ''] : [step.slice(0, eq), step.slice(eq + 1)];
@@ -115,6 +117,11 @@ for (const step of steps) {
     const pattern = new RegExp(value);
     while (!lines.some((line) => pattern.test(line))) await pause(20);
     console.log(`step: ${step} after ${Date.now() - navigated} ms`);
+  } else if (kind === 'absent') {
+    const pattern = new RegExp(value);
+    const seen = lines.find((line) => pattern.test(line));
+    if (seen !== undefined) finish(1, `page_steps: "${step}" failed: the page logged "${seen}"`);
+    else console.log(`step: ${step}`);
   } else if (kind === 'js') {
     const check = `(() => { try { return !!(${value}); } catch (e) { return false; } })()`;
     while (!(await evaluate(check).catch(() => false))) await pause(20);
