@@ -13,6 +13,7 @@
 //   type=TEXT      text typed into whatever has the keyboard focus
 //   key=NAME       a key press: Enter, Backspace or Escape
 //   frames=N       wait for N animation frames
+//   cost=N         over N animation frames, the main thread's busy time per frame (tasks, scripts)
 //   shot=FILE      a PNG of the page
 //   reload         reload the page (the profile, and so its storage, stays)
 // Each wait prints "step: ... after MS ms", counted from the last navigation. --profile keeps the
@@ -35,17 +36,30 @@ const profile = options.profile || mkdtempSync(join(tmpdir(), 'page-steps-'));
 
 const browser = spawn('chromium', ['--headless', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
   '--remote-debugging-port=0', `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
-  '--autoplay-policy=no-user-gesture-required', 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  '--autoplay-policy=no-user-gesture-required', 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
 let finished = false;
 const finish = (code, message) => {
   if (finished) return;
   finished = true;
   if (message) console.error(message);
-  browser.kill('SIGTERM');
-  browser.once('exit', () => {
-    if (!options.profile) rmSync(profile, { recursive: true, force: true, maxRetries: 10 });
+  // Chromium's helper processes are in the group it leads, and write to the profile until they end.
+  try {
+    process.kill(-browser.pid, 'SIGTERM');
+  } catch {
+    // already gone
+  }
+  const done = () => {
+    if (!options.profile) {
+      try {
+        rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 200 });
+      } catch (e) {
+        console.error(`page_steps: the browser profile ${profile} stays: ${e.message}`);
+      }
+    }
     process.exit(code);
-  });
+  };
+  if (browser.exitCode !== null || browser.signalCode !== null) done();
+  else browser.once('exit', done);
 };
 let current = 'start';
 setTimeout(() => finish(1, `page_steps: "${current}" did not happen within ${options.timeout} s`),
@@ -142,6 +156,17 @@ for (const step of steps) {
     if (!key) finish(2, `page_steps: no key named ${value}`);
     await send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
     await send('Input.dispatchKeyEvent', { type: 'keyUp', ...key, text: undefined });
+  } else if (kind === 'cost') {
+    await send('Performance.enable');
+    const metrics = async () =>
+      Object.fromEntries((await send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    const before = await metrics();
+    const t0 = Date.now();
+    await frames(Number(value));
+    const after = await metrics();
+    const per = (name) => ((after[name] - before[name]) * 1000 / Number(value)).toFixed(2);
+    console.log(`step: cost over ${value} frames (${((Date.now() - t0) / Number(value)).toFixed(1)} ms apart): ` +
+      `task ${per('TaskDuration')} ms, script ${per('ScriptDuration')} ms per frame`);
   } else if (kind === 'frames') {
     await frames(Number(value));
   } else if (kind === 'shot') {
