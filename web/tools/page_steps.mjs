@@ -16,6 +16,7 @@
 //   cost=N         over N animation frames, the main thread's busy time per frame (tasks, scripts)
 //   shot=FILE      a PNG of the page
 //   reload         reload the page (the profile, and so its storage, stays)
+//   hide, show     another tab comes to the front (the page is hidden), or the page does again
 // Each wait prints "step: ... after MS ms", counted from the last navigation. --profile keeps the
 // browser's storage in DIR across runs; without it a fresh one is made and removed.
 import { spawn } from 'node:child_process';
@@ -74,8 +75,10 @@ const endpoint = await new Promise((resolve, reject) => {
   });
   browser.once('exit', () => reject(new Error('chromium ended before it listened')));
 });
-const list = await (await fetch(endpoint.replace('ws://', 'http://').replace(/\/devtools\/.*/, '/json'))).json();
-const socket = new WebSocket(list.find((t) => t.type === 'page').webSocketDebuggerUrl);
+const http = endpoint.replace('ws://', 'http://').replace(/\/devtools\/.*/, '');
+const list = await (await fetch(`${http}/json`)).json();
+const page = list.find((t) => t.type === 'page');
+const socket = new WebSocket(page.webSocketDebuggerUrl);
 await new Promise((resolve) => socket.addEventListener('open', resolve, { once: true }));
 let nextId = 1;
 const pending = new Map();
@@ -110,6 +113,7 @@ await send('Runtime.enable');
 await send('Page.enable');
 await send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
 let navigated = Date.now();
+let otherTab = null;
 const navigate = async (how) => {
   lines = [];
   navigated = Date.now();
@@ -173,6 +177,15 @@ for (const step of steps) {
     const shot = await send('Page.captureScreenshot', { format: 'png' });
     writeFileSync(value, Buffer.from(shot.data, 'base64'));
     console.log(`step: shot ${value}`);
+  } else if (kind === 'hide') {
+    otherTab ??= await (await fetch(`${http}/json/new?about:blank`, { method: 'PUT' })).json();
+    await fetch(`${http}/json/activate/${otherTab.id}`);
+    while ((await evaluate('document.visibilityState')) !== 'hidden') await pause(20);
+    console.log('step: hide');
+  } else if (kind === 'show') {
+    await fetch(`${http}/json/activate/${page.id}`);
+    while ((await evaluate('document.visibilityState')) !== 'visible') await pause(20);
+    console.log('step: show');
   } else if (kind === 'reload') {
     await navigate('reload');
   } else {
