@@ -10,7 +10,8 @@
 //   js=EXPR        wait until EXPR is true in the page (checked every 20 ms)
 //   click=X,Y      a click (mouse press and release) at X,Y in CSS pixels
 //   tap=X,Y        a touch (finger down and up) at X,Y, as on a phone
-//   type=TEXT      text typed into whatever has the keyboard focus
+//   type=TEXT      text typed into whatever has the keyboard focus (an IME's commit, when composing)
+//   compose=TEXT   an IME's composition in progress, TEXT shown as not yet committed
 //   key=NAME       a key press: Enter, Backspace or Escape
 //   frames=N       wait for N animation frames
 //   cost=N         over N animation frames, the main thread's busy time per frame (tasks, scripts)
@@ -153,6 +154,8 @@ for (const step of steps) {
     await send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
     await frames(2);
     await send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  } else if (kind === 'compose') {
+    await send('Input.imeSetComposition', { text: value, selectionStart: value.length, selectionEnd: value.length });
   } else if (kind === 'type') {
     await send('Input.insertText', { text: value });
   } else if (kind === 'key') {

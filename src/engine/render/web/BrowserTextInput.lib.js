@@ -55,10 +55,16 @@ mergeInto(LibraryManager.library, {
   brisko_text_area_place__deps: ['$BriskoTextArea'],
   brisko_text_area_place: function (x, y, width, height) {
     var area = BriskoTextArea.get();
-    area.style.left = x + 'px';
-    area.style.top = y + 'px';
-    area.style.width = Math.max(width, 1) + 'px';
-    area.style.height = Math.max(height, 1) + 'px';
+    // Called every frame: the page's layout is touched only when the field moved.
+    var place = [x, y, Math.max(width, 1), Math.max(height, 1)].join();
+    if (area.dataset.place !== place) {
+      area.dataset.place = place;
+      area.style.left = x + 'px';
+      area.style.top = y + 'px';
+      area.style.width = Math.max(width, 1) + 'px';
+      area.style.height = Math.max(height, 1) + 'px';
+    }
+    // A tap on the canvas takes the focus; the field still has it in the game.
     if (document.activeElement !== area) area.focus({ preventScroll: true });
   },
 
