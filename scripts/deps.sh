@@ -14,6 +14,8 @@ packages=(
   fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil
+  # pyftsubset: the subset of the CJK font that the browser build ships
+  fonttools
   xvfb xdotool sox lame
   postgresql libpq-dev redis-server libhiredis-dev haproxy
 )

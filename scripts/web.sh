@@ -3,9 +3,12 @@
 # native build uses, into build/web-deps/prefix/. Each library is built once: a stamp with its version marks
 # it done, so a second run only checks. Nothing it downloads or builds is committed.
 #
-#   scripts/web.sh            everything the browser build needs
+# Then it builds the game's page (the `web` preset, with the tables compiled by a sheetc built for this
+# machine) and prints "web root: DIR" last: DIR/play/ holds index.html, .js, .wasm and .data, for
+# brisko-server --web-root DIR to serve at /play/.
+#
+#   scripts/web.sh            everything the browser build needs, and the page
 #   BRISKO_WEB_JOBS=N         parallel jobs per library (default 4)
-#   BRISKO_WEB_CRYPTO=1       also OpenSSL's libcrypto (the engine's digests and AES)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -212,9 +215,10 @@ cmake_lib protobuf protobuf libprotobuf-dev cmake -Dprotobuf_BUILD_TESTS=OFF -Dp
   -Dprotobuf_BUILD_LIBPROTOC=OFF -Dprotobuf_WITH_ZLIB=OFF -Dprotobuf_BUILD_SHARED_LIBS=OFF
 cmake_lib pugixml pugixml libpugixml-dev . -DPUGIXML_BUILD_TESTS=OFF
 
-# libcrypto for the engine's digests, AES and random bytes, if asked for. Configure takes Emscripten's "em"
-# in emcc for a cross prefix (making "ememcc"), so make gets it empty. A browser has its own
-# (crypto.subtle, crypto.getRandomValues), so whether the client takes OpenSSL along is still open.
+# libcrypto for the engine's digests, AES-CBC, HMAC and random bytes: the same code as on the desktop, so
+# the page computes what the desktop computes (the browser's crypto.subtle is asynchronous only, where the
+# engine asks for a digest and wants it at once). Configure takes Emscripten's "em" in emcc for a cross
+# prefix (making "ememcc"), so make gets it empty.
 openssl_build() {
   cp -a "$srcDir/." "$1" && cd "$1" &&
     emconfigure ./Configure linux-generic32 no-asm no-threads no-shared no-dso no-engine no-sock no-afalgeng \
@@ -223,9 +227,7 @@ openssl_build() {
     emmake make -j "$jobs" CROSS_COMPILE= build_generated && emmake make -j "$jobs" CROSS_COMPILE= libcrypto.a libssl.a &&
     emmake make CROSS_COMPILE= install_dev
 }
-if [ "${BRISKO_WEB_CRYPTO:-0}" = 1 ]; then
-  make_lib openssl openssl libssl-dev openssl_build
-fi
+make_lib openssl openssl libssl-dev openssl_build
 
 # The header-only libraries are the host's own packages, staged in the prefix so that the browser build finds
 # them without looking in the host's include folder (whose C library headers must never reach Emscripten).
@@ -243,15 +245,37 @@ stage_headers() {
 stage_headers nlohmann_json nlohmann-json3-dev nlohmann nlohmann_json
 stage_headers CLI11 libcli11-dev CLI CLI11
 
-# --- the page ------------------------------------------------------------------------------------------------
-# For now the web root holds the probe page, which shows that the libraries work together in a browser.
-webRoot=$web/root
+# --- the probe page ----------------------------------------------------------------------------------------
+# A small page that shows the libraries work together in a browser (scripts/web_probe.sh opens it).
+probeRoot=$web/root
 probeDir=$work/probe
 log "probe page: building"
 emcmake cmake -S "$root/web/probe" -B "$probeDir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBRISKO_ROOT="$root" >"$probeDir.log" 2>&1 ||
   die "probe: configure failed, see $probeDir.log"
 cmake --build "$probeDir" -j "$jobs" >>"$probeDir.log" 2>&1 || die "probe: build failed, see $probeDir.log"
-mkdir -p "$webRoot"
-cp "$probeDir"/probe.{html,js,wasm,data} "$webRoot/"
+mkdir -p "$probeRoot"
+cp "$probeDir"/probe.{html,js,wasm,data} "$probeRoot/"
+
+# --- the host's sheetc ---------------------------------------------------------------------------------------
+# The page's tables come from sheetc built for this machine, in a native build of its own (Debug, as the
+# dev preset, so that ccache shares its objects). The browser's pkg-config folders must not reach it.
+host=$root/build/web-host
+log "host sheetc: building"
+env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH -u EM_CACHE -u EM_FROZEN_CACHE \
+  cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRISKO_BUILD_TESTS=OFF \
+  -DBRISKO_BUILD_BENCH=OFF >"$web/host.log" 2>&1 || die "host sheetc: configure failed, see $web/host.log"
+cmake --build "$host" -j "$jobs" --target sheetc >>"$web/host.log" 2>&1 ||
+  die "host sheetc: build failed, see $web/host.log"
+
+# --- the game's page -----------------------------------------------------------------------------------------
+log "page: building"
+start=$SECONDS
+(cd "$root" && cmake --preset web -DBRISKO_HOST_SHEETC="$host/src/tools/sheetc" &&
+  cmake --build --preset web -j "$jobs") >"$web/page.log" 2>&1 || die "page: build failed, see $web/page.log"
+webRoot=$root/build/web/root
+for f in index.html index.js index.wasm index.data; do
+  [ -f "$webRoot/play/$f" ] || die "page: $webRoot/play/$f is missing, see $web/page.log"
+done
+log "page: built in $((SECONDS - start)) s, $(du -sh "$webRoot/play" | cut -f1) in $webRoot/play"
 echo "web root: $webRoot"

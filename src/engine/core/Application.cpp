@@ -1,8 +1,6 @@
 #include "engine/core/Application.h"
 
-#include <chrono>
 #include <exception>
-#include <thread>
 #include <utility>
 
 #include "log/Log.h"
@@ -224,23 +222,6 @@ bool Application::RunUntil(const std::function<bool()>& pred, int maxFrames) {
     RunFrame();
   }
   return pred();
-}
-
-int Application::Run() {
-  using namespace std::chrono;
-  auto next = steady_clock::now();
-  while (!_quitRaised) {
-    RunFrame();
-    if (std::exchange(_hurry, false)) {
-      next = steady_clock::now();
-    } else if (_targetFrameRate > 0) {
-      next += microseconds(1'000'000 / _targetFrameRate);
-      const auto now = steady_clock::now();
-      if (next < now - milliseconds(100)) next = now;  // fell far behind: do not try to catch up
-      std::this_thread::sleep_until(next);
-    }
-  }
-  return _exitCode;
 }
 
 void Application::Quit(int exitCode) {

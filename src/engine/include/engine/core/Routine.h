@@ -15,12 +15,13 @@
 // destroys every suspended routine frame with it, so nothing resumes into freed state.
 // Pass data as parameters: a capturing lambda that is itself a coroutine dangles after it suspends.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "engine/core/Coroutine.h"
 
 namespace Engine {
 
