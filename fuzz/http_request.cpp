@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (req.target().size() > HttpRequestReader::kMaxTargetBytes ||
           req.body().size() > HttpRequestReader::kMaxBodyBytes)
         std::abort();
-      auto res = ServeWebFile(WebRoot(), req);
+      static WebFileCache cache;
+      auto res = ServeWebFile(cache, WebRoot(), req);
       if (res.body().find("OUTSIDE-SECRET") != std::string::npos) std::abort();
       result = reader.Feed({});
     }

@@ -9,7 +9,7 @@ packages=(
   libboost1.81-dev libssl-dev ca-certificates
   libcurl4-openssl-dev
   nlohmann-json3-dev libpugixml-dev libsqlite3-dev libcli11-dev
-  libutf8proc-dev
+  libutf8proc-dev zlib1g-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
