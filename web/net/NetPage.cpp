@@ -1,0 +1,168 @@
+// A page that proves the engine's browser backends against a real brisko-server: the WebSocket client
+// (open, a login and its answer, close codes, a failed attempt), the HTTP client (a page and a picture from
+// the server's web root, a file of the page's own file system) and window.briskoAutomation. The page's
+// own small request handler stands in for the game's driver: it answers through the same bridge.
+//
+//   {"op":"state"}                 everything seen so far
+//   {"op":"connect","url":U}       a new connection (U empty: back to the page's own host and port)
+//   {"op":"login","name":N}        sends a login; its answer shows in "state"
+//   {"op":"close"}                 closes the connection
+//   {"op":"get","url":U,"image":B} an HTTP GET (U without a scheme: on the page's own server)
+
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/automation/AutomationServer.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/PageAddress.h"
+#include "engine/net/WebSocketClient.h"
+#include "log/Log.h"
+#include "protocol.pb.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Page {
+  Engine::AutomationServer bridge;
+  Engine::HttpClient http;
+  std::unique_ptr<Engine::WebSocketClient> ws;
+  std::vector<std::shared_ptr<Engine::HttpRequest>> requests;
+  json events = json::array();
+  json answers = json::array();
+  int frames = 0;
+};
+
+std::unique_ptr<Page> gPage;
+
+std::string Origin() {
+  const std::string page = Engine::PageAddress::PageUrl();
+  const size_t start = page.find("://");
+  if (start == std::string::npos) return {};
+  return page.substr(0, page.find('/', start + 3));
+}
+
+void Connect(const std::string& url) {
+  Page& page = *gPage;
+  page.ws = std::make_unique<Engine::WebSocketClient>(url);
+  Engine::WebSocketClient* ws = page.ws.get();
+  ws->OnOpen = [&page] { page.events.push_back({{"open", true}}); };
+  ws->OnError = [&page](const std::string& error) { page.events.push_back({{"error", error}}); };
+  ws->OnClose = [&page](uint16_t code) { page.events.push_back({{"close", code}}); };
+  ws->OnMessage = [&page](const std::vector<uint8_t>& bytes) {
+    quarn::PBMessage envelope;
+    if (!envelope.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+      page.answers.push_back({{"unreadable", bytes.size()}});
+      return;
+    }
+    json answer{{"proto", envelope.proto()}};
+    if (envelope.proto() == "PBLoginACK") {
+      quarn::PBLoginACK ack;
+      ack.ParseFromString(envelope.payload());
+      answer["name"] = ack.info().name();
+      answer["error_msg"] = ack.error_msg();
+    }
+    page.answers.push_back(answer);
+  };
+  ws->Connect();
+}
+
+// A client frame: the envelope behind its length as two big-endian bytes.
+void SendLogin(const std::string& name) {
+  quarn::PBLoginREQ req;
+  req.set_user_name(name);
+  req.set_sdk_user_name("");
+  quarn::PBMessage envelope;
+  envelope.set_proto("PBLoginREQ");
+  envelope.set_payload(req.SerializeAsString());
+  const std::string bytes = envelope.SerializeAsString();
+  std::vector<uint8_t> frame{static_cast<uint8_t>(bytes.size() >> 8), static_cast<uint8_t>(bytes.size() & 0xFF)};
+  frame.insert(frame.end(), bytes.begin(), bytes.end());
+  gPage->ws->Send(std::move(frame));
+}
+
+json State() {
+  Page& page = *gPage;
+  json requests = json::array();
+  for (const auto& r : page.requests) {
+    json one{{"url", r->Url()}, {"done", r->IsDone()}};
+    if (r->IsDone()) {
+      one["status"] = r->ResponseCode();
+      one["error"] = r->Error();
+      one["bytes"] = r->Body().size();
+      one["text"] = r->Text().substr(0, 200);
+      if (auto picture = r->Picture()) one["picture"] = {picture->Width, picture->Height};
+    }
+    requests.push_back(one);
+  }
+  return json{{"ok", true},
+              {"in_browser", Engine::PageAddress::InBrowser()},
+              {"page", Engine::PageAddress::PageUrl()},
+              {"fragment", Engine::PageAddress::Fragment()},
+              {"ws_url", page.ws ? Engine::PageAddress::WebSocketUrl(page.ws->Url()) : ""},
+              {"ws_state", page.ws ? static_cast<int>(page.ws->State()) : -1},
+              {"events", page.events},
+              {"answers", page.answers},
+              {"requests", requests},
+              {"frames", page.frames}};
+}
+
+json Handle(const std::string& line) {
+  json request = json::parse(line, nullptr, false);
+  if (!request.is_object() || !request.contains("op")) return {{"ok", false}, {"error", "no op"}};
+  const std::string op = request.value("op", "");
+  if (op == "state") return State();
+  if (op == "connect") {
+    Connect(request.value("url", ""));
+    return {{"ok", true}};
+  }
+  if (op == "login") {
+    if (!gPage->ws) return {{"ok", false}, {"error", "not connected"}};
+    SendLogin(request.value("name", "webnet"));
+    return {{"ok", true}};
+  }
+  if (op == "close") {
+    if (gPage->ws) gPage->ws->Close();
+    return {{"ok", true}};
+  }
+  if (op == "get") {
+    std::string url = request.value("url", "");
+    if (url.find("://") == std::string::npos) url = Origin() + url;
+    gPage->requests.push_back(request.value("image", false) ? gPage->http.GetImage(url)
+                                                            : gPage->http.Send(url, [&] {
+                                                                Engine::HttpOptions o;
+                                                                o.Protocols = "http,https,file";
+                                                                return o;
+                                                              }()));
+    return {{"ok", true}};
+  }
+  return {{"ok", false}, {"error", "unknown op \"" + op + "\""}};
+}
+
+void Frame() {
+  Page& page = *gPage;
+  ++page.frames;
+  if (page.ws) page.ws->DispatchMessageQueue();
+  page.http.Poll();
+  for (const Engine::AutomationServer::Request& r : page.bridge.TakeRequests()) {
+    json answer = r.TooLong ? json{{"ok", false}, {"error", "request longer than 1 MiB"}} : Handle(r.Line);
+    page.bridge.Send(r.Connection, answer.dump());
+  }
+}
+
+}  // namespace
+
+int main() {
+  gPage = std::make_unique<Page>();
+  std::string error;
+  if (!gPage->bridge.Start(0, &error)) {
+    Engine::Log::Error("net page: " + error);
+    return 1;
+  }
+  emscripten_run_script("document.title = 'net: ready'");
+  emscripten_set_main_loop(Frame, 0, 0);
+  return 0;
+}
