@@ -8,6 +8,7 @@
 //   {"op":"login","name":N}        sends a login; its answer shows in "state"
 //   {"op":"close"}                 closes the connection
 //   {"op":"get","url":U,"image":B} an HTTP GET (U without a scheme: on the page's own server)
+//   {"op":"frames","n":N}          answers after N frames, as the game's driver does
 
 #include <emscripten/emscripten.h>
 
@@ -31,6 +32,7 @@ struct Page {
   Engine::HttpClient http;
   std::unique_ptr<Engine::WebSocketClient> ws;
   std::vector<std::shared_ptr<Engine::HttpRequest>> requests;
+  std::vector<std::pair<uint64_t, int>> waiting;  // "frames" requests: connection, frames left
   json events = json::array();
   json answers = json::array();
   int frames = 0;
@@ -110,11 +112,16 @@ json State() {
               {"frames", page.frames}};
 }
 
-json Handle(const std::string& line) {
+// The answer, or null for a request that answers later.
+json Handle(uint64_t connection, const std::string& line) {
   json request = json::parse(line, nullptr, false);
   if (!request.is_object() || !request.contains("op")) return {{"ok", false}, {"error", "no op"}};
   const std::string op = request.value("op", "");
   if (op == "state") return State();
+  if (op == "frames") {
+    gPage->waiting.emplace_back(connection, std::max(1, request.value("n", 1)));
+    return nullptr;
+  }
   if (op == "connect") {
     Connect(request.value("url", ""));
     return {{"ok", true}};
@@ -146,10 +153,25 @@ void Frame() {
   Page& page = *gPage;
   ++page.frames;
   if (page.ws) page.ws->DispatchMessageQueue();
-  page.http.Poll();
+  try {
+    page.http.Poll();
+  } catch (const std::exception& e) {
+    Engine::Log::Error(std::string("net page: a transfer's completion failed: ") + e.what());
+  }
+  for (auto it = page.waiting.begin(); it != page.waiting.end();) {
+    if (--it->second > 0) {
+      ++it;
+      continue;
+    }
+    page.bridge.Send(it->first, json{{"ok", true}}.dump());
+    it = page.waiting.erase(it);
+  }
   for (const Engine::AutomationServer::Request& r : page.bridge.TakeRequests()) {
-    json answer = r.TooLong ? json{{"ok", false}, {"error", "request longer than 1 MiB"}} : Handle(r.Line);
-    page.bridge.Send(r.Connection, answer.dump());
+    json answer =
+        r.TooLong ? json{{"ok", false}, {"error", "request longer than 1 MiB"}} : Handle(r.Connection, r.Line);
+    // A body may be any bytes: invalid UTF-8 is replaced rather than thrown over.
+    if (!answer.is_null())
+      page.bridge.Send(r.Connection, answer.dump(-1, ' ', false, json::error_handler_t::replace));
   }
 }
 
