@@ -110,6 +110,14 @@ const ok = await steps([
     check(notPicture.status === 200 && notPicture.error !== '', JSON.stringify(notPicture));
     check(/scheme is not allowed/.test(scheme.error), JSON.stringify(scheme));
   }],
+  ['a text copied from the page reaches the clipboard', async () => {
+    await browser.defaultBrowserContext().overridePermissions(server.origin, ['clipboard-read', 'clipboard-write']);
+    await page.bringToFront();
+    const copied = await ask(page, { op: 'copy', text: `${server.origin}/play/#room=424242` });
+    check(copied.ok && copied.copied, JSON.stringify(copied));
+    const text = await page.evaluate(() => navigator.clipboard.readText());
+    check(text === `${server.origin}/play/#room=424242`, `the clipboard holds ${text}`);
+  }],
   ['a second visit takes the wasm from the cache', async () => {
     wasm.length = 0;
     await page.reload({ waitUntil: 'load', timeout: 0 });

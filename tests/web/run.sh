@@ -2,7 +2,7 @@
 # One browser test for CTest (label web): makes sure of its driver and its page, then runs it. Exits 77
 # (CTest's skip), saying why, where the browser build, the browser or the driver cannot be had.
 #
-#   tests/web/run.sh net_page|game SERVER
+#   tests/web/run.sh net_page|game SERVER CLIENT SHOT_COMPARE
 #   BRISKO_WEB_ROOT=DIR   the game's web root (default build/web-deps/root, where scripts/web.sh puts it)
 set -uo pipefail
 
@@ -30,7 +30,7 @@ case $test in
     webRoot=${BRISKO_WEB_ROOT:-$root/build/web-deps/root}
     [ -f "$webRoot/play/index.html" ] ||
       skip "no browser build of the game in $webRoot/play/ (scripts/web.sh builds it once the client ports)"
-    exec node "$here/game.mjs" "$server" "$webRoot" "$root"
+    exec node "$here/game.mjs" "$server" "$webRoot" "$root" "$3" "$4"
     ;;
   *) echo "run.sh: no browser test named $test" >&2; exit 2 ;;
 esac

@@ -9,6 +9,7 @@
 //   {"op":"close"}                 closes the connection
 //   {"op":"get","url":U,"image":B} an HTTP GET (U without a scheme: on the page's own server)
 //   {"op":"frames","n":N}          answers after N frames, as the game's driver does
+//   {"op":"copy","text":T}         puts T on the clipboard
 
 #include <emscripten/emscripten.h>
 
@@ -81,7 +82,8 @@ void SendLogin(const std::string& name) {
   envelope.set_proto("PBLoginREQ");
   envelope.set_payload(req.SerializeAsString());
   const std::string bytes = envelope.SerializeAsString();
-  std::vector<uint8_t> frame{static_cast<uint8_t>(bytes.size() >> 8), static_cast<uint8_t>(bytes.size() & 0xFF)};
+  std::vector<uint8_t> frame{static_cast<uint8_t>(bytes.size() >> 8),
+                             static_cast<uint8_t>(bytes.size() & 0xFF)};
   frame.insert(frame.end(), bytes.begin(), bytes.end());
   gPage->ws->Send(std::move(frame));
 }
@@ -131,6 +133,8 @@ json Handle(uint64_t connection, const std::string& line) {
     SendLogin(request.value("name", "webnet"));
     return {{"ok", true}};
   }
+  if (op == "copy")
+    return {{"ok", true}, {"copied", Engine::PageAddress::CopyText(request.value("text", ""))}};
   if (op == "close") {
     if (gPage->ws) gPage->ws->Close();
     return {{"ok", true}};
@@ -167,8 +171,8 @@ void Frame() {
     it = page.waiting.erase(it);
   }
   for (const Engine::AutomationServer::Request& r : page.bridge.TakeRequests()) {
-    json answer =
-        r.TooLong ? json{{"ok", false}, {"error", "request longer than 1 MiB"}} : Handle(r.Connection, r.Line);
+    json answer = r.TooLong ? json{{"ok", false}, {"error", "request longer than 1 MiB"}}
+                            : Handle(r.Connection, r.Line);
     // A body may be any bytes: invalid UTF-8 is replaced rather than thrown over.
     if (!answer.is_null())
       page.bridge.Send(r.Connection, answer.dump(-1, ' ', false, json::error_handler_t::replace));

@@ -13,6 +13,31 @@ std::string Script(const char* expression) {
   const char* value = emscripten_run_script_string(expression);
   return value ? value : "";
 }
+
+// The asynchronous clipboard needs a focused page and may be refused; the copy command of a selected text
+// field works from a tap in every browser, so it is tried first and the clipboard second. (The body goes
+// through the preprocessor: double quotes only.)
+EM_JS(int, BriskoCopyText, (const char* utf8), {
+  var text = UTF8ToString(utf8);
+  var copied = false;
+  try {
+    var field = document.createElement("textarea");
+    field.value = text;
+    field.setAttribute("readonly", "");
+    field.style.position = "fixed";
+    field.style.opacity = "0";
+    document.body.appendChild(field);
+    field.select();
+    copied = document.execCommand("copy");
+    document.body.removeChild(field);
+  } catch (e) {
+  }
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(text).catch(function(){});
+    copied = true;
+  }
+  return copied ? 1 : 0;
+});
 #endif
 
 }  // namespace
@@ -46,6 +71,15 @@ std::string PageAddress::Fragment() {
 
 std::string PageAddress::WebSocketUrl(const std::string& url) {
   return InBrowser() ? WebSocketUrlFor(PageUrl(), url) : url;
+}
+
+bool PageAddress::CopyText(const std::string& text) {
+#ifdef __EMSCRIPTEN__
+  return BriskoCopyText(text.c_str()) != 0;
+#else
+  (void)text;
+  return false;
+#endif
 }
 
 std::string PageAddress::WebSocketUrlFor(const std::string& pageUrl, const std::string& url) {

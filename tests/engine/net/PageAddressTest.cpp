@@ -1,8 +1,8 @@
 // The server address a page goes back to, worked out from the page's own address.
 
-#include "engine/net/PageAddress.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/net/PageAddress.h"
 
 namespace Engine {
 namespace {

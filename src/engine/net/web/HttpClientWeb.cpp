@@ -25,10 +25,10 @@ namespace Engine {
 namespace {
 
 // libcurl's codes where the desktop reports one, so a caller reads TransferResult alike on both.
-constexpr int kTransferFailed = 7;          // CURLE_COULDNT_CONNECT: the browser says no more than that
-constexpr int kUnsupportedProtocol = 1;     // CURLE_UNSUPPORTED_PROTOCOL
-constexpr int kTooLarge = 23;               // CURLE_WRITE_ERROR, as the desktop's body limit stops it
-constexpr int kFileMissing = 37;            // CURLE_FILE_COULDNT_READ_FILE
+constexpr int kTransferFailed = 7;       // CURLE_COULDNT_CONNECT: the browser says no more than that
+constexpr int kUnsupportedProtocol = 1;  // CURLE_UNSUPPORTED_PROTOCOL
+constexpr int kTooLarge = 23;            // CURLE_WRITE_ERROR, as the desktop's body limit stops it
+constexpr int kFileMissing = 37;         // CURLE_FILE_COULDNT_READ_FILE
 
 std::string SchemeOf(const std::string& url) {
   const size_t colon = url.find("://");
@@ -144,28 +144,29 @@ void HttpClient::EnsureHooked() {
       app->AddHook<PlayerLoopSteps::UpdateAsyncOperations>(Delegate<void()>::Bind(this, &HttpClient::Poll));
 }
 
-// Completes the request with what arrived: the body limit, then (for a picture) the decoding, in the next poll.
+// Completes the request with what arrived: the body limit, then (for a picture) the decoding, in the next
+// poll.
 void HttpClient::Complete(Transfer& transfer, int result) {
-  _finished.emplace_back(transfer.stamp, [request = transfer.request, options = transfer.options,
-                                          status = transfer.status, body = std::move(transfer.body),
-                                          failure = transfer.failure, result]() mutable {
-    request->_responseCode = status;
-    request->_transferResult = result;
-    std::string error = failure;
-    if (error.empty() && body.size() > options.MaxBodyBytes) {
-      request->_transferResult = kTooLarge;
-      error = "the answer is larger than " + std::to_string(options.MaxBodyBytes) + " bytes";
-      body.resize(options.MaxBodyBytes);
-    }
-    if (error.empty() && status >= 400) error = "HTTP " + std::to_string(status);
-    request->_body = std::move(body);
-    if (error.empty() && options.DecodeImage) {
-      std::string reason;
-      request->_picture = Image::Decode(request->_body, &reason, options.MaxImagePixels);
-      if (!request->_picture) error = reason;
-    }
-    request->Finish(error.empty() ? std::string() : request->Url() + ": " + error);
-  });
+  _finished.emplace_back(
+      transfer.stamp, [request = transfer.request, options = transfer.options, status = transfer.status,
+                       body = std::move(transfer.body), failure = transfer.failure, result]() mutable {
+        request->_responseCode = status;
+        request->_transferResult = result;
+        std::string error = failure;
+        if (error.empty() && body.size() > options.MaxBodyBytes) {
+          request->_transferResult = kTooLarge;
+          error = "the answer is larger than " + std::to_string(options.MaxBodyBytes) + " bytes";
+          body.resize(options.MaxBodyBytes);
+        }
+        if (error.empty() && status >= 400) error = "HTTP " + std::to_string(status);
+        request->_body = std::move(body);
+        if (error.empty() && options.DecodeImage) {
+          std::string reason;
+          request->_picture = Image::Decode(request->_body, &reason, options.MaxImagePixels);
+          if (!request->_picture) error = reason;
+        }
+        request->Finish(error.empty() ? std::string() : request->Url() + ": " + error);
+      });
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Send(const std::string& url, const HttpOptions& options) {

@@ -161,7 +161,8 @@ class WebSocketClient::Impl {
   static EM_BOOL OnError(int, const EmscriptenWebSocketErrorEvent*, void* user) {
     auto* self = static_cast<Impl*>(user);
     if (self->_ended || self->_opened) return EM_TRUE;
-    self->End(Notification{Notification::Kind::kError, "connect: the browser could not open " + self->url, 0, {}});
+    self->End(
+        Notification{Notification::Kind::kError, "connect: the browser could not open " + self->url, 0, {}});
     return EM_TRUE;
   }
 
@@ -169,10 +170,11 @@ class WebSocketClient::Impl {
     auto* self = static_cast<Impl*>(user);
     if (self->_ended) return EM_TRUE;
     if (!self->_opened) {
-      self->End(Notification{Notification::Kind::kError, "connect: the connection to " + self->url +
-                                                              " closed before it opened (code " +
-                                                              std::to_string(event->code) + ")",
-                             0, {}});
+      self->End(Notification{Notification::Kind::kError,
+                             "connect: the connection to " + self->url + " closed before it opened (code " +
+                                 std::to_string(event->code) + ")",
+                             0,
+                             {}});
       return EM_TRUE;
     }
     self->End(Notification{Notification::Kind::kClose, {}, event->code, {}});
@@ -192,7 +194,8 @@ class WebSocketClient::Impl {
       self->Cut(kWebSocketMessageTooBig);
       return EM_TRUE;
     }
-    if (self->_messages >= self->_maxMessages * kFloodFactor || self->_bytes >= self->_maxBytes * kFloodFactor) {
+    if (self->_messages >= self->_maxMessages * kFloodFactor ||
+        self->_bytes >= self->_maxBytes * kFloodFactor) {
       Log::Error("[WebSocket] " + self->url + " sent more than the page could take in time (" +
                  std::to_string(self->_messages) + " messages waiting); the connection is closed");
       self->Cut(kPolicyViolation);
@@ -200,8 +203,10 @@ class WebSocketClient::Impl {
     }
     ++self->_messages;
     self->_bytes += event->numBytes;
-    self->_queue.push_back(
-        Notification{Notification::Kind::kMessage, {}, 0, std::vector<uint8_t>(event->data, event->data + event->numBytes)});
+    self->_queue.push_back(Notification{Notification::Kind::kMessage,
+                                        {},
+                                        0,
+                                        std::vector<uint8_t>(event->data, event->data + event->numBytes)});
     return EM_TRUE;
   }
 
@@ -216,7 +221,8 @@ class WebSocketClient::Impl {
   // Ends the connection from this side and reports code. A page may send only 1000 and the 3000s and
   // 4000s (anything else throws in the browser), so the peer gets 1000 and the reason in words.
   void Cut(uint16_t code) {
-    emscripten_websocket_close(_socket, kNormalClosure, code == kWebSocketMessageTooBig ? "message too big" : "flood");
+    emscripten_websocket_close(_socket, kNormalClosure,
+                               code == kWebSocketMessageTooBig ? "message too big" : "flood");
     End(Notification{Notification::Kind::kClose, {}, code, {}});
   }
 

@@ -21,6 +21,9 @@ class PageAddress {
   // url itself when it names a scheme; otherwise (empty, or a path such as "/") the WebSocket address back
   // to the page's own host and port, wss:// for a page that came over https. On the desktop: url.
   static std::string WebSocketUrl(const std::string& url);
+  // Puts text on the system clipboard from the page (the browser's clipboard, or the older copy command
+  // where that is refused); false on the desktop and where the browser allows neither.
+  static bool CopyText(const std::string& text);
   // The WebSocket address for a page at pageUrl (the rule of WebSocketUrl, for any page address).
   static std::string WebSocketUrlFor(const std::string& pageUrl, const std::string& url);
 };
