@@ -3,7 +3,7 @@
 # (CTest's skip), saying why, where the browser build, the browser or the driver cannot be had.
 #
 #   tests/web/run.sh net_page|game SERVER CLIENT SHOT_COMPARE
-#   BRISKO_WEB_ROOT=DIR   the game's web root (default build/web-deps/root, where scripts/web.sh puts it)
+#   BRISKO_WEB_ROOT=DIR   the game's web root (default build/web/root, where scripts/web.sh puts it)
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,7 +27,7 @@ case $test in
       "$root/assets/GameRes/UI/Menu/IconStart.png"
     ;;
   game)
-    webRoot=${BRISKO_WEB_ROOT:-$root/build/web-deps/root}
+    webRoot=${BRISKO_WEB_ROOT:-$root/build/web/root}
     [ -f "$webRoot/play/index.html" ] ||
       skip "no browser build of the game in $webRoot/play/ (scripts/web.sh builds it once the client ports)"
     exec node "$here/game.mjs" "$server" "$webRoot" "$root" "$3" "$4"
