@@ -64,10 +64,11 @@ export async function launchBrowser(puppeteer, chromium) {
 
 // Opens url in a fresh page and waits until its window.briskoAutomation exists. Console lines of the page
 // go to ours, so a failing run shows what the page said.
-export async function openPage(browser, url, { width = 720, height = 1280, name = 'page' } = {}) {
+export async function openPage(browser, url, { width = 540, height = 960, scale = 1, name = 'page' } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height });
+  await page.setViewport({ width, height, deviceScaleFactor: scale });
   page.on('console', (m) => console.log(`[${name}] ${m.text()}`));
+  page.on('response', (r) => { if (r.status() >= 400) console.log(`[${name}] ${r.status()} for ${r.url()}`); });
   page.on('pageerror', (e) => console.log(`[${name}] page error: ${(e && (e.stack || e.message)) || String(e)}`));
   await page.goto(url, { waitUntil: 'load', timeout: 0 });
   await page.waitForFunction(() => typeof window.briskoAutomation === 'function', { timeout: 0, polling: 100 });

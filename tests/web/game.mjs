@@ -33,9 +33,11 @@ const root = join(scratch, 'root');
 cpSync(join(webRoot, 'play'), join(root, 'play'), { recursive: true });
 cpSync(join(repository, 'assets', 'web', 'brisko'), join(root, 'brisko'), { recursive: true });
 
-// The size of the desktop client's screenshots, so that the two pictures can be laid over each other.
+// A phone-sized page; at two device pixels to the CSS pixel its canvas shows the game's picture one to one,
+// as the desktop client draws it in a window of that size.
 const WIDTH = 540;
 const HEIGHT = 960;
+const SCALE = 2;
 
 // --- the tree, read as Person does on the desktop ---
 
@@ -189,7 +191,7 @@ class Player {
 
 async function desktopLoginShot(port, file) {
   const data = join(scratch, 'desktop');
-  const child = spawn(clientProgram, ['--headless', '--automation', '0', '--window', `${WIDTH}x${HEIGHT}`,
+  const child = spawn(clientProgram, ['--headless', '--automation', '0', '--window', `${WIDTH * SCALE}x${HEIGHT * SCALE}`,
                                       '--data-dir', data, '--server', `ws://127.0.0.1:${port}/`],
                       { stdio: ['ignore', 'pipe', 'ignore'] });
   try {
@@ -232,7 +234,7 @@ let room;
 const ok = await steps([
   ['the page loads and the login screen appears', async () => {
     const started = Date.now();
-    const page = await openPage(browser, url, { width: WIDTH, height: HEIGHT, name: 'ann' });
+    const page = await openPage(browser, url, { width: WIDTH, height: HEIGHT, scale: SCALE, name: 'ann' });
     ann = new Player(page, 'ann');
     await ann.waitForWidget('LoginButton');
     console.log(`from opening the page to the login screen: ${Date.now() - started} ms`);
@@ -273,8 +275,8 @@ const ok = await steps([
   ['two browsers meet in a private room and a chat line crosses', async () => {
     const hostContext = await browser.createBrowserContext();
     const guestContext = await browser.createBrowserContext();
-    const host = new Player(await openPage(hostContext, url, { width: WIDTH, height: HEIGHT, name: 'host' }), 'host');
-    const guest = new Player(await openPage(guestContext, url, { width: WIDTH, height: HEIGHT, name: 'guest' }), 'guest');
+    const host = new Player(await openPage(hostContext, url, { width: WIDTH, height: HEIGHT, scale: SCALE, name: 'host' }), 'host');
+    const guest = new Player(await openPage(guestContext, url, { width: WIDTH, height: HEIGHT, scale: SCALE, name: 'guest' }), 'guest');
     await host.logIn('房主阿明');
     await guest.logIn('访客小红');
     await host.tap('BtnCreateRoom');
@@ -297,15 +299,17 @@ const ok = await steps([
     await host.page.bringToFront();
     await host.tap('BtnCopyRoomLink', 'Battle');
     const link = await host.page.evaluate(() => navigator.clipboard.readText());
+    await host.shot(join(shots, 'web_room_link_copied.png'));
     check(link === `${server.origin}/play/#room=${room}`, `the link is ${link}`);
     const friendContext = await browser.createBrowserContext();
-    const friend = new Player(await openPage(friendContext, link, { width: WIDTH, height: HEIGHT, name: 'friend' }),
+    const friend = new Player(await openPage(friendContext, link, { width: WIDTH, height: HEIGHT, scale: SCALE, name: 'friend' }),
                               'friend');
     await friend.logIn('好友小刚');
     const field = await friend.waitForWidget('RoomId', 'JoinRoom');
     const shown = await friend.ask({ op: 'tree' });
     const text = visibleTexts(findVisible(shown.tree, 'JoinRoom') || {}).join(' ');
     check(text.includes(String(room)), `the join dialog shows the room (${field}: ${text})`);
+    await friend.shot(join(shots, 'web_room_link_join.png'));
     await friend.type('Passwd', 'mima2024');
     await friend.tap('BtnOK', 'JoinRoom');
     await friend.waitForState((s) => s.room_id === room, 'in the room of the link');
