@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "client/battle/BattleSystem.h"
+#include "client/common/Constant.h"
+#include "client/framework/GameContext.h"
 #include "engine/net/PageAddress.h"
 #include "engine/platform/RoundedPicture.h"
 #include "engine/platform/Toast.h"
@@ -33,6 +36,25 @@ std::optional<std::string>& Prefill() {
   return room;
 }
 
+// Keeps the button to private rooms, the only ones a friend can join, and just after the number's digits
+// (about 28 units each at the number's size).
+class RoomLinkButton final : public Engine::ClonableComponent<RoomLinkButton> {
+ public:
+  std::string TypeName() const override { return "RoomLinkButton"; }
+  Engine::UI::Text* Number = nullptr;
+  Engine::Widget* Button = nullptr;
+
+  void Update() override {
+    if (!Number || !Button) return;
+    auto* context = Velmora::Core::GameContext::Instance();
+    auto* battle = context ? context->GetSystem<BattleSystem>() : nullptr;
+    const bool shown = battle && RoomNumber(Number->Value) &&
+                       battle->MyCurrentRoomType == static_cast<int32_t>(Constant::RoomType::CustomRoom);
+    if (Button->ActiveSelf() != shown) Button->SetActive(shown);
+    Button->Rect.AnchoredPosition.X = 28.0f * static_cast<float>(Number->Value.size()) + 12;
+  }
+};
+
 }  // namespace
 
 std::string RoomLink::For(const std::string& roomId, const std::string& pageUrl) {
@@ -57,11 +79,14 @@ void RoomLink::AddCopyButton(Engine::UI::Text* roomNumber) {
   if (!roomNumber || !Engine::PageAddress::InBrowser()) return;
   Engine::Widget* owner = roomNumber->Owner();
   if (!owner || owner->Find(kButtonName)) return;
-  // To the right of the number, whose six digits take about 170 units at its size.
   Engine::Widget* button = owner->CreateChild(kButtonName);
   button->Rect.AnchorMin = button->Rect.AnchorMax = {0, 0.5f};
   button->Rect.Pivot = {0, 0.5f};
   button->Rect.AnchoredPosition = {180, 0};
+  button->SetActive(false);
+  auto* keeper = owner->AddComponent<RoomLinkButton>();
+  keeper->Number = roomNumber;
+  keeper->Button = button;
   button->Rect.SizeDelta = {170, 60};
   auto* image = button->AddComponent<Engine::UI::Image>();
   image->SpriteRef = Engine::RoundedPicture::Get(24);
