@@ -67,7 +67,7 @@ class WebFilesTest : public ::testing::Test {
 std::string Gunzip(const std::string& packed) {
   z_stream z{};
   EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
-  std::string out(1 << 20, '\0');
+  std::string out(16 << 20, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
   z.avail_in = static_cast<uInt>(packed.size());
   z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -199,6 +199,15 @@ TEST_F(WebFilesTest, EachFileIsReadOnceUntilItChanges) {
   Write("play/brisko.wasm", std::string("\0asm and more", 13));
   EXPECT_EQ(Get("/play/brisko.wasm").body(), Read("play/brisko.wasm"));
   EXPECT_EQ(cache.Reads(), 2u);
+}
+
+// The game's wasm module and data file are several megabytes each: a limit made for notice pages (4 MB)
+// answered them with 404.
+TEST_F(WebFilesTest, TheGamesFilesOfSeveralMegabytesAreServed) {
+  Write("play/index.wasm", std::string("\0asm", 4) + std::string(7u << 20, '\x42'));
+  auto res = Get("/play/index.wasm", "gzip");
+  ASSERT_EQ(res.result(), http::status::ok);
+  EXPECT_EQ(Gunzip(res.body()).size(), Read("play/index.wasm").size());
 }
 
 TEST_F(WebFilesTest, AFileLargerThanTheBudgetIsStillServed) {
