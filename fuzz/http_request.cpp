@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (req.target().size() > HttpRequestReader::kMaxTargetBytes ||
           req.body().size() > HttpRequestReader::kMaxBodyBytes)
         std::abort();
-      static WebFileCache cache;
-      auto res = ServeWebFile(cache, WebRoot(), req);
+      auto res = ServeWebFile(WebRoot(), req);
       if (res.body().find("OUTSIDE-SECRET") != std::string::npos) std::abort();
       result = reader.Feed({});
     }

@@ -64,7 +64,7 @@ void HttpSession::Parsed(HttpRequestReader::Result result) {
     Upgrade(req);
     return;
   }
-  _response = ServeWebFile(_server.webFiles, _server.options.webRoot, req);
+  _response = ServeWebFile(_server.options.webRoot, req);
   Write(_response.keep_alive());
 }
 

@@ -25,7 +25,6 @@
 #include "server/core/Store.h"
 #include "server/net/ConnectionLimits.h"
 #include "server/net/LogBudget.h"
-#include "server/net/WebFileCache.h"
 
 namespace BriskoServer {
 
@@ -84,7 +83,6 @@ struct Server::Impl : GameTransport {
   std::chrono::milliseconds acceptPauseLength{0};
   std::optional<boost::asio::steady_timer> tick;
   LogBudget logBudget;
-  WebFileCache webFiles;  // any thread
   int64_t logFlushedMs = 0;  // game strand
   std::unique_ptr<Store> store;
   std::unique_ptr<Game> game;

@@ -235,4 +235,11 @@ http::response<http::string_body> ServeWebFile(WebFileCache& cache, const std::s
   return res;
 }
 
+http::response<http::string_body> ServeWebFile(const std::string& root,
+                                               const http::request<http::string_body>& req) {
+  // One for the process: every server in it serves the same files by their full paths.
+  static WebFileCache cache;
+  return ServeWebFile(cache, root, req);
+}
+
 }  // namespace BriskoServer

@@ -15,7 +15,11 @@ namespace BriskoServer {
 // when the target leaves the root, is malformed, names a dot-file, or names no regular file.
 std::optional<std::string> ResolveWebPath(const std::string& root, const std::string& target);
 
-// The answer to one HTTP request for a file of the web root; cache holds what was read and compressed.
+// The answer to one HTTP request for a file of the web root, from the process's own cache.
+boost::beast::http::response<boost::beast::http::string_body> ServeWebFile(
+    const std::string& root, const boost::beast::http::request<boost::beast::http::string_body>& req);
+
+// The same, with cache holding what was read and compressed.
 boost::beast::http::response<boost::beast::http::string_body> ServeWebFile(
     WebFileCache& cache, const std::string& root,
     const boost::beast::http::request<boost::beast::http::string_body>& req);
