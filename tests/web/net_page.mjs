@@ -75,6 +75,16 @@ const ok = await steps([
     check(closed.events.find((e) => 'close' in e).close === 1000, JSON.stringify(closed.events));
     check(closed.ws_state === 3, `state ${closed.ws_state}`);
   }],
+  ['a message over the size limit ends the connection with 1009', async () => {
+    const before = (await state()).events.length;
+    // The login's answer is some tens of bytes: more than this connection takes.
+    await ask(page, { op: 'connect', url: '', max_message_bytes: 8 });
+    await waitFor(page, { op: 'state' }, (s) => s.events.slice(before).some((e) => e.open), 'the open');
+    await ask(page, { op: 'login', name: 'webnet' });
+    const cut = await waitFor(page, { op: 'state' }, (s) => s.ws_state === 3, 'the cut');
+    const events = cut.events.slice(before);
+    check(JSON.stringify(events) === JSON.stringify([{ open: true }, { close: 1009 }]), JSON.stringify(events));
+  }],
   ['an attempt nobody answers reports an error and no close', async () => {
     // A port that was free a moment ago: nothing listens there.
     const free = await new Promise((resolve) => {

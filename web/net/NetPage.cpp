@@ -4,7 +4,8 @@
 // own small request handler stands in for the game's driver: it answers through the same bridge.
 //
 //   {"op":"state"}                 everything seen so far
-//   {"op":"connect","url":U}       a new connection (U empty: back to the page's own host and port)
+//   {"op":"connect","url":U,"max_message_bytes":N}
+//                                  a new connection (U empty: back to the page's own host and port)
 //   {"op":"login","name":N}        sends a login; its answer shows in "state"
 //   {"op":"close"}                 closes the connection
 //   {"op":"get","url":U,"image":B} an HTTP GET (U without a scheme: on the page's own server)
@@ -48,9 +49,11 @@ std::string Origin() {
   return page.substr(0, page.find('/', start + 3));
 }
 
-void Connect(const std::string& url) {
+void Connect(const std::string& url, size_t maxMessageBytes) {
   Page& page = *gPage;
-  page.ws = std::make_unique<Engine::WebSocketClient>(url);
+  Engine::WebSocketOptions options;
+  if (maxMessageBytes > 0) options.maxMessageBytes = maxMessageBytes;
+  page.ws = std::make_unique<Engine::WebSocketClient>(url, options);
   Engine::WebSocketClient* ws = page.ws.get();
   ws->OnOpen = [&page] { page.events.push_back({{"open", true}}); };
   ws->OnError = [&page](const std::string& error) { page.events.push_back({{"error", error}}); };
@@ -125,7 +128,7 @@ json Handle(uint64_t connection, const std::string& line) {
     return nullptr;
   }
   if (op == "connect") {
-    Connect(request.value("url", ""));
+    Connect(request.value("url", ""), request.value("max_message_bytes", size_t{0}));
     return {{"ok", true}};
   }
   if (op == "login") {
