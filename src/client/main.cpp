@@ -23,6 +23,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/LogTee.h"
 #include "engine/input/InputSystem.h"
+#include "engine/net/PageAddress.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
@@ -102,7 +103,8 @@ int Run(const Brisko::LaunchOptions& options) {
   entry.Start();
 
   std::unique_ptr<Engine::AutomationDriver> driver;
-  if (options.AutomationPort) {
+  // A page has no command line and no port: its driver is window.briskoAutomation, always there.
+  if (options.AutomationPort || Engine::PageAddress::InBrowser()) {
     Engine::AutomationDriver::Hooks hooks;
     hooks.Root = [] {
       auto* ui = Velmora::Core::UI::UISystem::Instance();
@@ -114,12 +116,13 @@ int Run(const Brisko::LaunchOptions& options) {
     hooks.Input = &input;
     driver = std::make_unique<Engine::AutomationDriver>(&app, hooks);
     std::string error;
-    if (!driver->Start(*options.AutomationPort, &error)) {
+    if (!driver->Start(options.AutomationPort.value_or(0), &error)) {
       Engine::Log::Error("[Main] automation driver: " + error);
       return 1;
     }
     // Tools read this line to learn the port when they asked for port 0.
-    std::cout << "automation listening on 127.0.0.1:" << driver->Port() << std::endl;
+    if (options.AutomationPort)
+      std::cout << "automation listening on 127.0.0.1:" << driver->Port() << std::endl;
   }
 
   const int code = app.Run();

@@ -3,6 +3,7 @@
 #include "battle/BattleWidgets.h"
 #include "client/account/LatencyMeter.h"
 #include "client/config/Table.h"
+#include "client/rooms/RoomLink.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -57,6 +58,7 @@ void UIBattleView::OnStart() {
   AddBtnEvent(BtnPrepare);
   AddBtnEvent(BtnExit);
   AddBtnEvent(BtnSendMsg);
+  RoomLink::AddCopyButton(RoomID);
   // Enter in the chat line sends it, as the send button does.
   if (InputMsg && BtnSendMsg) {
     Engine::UI::Button* send = BtnSendMsg;

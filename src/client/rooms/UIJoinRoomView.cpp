@@ -1,5 +1,7 @@
 #include "client/rooms/UIJoinRoomView.h"
 
+#include "client/rooms/RoomLink.h"
+
 namespace Brisko {
 
 void UIJoinRoomView::BindFields(Velmora::Core::UI::ViewBinder& binder) {
@@ -16,6 +18,8 @@ void UIJoinRoomView::OnStart() {
   AddBtnEvent(BtnWatch);
   AddBtnEvent(BtnCancel);
   AddBtnEvent(BtnClose);
+  // Opened for a room link: its number is filled in, the password is the player's to give.
+  if (auto room = RoomLink::TakePrefill(); room && RoomId) RoomId->SetText(*room);
 }
 
 }  // namespace Brisko

@@ -8,6 +8,7 @@
 #include "client/config/LoadConfigSystem.h"
 #include "client/framework/GameContext.h"
 #include "client/net/SocketSystem.h"
+#include "client/rooms/RoomLink.h"
 #include "client/rooms/RoomSystem.h"
 #include "client/rooms/UICreateRoomModel.h"
 #include "client/rooms/UIJoinRoomModel.h"
@@ -93,6 +94,8 @@ void UIMainModel::Init() {
   ShowRankRows();
   if (view && view->PlayerName && account) view->PlayerName->Value = account->User.Name;
   ShowOwnHead();
+  // A page opened with a room link offers that room once the player is in.
+  if (UISystem* ui = GetUISystem(); ui && RoomLink::TakeOffer()) ui->Show<UIJoinRoomModel>();
   if (!view || !view->MainUI) return;
   CsjADMain* ad = view->MainUI->GetComponent<CsjADMain>();
   if (!ad) {
