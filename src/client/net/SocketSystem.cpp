@@ -183,11 +183,13 @@ bool SocketSystem::ReadyToSend(const std::string& name) {
   return false;
 }
 
-bool SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::string payload) {
-  quarn::PBMessage envelope;
+bool SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId,
+                                const google::protobuf::MessageLite& req) {
+  if (!_outgoing) _outgoing = std::make_unique<quarn::PBMessage>();
+  quarn::PBMessage& envelope = *_outgoing;
   envelope.set_proto(name);
   envelope.set_server_id(roomId);
-  envelope.set_payload(std::move(payload));
+  req.SerializePartialToString(envelope.mutable_payload());  // replaces what the last request left
   if (LaunchOptions::Current().LogAll)
     GameContext::LogFormat("[Socket] sent {0}, room {1}, {2} bytes", name, roomId, envelope.payload().size());
   return _impl->Send(envelope);

@@ -145,9 +145,7 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   bool Send(const T& req, uint32_t roomId) {
     const std::string& name = T::descriptor()->name();
     if (!ReadyToSend(name)) return false;
-    std::string payload;
-    req.SerializePartialToString(&payload);
-    return SendEnvelope(name, roomId, std::move(payload));
+    return SendEnvelope(name, roomId, req);
   }
 
   // Handles one received frame: stamps the account's last-answer time, parses the envelope and its
@@ -178,7 +176,7 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   // context, and forgotten when that context goes; looked up each time otherwise.
   AccountSystem* Account();
   void OnContextDestroy();
-  bool SendEnvelope(const std::string& name, uint32_t roomId, std::string payload);
+  bool SendEnvelope(const std::string& name, uint32_t roomId, const google::protobuf::MessageLite& req);
   void Deliver(const NetCallback* entry, const google::protobuf::Message* message);
   void FillParsers();
   void Unhook();
@@ -194,6 +192,8 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   // The envelope every frame is parsed into; a frame handed in while another is being delivered
   // (a listener pumping the transport) gets messages of its own, so the outer one is left intact.
   std::unique_ptr<quarn::PBMessage> _envelope;
+  // The envelope every request is written into: its name and payload keep their storage.
+  std::unique_ptr<quarn::PBMessage> _outgoing;
   int _dispatchDepth = 0;
   AccountSystem* _account = nullptr;
   bool _contextGone = false;
