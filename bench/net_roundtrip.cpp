@@ -16,6 +16,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -156,8 +157,28 @@ void BM_IdleFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RoundTripBareBeast)->UseRealTime();
-BENCHMARK(BM_RoundTripWebSocketClient)->UseRealTime();
-BENCHMARK(BM_RoundTripSocketSystem)->UseRealTime();
-BENCHMARK(BM_IdleFrame);
-BENCHMARK_MAIN();
+// BRISKO_BENCH_ITERATIONS=N runs each benchmark exactly N times (no repetitions of its own), so that
+// what an outside counter saw (strace -c -f, perf stat) divides into a count per round trip.
+int main(int argc, char** argv) {
+  const char* fixed = std::getenv("BRISKO_BENCH_ITERATIONS");
+  const struct {
+    const char* name;
+    void (*run)(benchmark::State&);
+    bool realTime;
+  } benchmarks[] = {
+      {"BM_RoundTripBareBeast", BM_RoundTripBareBeast, true},
+      {"BM_RoundTripWebSocketClient", BM_RoundTripWebSocketClient, true},
+      {"BM_RoundTripSocketSystem", BM_RoundTripSocketSystem, true},
+      {"BM_IdleFrame", BM_IdleFrame, false},
+  };
+  for (const auto& b : benchmarks) {
+    benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(b.name, b.run);
+    if (b.realTime) registered->UseRealTime();
+    if (fixed) registered->Iterations(std::atoll(fixed));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
