@@ -7,7 +7,8 @@ BUILD is a build folder of the bench preset (build/bench). Each round runs every
 build, the builds taking turns, so a slow moment of the machine falls on all of them alike; each
 program runs pinned to the cores given. Every benchmark gives one sample a round: the table shows
 the median of the rounds with the lowest and highest, and the figures the issue names as ratios of
-medians taken in the same run.
+the two benchmarks within each program run (the yardstick measured in the same process,
+moments apart), median of the rounds with the lowest and highest.
 """
 
 import json
@@ -101,9 +102,9 @@ def main():
     for label, top, bottom, how in FIGURES:
         cells = []
         for n in names:
-            a = statistics.median(samples[n][top]["ns"])
-            b = statistics.median(samples[n][bottom]["ns"])
-            cells.append("%.2fx" % (a / b if how == "time" else b / a))
+            pairs = zip(samples[n][top]["ns"], samples[n][bottom]["ns"])
+            ratios = [a / b if how == "time" else b / a for a, b in pairs]
+            cells.append("%.2fx (%.2f, %.2f)" % (statistics.median(ratios), min(ratios), max(ratios)))
         print("| %s | %s |" % (label, " | ".join(cells)))
 
 

@@ -589,7 +589,8 @@ size_t WebSocketClient::DispatchMessageQueue() {
   // and read afresh for the next notification. Each notification is off the queue before its handler
   // runs, so a handler that throws is logged and the notifications behind it still run.
   const WebSocketOptions& options = _impl->options;
-  const auto start = std::chrono::steady_clock::now();
+  // The budget runs from the first notification: a frame that finds none reads no clock.
+  std::chrono::steady_clock::time_point start;
   size_t delivered = 0;
   bool resume = false;
   while (delivered < options.messagesPerDispatch) {
@@ -598,6 +599,7 @@ size_t WebSocketClient::DispatchMessageQueue() {
       break;
     std::optional<Notification> n = _impl->shared->Pop(resume);
     if (!n) break;
+    if (delivered == 0) start = std::chrono::steady_clock::now();
     ++delivered;
     try {
       Deliver(*this, *n);
