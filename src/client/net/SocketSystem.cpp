@@ -264,12 +264,11 @@ void SocketSystem::Dispatch(quarn::PBMessage& envelope, std::span<const uint8_t>
     own.reset(route.prototype->New());
     message = own.get();
   }
-  if (!message->ParsePartialFromString(envelope.payload())) {
+  if (!message->ParsePartialFromString(envelope.payload()))
     BadFrame(Engine::Format("[Socket] dropped a {0}: its payload of {1} bytes does not parse", name,
                             envelope.payload().size()));
-    return;
-  }
-  Deliver(route.listeners, message);
+  else
+    Deliver(route.listeners, message);
   if (reuse && envelope.payload().size() > kKeptFrameBytes) route.message.reset();
 }
 
