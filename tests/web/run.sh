@@ -12,6 +12,15 @@ test=$1
 server=$2
 skip() { echo "SKIP: $*"; exit 77; }
 
+webRoot=${BRISKO_WEB_ROOT:-$root/build/web/root}
+# What each test needs built comes first: where it is not, nothing is fetched for a test that skips.
+case $test in
+  net_page)
+    [ -f "$root/build/web-deps/stamps/SDL2_image.stamp" ] || skip "the browser's libraries are not built (scripts/web.sh)" ;;
+  game)
+    [ -f "$webRoot/play/index.html" ] ||
+      skip "no browser build of the game in $webRoot/play/ (scripts/web.sh builds it)" ;;
+esac
 command -v node >/dev/null || skip "no node"
 [ -x /usr/bin/chromium ] || skip "no chromium (scripts/web.sh installs it)"
 modules=$root/build/web-test
@@ -20,16 +29,12 @@ export BRISKO_WEB_TEST_MODULES=$modules/node_modules
 
 case $test in
   net_page)
-    [ -f "$root/build/web-deps/stamps/SDL2_image.stamp" ] || skip "the browser's libraries are not built (scripts/web.sh)"
     out=$(bash "$root/scripts/web_net.sh") || { echo "$out"; exit 1; }
     netRoot=${out##*web root: }
     exec node "$here/net_page.mjs" "$server" "$netRoot" "$root/assets/web/brisko" \
       "$root/assets/GameRes/UI/Menu/IconStart.png"
     ;;
   game)
-    webRoot=${BRISKO_WEB_ROOT:-$root/build/web/root}
-    [ -f "$webRoot/play/index.html" ] ||
-      skip "no browser build of the game in $webRoot/play/ (scripts/web.sh builds it once the client ports)"
     exec node "$here/game.mjs" "$server" "$webRoot" "$root" "$3" "$4"
     ;;
   *) echo "run.sh: no browser test named $test" >&2; exit 2 ;;

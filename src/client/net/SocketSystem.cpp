@@ -32,6 +32,18 @@ std::string Printable(std::string_view name) {
   return out;
 }
 
+// Counts a delivery in progress for as long as it runs, however it ends.
+class DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : _depth(depth) { ++_depth; }
+  ~DepthGuard() { --_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& _depth;
+};
+
 }  // namespace
 
 SocketSystem::SocketSystem() = default;
@@ -61,7 +73,7 @@ void SocketSystem::InitAsync(Velmora::Core::BootContextPtr ctx, Velmora::Core::I
   FillParsers();
   if (_context) {
     _context->EarlyUpdateEvent.Add(Engine::Delegate<void()>::Bind(_impl.get(), &WebSocketImpl::Update));
-    _context->DestroyEvent.Add(Engine::Delegate<void()>::Bind(this, &SocketSystem::Close));
+    _context->DestroyEvent.Add(Engine::Delegate<void()>::Bind(this, &SocketSystem::OnContextDestroy));
     _hooked = true;
   }
   if (callback) callback(true, ctx);
@@ -73,7 +85,22 @@ void SocketSystem::Unhook() {
   // A context that is already gone took its events with it.
   if (GameContext::Instance() != _context) return;
   _context->EarlyUpdateEvent.Remove(Engine::Delegate<void()>::Bind(_impl.get(), &WebSocketImpl::Update));
-  _context->DestroyEvent.Remove(Engine::Delegate<void()>::Bind(this, &SocketSystem::Close));
+  _context->DestroyEvent.Remove(Engine::Delegate<void()>::Bind(this, &SocketSystem::OnContextDestroy));
+}
+
+void SocketSystem::OnContextDestroy() {
+  // The systems go after this event, the account system before this one.
+  _contextGone = true;
+  _account = nullptr;
+  Close();
+}
+
+AccountSystem* SocketSystem::Account() {
+  if (_account) return _account;
+  AccountSystem* account = AccountSystem::Instance();
+  // Systems are never taken out of a living context: one found in ours stays until it goes.
+  if (_hooked && !_contextGone && GameContext::Instance() == _context) _account = account;
+  return account;
 }
 
 void SocketSystem::FillParsers() {
@@ -82,13 +109,20 @@ void SocketSystem::FillParsers() {
   google::protobuf::MessageFactory* factory = google::protobuf::MessageFactory::generated_factory();
   for (int i = 0; i < file->message_type_count(); ++i) {
     const google::protobuf::Descriptor* type = file->message_type(i);
-    _messageParsers.emplace(type->name(), factory->GetPrototype(type));
+    _messageParsers.emplace(type->name(), Route{factory->GetPrototype(type), nullptr, nullptr});
   }
+  for (auto entry = _messageEvents.begin(); entry != _messageEvents.end(); ++entry) LinkRoute(entry);
+}
+
+void SocketSystem::LinkRoute(EventMap::iterator entry) {
+  // The entries of an unordered_map stay where they are whatever is added later.
+  auto route = _messageParsers.find(entry->first);
+  if (route != _messageParsers.end()) route->second.listeners = &entry->second;
 }
 
 std::vector<std::string> SocketSystem::ParserNames() const {
   std::vector<const google::protobuf::Message*> prototypes;
-  for (const auto& [name, prototype] : _messageParsers) prototypes.push_back(prototype);
+  for (const auto& [name, route] : _messageParsers) prototypes.push_back(route.prototype);
   std::sort(prototypes.begin(), prototypes.end(),
             [](auto* a, auto* b) { return a->GetDescriptor()->index() < b->GetDescriptor()->index(); });
   std::vector<std::string> names;
@@ -170,11 +204,13 @@ bool SocketSystem::ReadyToSend(const std::string& name) {
   return false;
 }
 
-bool SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId, std::string payload) {
-  quarn::PBMessage envelope;
+bool SocketSystem::SendEnvelope(const std::string& name, uint32_t roomId,
+                                const google::protobuf::MessageLite& req) {
+  if (!_outgoing) _outgoing = std::make_unique<quarn::PBMessage>();
+  quarn::PBMessage& envelope = *_outgoing;
   envelope.set_proto(name);
   envelope.set_server_id(roomId);
-  envelope.set_payload(std::move(payload));
+  req.SerializePartialToString(envelope.mutable_payload());  // replaces what the last request left
   if (LaunchOptions::Current().LogAll)
     GameContext::LogFormat("[Socket] sent {0}, room {1}, {2} bytes", name, roomId, envelope.payload().size());
   return _impl->Send(envelope);
@@ -203,11 +239,25 @@ void SocketSystem::RollBadFrameWindow() {
 
 void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
   // Any frame is a sign of life, whatever follows.
-  if (AccountSystem* account = AccountSystem::Instance()) account->lastAckTime = Engine::Time::UnixSeconds();
+  if (AccountSystem* account = Account()) account->lastAckTime = Engine::Time::UnixSeconds();
   ++_receivedFrames;
   RollBadFrameWindow();
+  if (_dispatchDepth > 0) {
+    quarn::PBMessage envelope;
+    Dispatch(envelope, bytes, false);
+    return;
+  }
+  if (!_envelope) _envelope = std::make_unique<quarn::PBMessage>();
+  {
+    const DepthGuard guard(_dispatchDepth);
+    Dispatch(*_envelope, bytes, true);
+  }
+  // A rare large frame does not keep its size in memory for the rest of the run.
+  if (bytes.size() > kKeptFrameBytes) _envelope.reset();
+}
 
-  quarn::PBMessage envelope;
+void SocketSystem::Dispatch(quarn::PBMessage& envelope, std::span<const uint8_t> bytes, bool reuse) {
+  // Parsing clears the message first: nothing of the previous frame stays in a reused one.
   if (!envelope.ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
     BadFrame(Engine::Format("[Socket] dropped a frame of {0} bytes: it is not an envelope", bytes.size()));
     return;
@@ -216,30 +266,38 @@ void SocketSystem::OnMessage(std::span<const uint8_t> bytes) {
   if (LaunchOptions::Current().LogAll)
     GameContext::LogFormat("[Socket] received {0}, room {1}, {2} bytes", Printable(name),
                            envelope.server_id(), envelope.payload().size());
-  auto parser = _messageParsers.find(name);
-  if (parser == _messageParsers.end()) {
-    BadFrame(Engine::Format("[Socket] dropped a frame: no parser for the message name \"{0}\"",
-                                 Printable(name)));
+  auto found = _messageParsers.find(name);
+  if (found == _messageParsers.end()) {
+    BadFrame(
+        Engine::Format("[Socket] dropped a frame: no parser for the message name \"{0}\"", Printable(name)));
     return;
   }
+  Route& route = found->second;
   if (!envelope.has_payload()) {
-    Deliver(name, nullptr);
+    Deliver(route.listeners, nullptr);
     return;
   }
-  std::unique_ptr<google::protobuf::Message> message(parser->second->New());
-  if (!message->ParsePartialFromString(envelope.payload())) {
+  std::unique_ptr<google::protobuf::Message> own;
+  google::protobuf::Message* message;
+  if (reuse) {
+    if (!route.message) route.message.reset(route.prototype->New());
+    message = route.message.get();
+  } else {
+    own.reset(route.prototype->New());
+    message = own.get();
+  }
+  if (!message->ParsePartialFromString(envelope.payload()))
     BadFrame(Engine::Format("[Socket] dropped a {0}: its payload of {1} bytes does not parse", name,
-                                 envelope.payload().size()));
-    return;
-  }
-  Deliver(name, message.get());
+                            envelope.payload().size()));
+  else
+    Deliver(route.listeners, message);
+  if (reuse && envelope.payload().size() > kKeptFrameBytes) route.message.reset();
 }
 
-void SocketSystem::Deliver(const std::string& name, const google::protobuf::Message* message) {
-  auto entry = _messageEvents.find(name);
-  if (entry == _messageEvents.end() || !entry->second.HasBridge()) return;
+void SocketSystem::Deliver(const NetCallback* entry, const google::protobuf::Message* message) {
+  if (!entry || !entry->HasBridge()) return;
   try {
-    entry->second.Invoke(0, message);
+    entry->Invoke(0, message);
   } catch (const std::exception& ex) {
     // One failing listener must not cost the frames queued behind it.
     GameContext::LogException(ex);

@@ -66,16 +66,19 @@ std::vector<uint8_t> WebSocketImpl::Frame(const std::string& envelope) {
 
 bool WebSocketImpl::Send(const quarn::PBMessage& message) {
   if (!_websocket) return false;
-  std::string envelope;
-  message.SerializePartialToString(&envelope);
-  std::vector<uint8_t> frame = Frame(envelope);
-  if (frame.empty()) {
+  const size_t n = message.ByteSizeLong();
+  if (n > kMaxEnvelopeBytes) {
     // A prefix of the low 16 bits would make the server read the wrong number of bytes.
     Velmora::Core::GameContext::LogErrorFormat(
-        "[Socket] {0} not sent: its envelope is {1} bytes, more than {2}", message.proto(), envelope.size(),
+        "[Socket] {0} not sent: its envelope is {1} bytes, more than {2}", message.proto(), n,
         kMaxEnvelopeBytes);
     return false;
   }
+  // Written straight behind its prefix: the same bytes as Frame gives, without the envelope's own copy.
+  std::vector<uint8_t> frame(n + 2);
+  frame[0] = static_cast<uint8_t>(n >> 8);
+  frame[1] = static_cast<uint8_t>(n & 0xFF);
+  message.SerializeWithCachedSizesToArray(frame.data() + 2);
   _websocket->Send(std::move(frame));
   return true;
 }

@@ -61,7 +61,26 @@ std::string Describe(const std::string& key, const std::filesystem::path& file, 
 std::shared_ptr<const Image> LoadImageFile(const std::filesystem::path& file, std::string* reason) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(file, &bytes, reason)) return nullptr;
-  return Image::Decode(bytes, reason);
+  std::shared_ptr<Image> image = Image::Decode(bytes, reason);
+  if (!image) return nullptr;
+  // The packaged file stays where it is: once a renderer holds the picture as a texture, the
+  // decoded pixels may go, and a later upload (another renderer) decodes the file again.
+  image->Reload = [file, width = image->Width, height = image->Height](std::vector<uint8_t>& pixels) {
+    std::string why;
+    std::vector<uint8_t> again;
+    std::shared_ptr<Image> decoded = ReadFile(file, &again, &why) ? Image::Decode(again, &why) : nullptr;
+    if (decoded && (decoded->Width != width || decoded->Height != height)) {
+      why = "it is no longer " + std::to_string(width) + " x " + std::to_string(height);
+      decoded = nullptr;
+    }
+    if (!decoded) {
+      Log::Error("[Assets] cannot decode " + file.string() + " again: " + why);
+      return false;
+    }
+    pixels = std::move(decoded->Pixels);
+    return true;
+  };
+  return image;
 }
 
 bool ReadJson(const std::filesystem::path& file, nlohmann::json* doc, std::string* reason) {

@@ -132,6 +132,23 @@ std::shared_ptr<Image> Image::Decode(const std::vector<uint8_t>& bytes, std::str
   return image;
 }
 
+bool Image::EnsurePixels() const {
+  if (Empty()) return false;
+  const size_t whole = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4;
+  if (Pixels.size() >= whole) return true;
+  if (!Pixels.empty() || !Reload) return false;  // short pixels are a malformed picture, not a let-go one
+  std::vector<uint8_t> again;
+  if (!Reload(again) || again.size() < whole) return false;
+  Pixels = std::move(again);
+  return true;
+}
+
+bool Image::LetPixelsGo() const {
+  if (!Reload || Pixels.empty()) return false;
+  std::vector<uint8_t>().swap(Pixels);  // clear() would keep the storage
+  return true;
+}
+
 void Image::ReleaseThreadState() {
   SDL_TLSCleanup();  // SDL keeps its error text per thread
 }

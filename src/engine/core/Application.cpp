@@ -10,6 +10,21 @@ namespace Engine {
 class HookTable {
  public:
   std::map<std::type_index, Event<>> events;
+
+  // The list of one step, made when first asked for. Every step asks each frame, and comparing
+  // type_index keys costs a string compare per node: the lists found so far are kept by the address
+  // of their type's name, which is the same object for every lookup of one step in one program.
+  // Entries of the map are never erased, so what is kept stays valid.
+  Event<>& Of(std::type_index step) {
+    for (const auto& [name, event] : _byName)
+      if (name == step.name()) return *event;
+    Event<>& event = events[step];
+    _byName.emplace_back(step.name(), &event);
+    return event;
+  }
+
+ private:
+  std::vector<std::pair<const char*, Event<>*>> _byName;
 };
 
 namespace {
@@ -40,19 +55,19 @@ ScopedHook::~ScopedHook() {
 }
 
 void ScopedHook::Reset() {
-  if (auto table = _table.lock()) table->events[_step].Remove(_handler);
+  if (auto table = _table.lock()) table->Of(_step).Remove(_handler);
   _table.reset();
 }
 
 Application::Application(std::shared_ptr<Clock> clock)
     : _clock(std::move(clock)), _hooks(std::make_shared<HookTable>()), _previous(g_current) {
-  _loop = GetDefaultPlayerLoop();
+  _loop = std::make_shared<const PlayerLoopSystem>(GetDefaultPlayerLoop());
   g_current = this;
 }
 
 Application::Application(Detached)
     : _clock(std::make_shared<SystemClock>()), _hooks(std::make_shared<HookTable>()) {
-  _loop = GetDefaultPlayerLoop();
+  _loop = std::make_shared<const PlayerLoopSystem>(GetDefaultPlayerLoop());
 }
 
 Application::~Application() {
@@ -136,17 +151,16 @@ PlayerLoopSystem Application::GetDefaultPlayerLoop() const {
 }
 
 void Application::SetPlayerLoop(PlayerLoopSystem loop) {
-  _loop = std::move(loop);
+  _loop = std::make_shared<const PlayerLoopSystem>(std::move(loop));
 }
 
 ScopedHook Application::AddHook(std::type_index step, Delegate<void()> handler) {
-  _hooks->events[step].Add(handler);
+  _hooks->Of(step).Add(handler);
   return ScopedHook(_hooks, step, std::move(handler));
 }
 
 void Application::RunHooksOf(std::type_index step) {
-  auto it = _hooks->events.find(step);
-  if (it != _hooks->events.end()) it->second.Raise();
+  _hooks->Of(step).Raise();
 }
 
 void Application::UpdateTime() {
@@ -192,9 +206,10 @@ void Application::RunFrame() {
   _inFrame = true;
   if (_backend) _backend->PollInput();
   UpdateTime();
-  // The loop may be replaced by a step; walk a copy so the frame finishes as it began.
-  const PlayerLoopSystem loop = _loop;
-  for (const PlayerLoopPhase& phase : loop.phases) {
+  // The loop may be replaced by a step; holding the one it began with lets the frame finish as it
+  // began, without copying every step's name and function each frame.
+  const std::shared_ptr<const PlayerLoopSystem> loop = _loop;
+  for (const PlayerLoopPhase& phase : loop->phases) {
     if (phase.type == typeid(PlayerLoopPhases::FixedUpdate))
       RunFixedPhases(phase);
     else

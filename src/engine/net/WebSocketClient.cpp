@@ -117,6 +117,7 @@ class Shared {
   void Push(Notification n) {
     std::lock_guard lock(_mutex);
     _queue.push_back(std::move(n));
+    _size.store(_queue.size(), std::memory_order_release);
   }
   // Queues a received message. True when the queue is full: the reader must stop until resumed.
   bool PushMessage(Notification n) {
@@ -124,6 +125,7 @@ class Shared {
     ++_messages;
     _bytes += n.bytes.size();
     _queue.push_back(std::move(n));
+    _size.store(_queue.size(), std::memory_order_release);
     if (_messages < _maxMessages && _bytes < _maxBytes) return false;
     _readerPaused = true;
     return true;
@@ -131,10 +133,14 @@ class Shared {
   // The oldest notification, if any. Sets resume when a paused reader may read again: the queue is
   // down to half of its bounds, so the reader does not stop and start at every message.
   std::optional<Notification> Pop(bool& resume) {
+    // The owner asks every frame, mostly to find nothing: that needs no lock, so a frame loop
+    // polling an idle connection never makes the I/O thread wait for the queue.
+    if (_size.load(std::memory_order_acquire) == 0) return std::nullopt;
     std::lock_guard lock(_mutex);
     if (_queue.empty()) return std::nullopt;
     Notification n = std::move(_queue.front());
     _queue.pop_front();
+    _size.store(_queue.size(), std::memory_order_release);
     if (n.kind == Notification::Kind::kMessage) {
       --_messages;
       _bytes -= n.bytes.size();
@@ -145,10 +151,7 @@ class Shared {
     }
     return n;
   }
-  size_t Size() const {
-    std::lock_guard lock(_mutex);
-    return _queue.size();
-  }
+  size_t Size() const { return _size.load(std::memory_order_acquire); }
   bool ReaderPaused() const {
     std::lock_guard lock(_mutex);
     return _readerPaused;
@@ -159,6 +162,7 @@ class Shared {
   const size_t _maxBytes;
   mutable std::mutex _mutex;
   std::deque<Notification> _queue;
+  std::atomic<size_t> _size{0};  // _queue.size(), written under the lock, read without it
   size_t _messages = 0;
   size_t _bytes = 0;
   bool _readerPaused = false;
@@ -585,7 +589,8 @@ size_t WebSocketClient::DispatchMessageQueue() {
   // and read afresh for the next notification. Each notification is off the queue before its handler
   // runs, so a handler that throws is logged and the notifications behind it still run.
   const WebSocketOptions& options = _impl->options;
-  const auto start = std::chrono::steady_clock::now();
+  // The budget runs from the first notification: a frame that finds none reads no clock.
+  std::chrono::steady_clock::time_point start;
   size_t delivered = 0;
   bool resume = false;
   while (delivered < options.messagesPerDispatch) {
@@ -594,6 +599,7 @@ size_t WebSocketClient::DispatchMessageQueue() {
       break;
     std::optional<Notification> n = _impl->shared->Pop(resume);
     if (!n) break;
+    if (delivered == 0) start = std::chrono::steady_clock::now();
     ++delivered;
     try {
       Deliver(*this, *n);

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <set>
 #include <unordered_map>
+#ifdef __GLIBC__
+#include <malloc.h>  // malloc_trim
+#endif
 
 #include "log/Log.h"
 #include "engine/render/CanvasScaler.h"
@@ -28,6 +32,17 @@ uint8_t Scale8(uint8_t a, uint8_t b) {
 Color Multiply(Color a, Color b) {
   return {Scale8(a.R, b.R), Scale8(a.G, b.G), Scale8(a.B, b.B), Scale8(a.A, b.A)};
 }
+// Pixels let go after their upload were freed in the middle of the heap, where the allocator keeps
+// them for later use; a frame that let go of a megabyte or more gives the free pages back at once.
+void ReturnFreedPixels(size_t bytes) {
+#ifdef __GLIBC__
+  constexpr size_t kWorthATrim = 1024 * 1024;
+  if (bytes >= kWorthATrim) malloc_trim(0);
+#else
+  (void)bytes;
+#endif
+}
+
 uint8_t MulAlpha(uint8_t a, float alpha) {
   return static_cast<uint8_t>(std::clamp(std::lround(static_cast<float>(a) * alpha), 0L, 255L));
 }
@@ -486,6 +501,7 @@ void CanvasRenderer::DrawFrame(const std::vector<const Widget*>& roots, int pixe
     m.runner->Clear(nullptr, pixelWidth, pixelHeight);
   m.runner->Unclip();
   m.textures->DropDead();
+  ReturnFreedPixels(m.textures->TakeBytesLetGo());
   m.texts->Trim(m.frame, m.Forgetter());
   if (m.bakes) m.bakes->Trim(m.frame);
   m.ForgetIdleSlots();

@@ -12,6 +12,12 @@ bool IsOpaque(const Image& image) {
     if (image.Pixels[i] != 255) return false;
   return true;
 }
+
+std::vector<bool> TransparentPixels(const Image& image) {
+  std::vector<bool> transparent(image.Pixels.size() / 4);
+  for (size_t i = 0; i < transparent.size(); ++i) transparent[i] = image.Pixels[i * 4 + 3] != 255;
+  return transparent;
+}
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, bool linearFilter,
@@ -23,23 +29,33 @@ TextureCache::~TextureCache() {
 }
 
 TextureCache::Entry* TextureCache::Of(const std::shared_ptr<const Image>& image) {
-  if (!image || image->Width <= 0 || image->Height <= 0 ||
-      image->Pixels.size() < static_cast<size_t>(image->Width) * image->Height * 4)
-    return nullptr;
+  if (!image || image->Empty()) return nullptr;
   auto it = _entries.find(image.get());
   if (it != _entries.end()) {
-    if (it->second.Source.lock() == image) return &it->second;
+    if (it->second.Source.lock() == image) return it->second.Texture ? &it->second : nullptr;
     // The address was reused by another picture: what was made from the old one's texture (bakes)
     // must not pass for the new one's when the new texture lands at the same address.
     Destroy(it->second.Texture);
     _entries.erase(it);
+  }
+  if (!image->EnsurePixels()) {
+    // Pixels let go that could not be made again: the loader said why; asking every frame would
+    // say it every frame. A malformed picture is refused the same way.
+    _entries[image.get()] = {image, nullptr, false, {}, {}};
+    return nullptr;
   }
   SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                        image->Width, image->Height);
   if (!tex) return nullptr;
   SDL_UpdateTexture(tex, nullptr, image->Pixels.data(), image->Width * 4);
   SDL_SetTextureScaleMode(tex, _linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  return &(_entries[image.get()] = {image, tex, IsOpaque(*image), {}});
+  const bool opaque = IsOpaque(*image);
+  Entry& entry = _entries[image.get()] = {
+      image, tex, opaque, opaque ? std::vector<bool>() : TransparentPixels(*image), {}};
+  // Nothing reads the pixels after this but another renderer's upload, which has them made again.
+  const size_t bytes = image->Pixels.size();
+  if (image->LetPixelsGo()) _bytesLetGo += bytes;
+  return &entry;
 }
 
 bool TextureCache::OpaqueIn(Entry& entry, const Image& image, int x, int y, int w, int h) {
@@ -48,14 +64,22 @@ bool TextureCache::OpaqueIn(Entry& entry, const Image& image, int x, int y, int 
   if (!added) return it->second;
   for (int row = y; row < y + h && it->second; ++row)
     for (int col = x; col < x + w; ++col)
-      if (image.Pixels[(static_cast<size_t>(row) * image.Width + col) * 4 + 3] != 255) {
+      if (entry.Transparent[static_cast<size_t>(row) * static_cast<size_t>(image.Width) +
+                            static_cast<size_t>(col)]) {
         it->second = false;
         break;
       }
   return it->second;
 }
 
+size_t TextureCache::Size() const {
+  size_t textures = 0;
+  for (const auto& [image, entry] : _entries) textures += entry.Texture != nullptr;
+  return textures;
+}
+
 void TextureCache::Destroy(SDL_Texture* texture) {
+  if (!texture) return;
   if (_destroyed) _destroyed(texture);
   SDL_DestroyTexture(texture);
 }

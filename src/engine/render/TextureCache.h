@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/Image.h"
 
@@ -20,7 +22,10 @@ class TextureCache {
     std::weak_ptr<const Image> Source;
     SDL_Texture* Texture = nullptr;
     bool Opaque = false;  // no pixel of the picture is transparent
-    // The same for rectangles of it (x, y, w, h), worked out when first drawn.
+    // Otherwise: which pixels are transparent, a bit each, row by row. Kept instead of the pixels,
+    // which the picture may let go once they are in the texture.
+    std::vector<bool> Transparent;
+    // Whether rectangles of it (x, y, w, h) are opaque, worked out when first drawn.
     std::map<std::tuple<int, int, int, int>, bool> OpaqueParts;
   };
 
@@ -31,13 +36,18 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  // The texture of a picture, or nullptr when the picture is empty or malformed.
+  // The texture of a picture, or nullptr when the picture is empty or malformed (or its pixels,
+  // once let go, cannot be made again). Once the texture is made, a picture that can make its
+  // pixels again lets them go: the texture holds them.
   Entry* Of(const std::shared_ptr<const Image>& image);
   // True when no pixel of the rectangle (inside the picture) is transparent.
   static bool OpaqueIn(Entry& entry, const Image& image, int x, int y, int w, int h);
   // Destroys the textures of pictures that no longer exist.
   void DropDead();
-  size_t Size() const { return _entries.size(); }
+  // Bytes of decoded pixels let go since the last call.
+  size_t TakeBytesLetGo() { return std::exchange(_bytesLetGo, 0); }
+  // Textures held (pictures refused are remembered, not counted).
+  size_t Size() const;
 
  private:
   void Destroy(SDL_Texture* texture);
@@ -46,6 +56,7 @@ class TextureCache {
   bool _linear;
   std::function<void(SDL_Texture*)> _destroyed;
   std::map<const Image*, Entry> _entries;
+  size_t _bytesLetGo = 0;
 };
 
 }  // namespace Engine

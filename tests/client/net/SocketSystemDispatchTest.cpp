@@ -222,6 +222,70 @@ TEST_F(SocketSystemDispatchTest, RequiredFieldsAreNotEnforcedAndUnknownFieldsAre
   EXPECT_EQ(again, std::string("\x18\x05\x20\x09", 4)) << "the undefined field is written again";
 }
 
+// Each name's message is kept and parsed into again: what a listener sees must be the frame's alone.
+TEST_F(SocketSystemDispatchTest, AFrameCarriesNothingOfTheFrameBeforeIt) {
+  quarn::PBRoomCardUpdateNotify full;
+  full.set_room_id(7);
+  full.set_remove_index(3);
+  for (int i = 0; i < 4; ++i) full.add_pos()->set_id(i);
+  quarn::PBRoomCardUpdateNotify bare;
+  bare.set_remove_index(4);
+  quarn::PBRoomCardUpdateNotify twoCards;
+  twoCards.add_pos()->set_id(9);
+  twoCards.add_pos()->set_height(2);
+  const std::string unknownField("\x58\x01", 2);  // field 11 (not in the schema), varint 1
+
+  std::vector<std::string> seen;
+  socket->AddListener(SocketSystem::Handler<quarn::PBRoomCardUpdateNotify>::FromCallable(
+      [&](int, const quarn::PBRoomCardUpdateNotify* m) {
+        if (!m) return seen.push_back("null");
+        std::string line = m->has_room_id() ? "room " + std::to_string(m->room_id()) : "no room";
+        line += ", remove " + (m->has_remove_index() ? std::to_string(m->remove_index()) : "unset");
+        for (const auto& pos : m->pos())
+          line += ", card " + std::to_string(pos.id()) + (pos.has_height() ? " high" : "");
+        if (!m->GetReflection()->GetUnknownFields(*m).empty()) line += ", unknown field";
+        seen.push_back(line);
+      }));
+  std::string fullBytes, twoBytes;
+  full.SerializePartialToString(&fullBytes);
+  twoCards.SerializePartialToString(&twoBytes);
+  Receive(ServerFrame("PBRoomCardUpdateNotify", fullBytes + unknownField));
+  Receive(ServerFrame(bare));
+  Receive(ServerFrame(full));
+  Receive(ServerFrame("PBRoomCardUpdateNotify", std::nullopt));
+  Receive(ServerFrame(twoCards));
+  Receive(ServerFrame("PBRoomCardUpdateNotify", std::string()));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "room 7, remove 3, card 0, card 1, card 2, card 3, unknown field",
+                      "no room, remove 4",
+                      "room 7, remove 3, card 0, card 1, card 2, card 3",
+                      "null",
+                      "no room, remove unset, card 9, card 0 high",
+                      "no room, remove unset",
+                  }));
+}
+
+// A listener that pumps frames itself (a wait inside a handler) must not find its own message changed.
+TEST_F(SocketSystemDispatchTest, AFrameHandedInDuringADeliveryLeavesTheOuterMessageIntact) {
+  std::vector<std::string> seen;
+  socket->AddListener(
+      SocketSystem::Handler<quarn::PBUserMsgNotify>::FromCallable([&](int, const quarn::PBUserMsgNotify* m) {
+        if (m && m->msg() == "outer") {
+          Receive(ServerFrame(Chat("inner")));
+          Receive(ServerFrame("PBUserMsgNotify", std::nullopt));
+        }
+        seen.push_back(m ? m->msg() : "null");
+      }));
+  socket->AddListener(
+      SocketSystem::Handler<quarn::PBUserMsgNotify>::FromCallable([&](int, const quarn::PBUserMsgNotify* m) {
+        seen.push_back("second sees " + (m ? m->msg() : "null"));
+      }));
+  Receive(ServerFrame(Chat("outer")));
+  Receive(ServerFrame(Chat("after")));
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner", "second sees inner", "null", "second sees null", "outer",
+                                            "second sees outer", "after", "second sees after"}));
+}
+
 TEST_F(SocketSystemDispatchTest, EveryTypeOfTheSchemaHasAParserInDeclarationOrder) {
   const std::vector<std::string> expected = {"PBMessage",           "PBLoginREQ",
                                              "PBProvinceInfo",      "PBGetVigorREQ",

@@ -80,6 +80,29 @@ TEST_F(AssetCatalogueTest, PictureCompletesInALaterFrameWithTopLeftOrigin) {
   EXPECT_EQ(bottomLeft, (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
+// A renderer lets the pixels of a loaded picture go once it holds them as a texture; a later one
+// has them made again from the file.
+TEST_F(AssetCatalogueTest, ALoadedPictureCanMakeItsPixelsAgainFromItsFile) {
+  auto handle = _catalogue.LoadAssetAsync<Image>("Assets/UI/Pic");
+  ASSERT_TRUE(Finish(*handle) && handle->Succeeded()) << handle->Error();
+  auto image = handle->Result();
+  const std::vector<uint8_t> decoded = image->Pixels;
+  ASSERT_TRUE(image->LetPixelsGo());
+  EXPECT_TRUE(image->Pixels.empty());
+  ASSERT_TRUE(image->EnsurePixels());
+  EXPECT_EQ(image->Pixels, decoded);
+
+  // The file now holds another picture: the old one's pixels cannot come from it.
+  Write(_dir.Path() / "UI/Pic.bmp", AssetTestFiles::Bmp(2, 2, [](int, int) { return Rgb{0, 0, 0}; }));
+  BriskoTestSupport::LogCapture log;
+  ASSERT_TRUE(image->LetPixelsGo());
+  EXPECT_FALSE(image->EnsurePixels());
+  EXPECT_EQ(log.Count(LogLevel::kError, "UI/Pic.bmp again: it is no longer 4 x 2"), 1u);
+  std::filesystem::remove(_dir.Path() / "UI/Pic.bmp");
+  EXPECT_FALSE(image->EnsurePixels());
+  EXPECT_EQ(log.Count(LogLevel::kError, "UI/Pic.bmp again: cannot open the file"), 1u);
+}
+
 TEST_F(AssetCatalogueTest, SpritesOfASheetByKeyAndByName) {
   auto sheet = _catalogue.LoadAssetAsync<SpriteSheet>("Assets/UI/Atlas");
   auto right = _catalogue.LoadAssetAsync<Sprite>("Assets/UI/Atlas[right]");

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +25,13 @@
 #include "engine/core/Event.h"
 #include "log/Log.h"
 
+namespace quarn {
+class PBMessage;
+}
+
 namespace Brisko {
 
+class AccountSystem;
 class WebSocketImpl;
 
 class SocketSystem : public Velmora::Core::BaseSystem {
@@ -50,7 +56,9 @@ class SocketSystem : public Velmora::Core::BaseSystem {
       entry._handlers = handlers;
       // Reads the list at the moment of the call, so later additions and removals count.
       entry._bridge = [handlers](int code, const google::protobuf::Message* message) {
-        if (message && message->GetDescriptor() != T::descriptor()) {
+        // The exact type, not the descriptor: a dynamic message of the same schema is no T either.
+        // Comparing type_info costs a pointer compare when they agree; the descriptor would not.
+        if (message && typeid(*message) != typeid(T)) {
           Engine::Log::Error("[Socket] a " + message->GetDescriptor()->name() +
                              " cannot reach listeners of " + T::descriptor()->name());
           return;
@@ -120,7 +128,7 @@ class SocketSystem : public Velmora::Core::BaseSystem {
     const std::string& name = T::descriptor()->name();
     auto it = _messageEvents.find(name);
     if (it == _messageEvents.end())
-      _messageEvents.emplace(name, NetCallback::Create<T>(std::move(handler)));
+      LinkRoute(_messageEvents.emplace(name, NetCallback::Create<T>(std::move(handler))).first);
     else
       it->second += std::move(handler);
   }
@@ -137,9 +145,7 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   bool Send(const T& req, uint32_t roomId) {
     const std::string& name = T::descriptor()->name();
     if (!ReadyToSend(name)) return false;
-    std::string payload;
-    req.SerializePartialToString(&payload);
-    return SendEnvelope(name, roomId, std::move(payload));
+    return SendEnvelope(name, roomId, req);
   }
 
   // Handles one received frame: stamps the account's last-answer time, parses the envelope and its
@@ -161,9 +167,27 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   const std::string& Url() const { return _url; }
 
  private:
+  using EventMap = std::unordered_map<std::string, NetCallback>;
+  // What a received name leads to, so that a frame costs one lookup: the parser, the message its
+  // payloads are parsed into (made on first use and kept, so a frame allocates nothing once the
+  // message has grown to its size), and the listeners' entry (null until one is added).
+  struct Route {
+    const google::protobuf::Message* prototype = nullptr;
+    std::unique_ptr<google::protobuf::Message> message;
+    const NetCallback* listeners = nullptr;
+  };
+
   bool ReadyToSend(const std::string& name);
-  bool SendEnvelope(const std::string& name, uint32_t roomId, std::string payload);
-  void Deliver(const std::string& name, const google::protobuf::Message* message);
+  void LinkRoute(EventMap::iterator entry);
+  // Parses one frame into envelope (and its payload into the route's own message when reuse is
+  // allowed) and delivers it.
+  void Dispatch(quarn::PBMessage& envelope, std::span<const uint8_t> bytes, bool reuse);
+  // The account system to stamp with each frame's time: kept once found in this system's own
+  // context, and forgotten when that context goes; looked up each time otherwise.
+  AccountSystem* Account();
+  void OnContextDestroy();
+  bool SendEnvelope(const std::string& name, uint32_t roomId, const google::protobuf::MessageLite& req);
+  void Deliver(const NetCallback* entry, const google::protobuf::Message* message);
   void FillParsers();
   void Unhook();
   // Logs a dropped frame's reason, up to a few lines a second; the rest are counted.
@@ -172,15 +196,25 @@ class SocketSystem : public Velmora::Core::BaseSystem {
   void RollBadFrameWindow();
 
   std::unique_ptr<WebSocketImpl> _impl;
-  std::unordered_map<std::string, NetCallback> _messageEvents;
-  // Each name's prototype: a fresh message of the type is made from it for every payload.
-  std::unordered_map<std::string, const google::protobuf::Message*> _messageParsers;
+  EventMap _messageEvents;
+  // Each name's parser and listeners; filled at start, never changed by a frame.
+  std::unordered_map<std::string, Route> _messageParsers;
+  // The envelope every frame is parsed into; a frame handed in while another is being delivered
+  // (a listener pumping the transport) gets messages of its own, so the outer one is left intact.
+  std::unique_ptr<quarn::PBMessage> _envelope;
+  // The envelope every request is written into: its name and payload keep their storage.
+  std::unique_ptr<quarn::PBMessage> _outgoing;
+  int _dispatchDepth = 0;
+  AccountSystem* _account = nullptr;
+  bool _contextGone = false;
   std::string _url;
   bool _hooked = false;
   bool _replaying = false;
   uint64_t _receivedFrames = 0;
   uint64_t _droppedWhileReplaying = 0;
   static constexpr int kBadFrameLinesPerSecond = 10;
+  // Frames (and payloads) larger than this do not leave their kept message at their size.
+  static constexpr size_t kKeptFrameBytes = 16 * 1024;
   double _badFrameWindowStart = 0;
   int _badFramesLogged = 0;
   uint64_t _badFramesUnlogged = 0;

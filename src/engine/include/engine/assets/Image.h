@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,20 @@ namespace Engine {
 struct Image {
   int Width = 0;
   int Height = 0;
-  std::vector<uint8_t> Pixels;
+  // Mutable for one purpose: a renderer that holds the picture as a texture lets the pixels go
+  // (LetPixelsGo) when Reload can make them again, and has them made again (EnsurePixels) when it
+  // needs them once more. Pictures are shared as const; to everything else the pixels are fixed.
+  mutable std::vector<uint8_t> Pixels;
+  // How to make the whole of Pixels again (decode the file once more); false, with the reason
+  // logged, when that failed. Set by whoever made the picture from a file that stays where it is
+  // (the asset catalogue). Empty: the pixels are never let go.
+  std::function<bool(std::vector<uint8_t>& pixels)> Reload;
 
   bool Empty() const { return Width <= 0 || Height <= 0; }
+  // True when Pixels hold the whole picture, made again by Reload if they had been let go.
+  bool EnsurePixels() const;
+  // Frees Pixels when Reload can make them again; true when it did.
+  bool LetPixelsGo() const;
 
   // Decodes PNG/JPEG/BMP bytes; nullptr with the reason in *error when they are not a picture. With
   // maxPixels above 0 only a PNG, JPEG, GIF or BMP whose header declares at most that many pixels is

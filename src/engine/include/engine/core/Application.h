@@ -108,7 +108,8 @@ class Application {
 
   // --- player loop ---
   PlayerLoopSystem GetDefaultPlayerLoop() const;
-  const PlayerLoopSystem& GetCurrentPlayerLoop() const { return _loop; }
+  // Valid until the next SetPlayerLoop.
+  const PlayerLoopSystem& GetCurrentPlayerLoop() const { return *_loop; }
   void SetPlayerLoop(PlayerLoopSystem loop);
 
   // Attaches a callback to an engine anchor step (a type of PlayerLoopSteps).
@@ -168,7 +169,7 @@ class Application {
 
   std::shared_ptr<Clock> _clock;
   std::shared_ptr<HookTable> _hooks;
-  PlayerLoopSystem _loop;
+  std::shared_ptr<const PlayerLoopSystem> _loop;  // replaced whole, never changed in place
   FrameBackend* _backend = nullptr;
   bool _screenNeverSleeps = false;
   Application* _previous = nullptr;
