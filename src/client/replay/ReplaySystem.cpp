@@ -15,7 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/HttpClient.h"
 #include "protocol.pb.h"
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 
 // Sections: boot; the list; fetching; playing; the timeline.
 

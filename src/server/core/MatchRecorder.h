@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "server/core/Match.h"
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 
 namespace BriskoServer {
 

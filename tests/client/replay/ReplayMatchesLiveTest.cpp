@@ -17,7 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 #include "server/core/Wire.h"
 #include "support/account/LoginWorld.h"
 #include "support/server/ServerHarness.h"

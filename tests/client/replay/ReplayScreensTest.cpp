@@ -9,7 +9,7 @@
 #include "client/replay/UIReplayModel.h"
 #include "client/ui/screens/userinfo/UIUserInfoModel.h"
 #include "engine/ui/Text.h"
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 #include "server/core/Wire.h"
 #include "support/client/ClientWorld.h"
 

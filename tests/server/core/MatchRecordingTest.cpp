@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 
 namespace BriskoServer {
 namespace {

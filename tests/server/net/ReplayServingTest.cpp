@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "server/core/Deal.h"
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 #include "server/core/Rng.h"
 #include "server/core/Wire.h"
 #include "support/server/ServerHarness.h"

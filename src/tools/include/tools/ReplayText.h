@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 #include "tools/PlayText.h"
 
 namespace BriskoTools {

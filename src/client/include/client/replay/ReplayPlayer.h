@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 
 namespace Brisko {
 

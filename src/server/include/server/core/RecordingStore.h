@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 
 namespace BriskoServer {
 

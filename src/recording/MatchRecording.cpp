@@ -1,4 +1,4 @@
-#include "server/core/MatchRecording.h"
+#include "recording/MatchRecording.h"
 
 #include <zlib.h>
 
