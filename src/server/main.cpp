@@ -33,7 +33,8 @@ struct Arguments {
   int64_t loginTimeout = 15;
   int64_t wrongJoinsPerMinute = 5;
   int64_t newAccountsPerAddress = 10;
-  int64_t ioThreads = 2;
+  int64_t ioThreads = 0;
+  int64_t roomStrands = 0;
   std::vector<std::string> allowedOrigins;
 };
 
@@ -81,9 +82,15 @@ void Describe(CLI::App& app, Arguments& a) {
       ->check(CommandLine::Integer(0, 1'000'000))
       ->capture_default_str();
   app.add_option("--io-threads", a.ioThreads,
-                 "Threads that run the connections (the game runs on one at a time)")
+                 "Threads that run the connections and the game (0: one per core the server may run on)")
       ->type_name("N")
-      ->check(CommandLine::Integer(1, 64))
+      ->check(CommandLine::Integer(0, 64))
+      ->capture_default_str();
+  app.add_option("--room-strands", a.roomStrands,
+                 "Strands that run started queue and mode matches beside the lobby (0: one per core the "
+                 "server may run on; -1: none, every room in the lobby)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(-1, 64))
       ->capture_default_str();
   app.add_option("--allowed-origin", a.allowedOrigins,
                  "Web pages that may open a WebSocket (https://example.org; repeat or separate with commas; "
@@ -113,6 +120,7 @@ int main(int argc, char** argv) {
   options.game.wrongJoinsPerMinute = static_cast<int32_t>(a.wrongJoinsPerMinute);
   options.game.newAccountsPerAddress = static_cast<int32_t>(a.newAccountsPerAddress);
   options.ioThreads = static_cast<int32_t>(a.ioThreads);
+  options.roomStrands = static_cast<int32_t>(a.roomStrands);
   options.origins.anyOrigin = a.allowedOrigins.empty();
   options.origins.allowed = a.allowedOrigins;
   std::error_code ec;

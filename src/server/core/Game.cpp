@@ -141,8 +141,9 @@ GameStats Game::Stats() const {
   st.sessions = _impl->sessions.size();
   st.players = _impl->online.size();
   st.rooms = _impl->rooms.size();
+  // A room on a room strand is a match that runs; only its strand may look into it.
   for (const auto& [id, room] : _impl->rooms)
-    st.runningMatches += room->match && !room->match->Ended() ? 1 : 0;
+    st.runningMatches += room->strand >= 0 || (room->match && !room->match->Ended()) ? 1 : 0;
   st.queued = _impl->queue.size();
   st.framesIn = _impl->framesIn;
   st.framesOut = _impl->framesOut;
@@ -160,11 +161,10 @@ void Game::Impl::SendToMembers(const std::vector<Member>& members, const google:
                                uint32_t serverId) {
   SharedFrame frame;
   for (const Member& m : members) {
-    Online* o = m.bot ? nullptr : FindOnline(m.uid);
-    if (o == nullptr) continue;
+    if (m.bot || m.session == 0) continue;
     if (!frame) frame = std::make_shared<const std::string>(EncodeServerFrame(message, serverId));
     ++framesOut;
-    transport.SendShared(o->session, frame);
+    transport.SendShared(m.session, frame);
   }
 }
 
@@ -334,7 +334,8 @@ void Game::Tick() {
   for (const auto& [id, room] : g.rooms) ids.push_back(id);
   for (uint32_t id : ids) {
     auto it = g.rooms.find(id);
-    if (it == g.rooms.end() || !it->second->match || it->second->match->Ended()) continue;
+    if (it == g.rooms.end() || it->second->strand >= 0 || !it->second->match || it->second->match->Ended())
+      continue;
     Room& room = *it->second;
     g.RunBots(room, nowSec, nowMs);
     if (g.rooms.count(id) == 0 || !room.match) continue;

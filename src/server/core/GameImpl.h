@@ -3,10 +3,12 @@
 // Private state of Game, shared by its source files: sessions, accounts, the queue, rooms and bots.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol.pb.h"
@@ -16,6 +18,7 @@
 #include "server/core/Game.h"
 #include "server/core/Match.h"
 #include "server/core/RepeatedLog.h"
+#include "server/core/RoomHost.h"
 #include "server/core/Store.h"
 #include "server/core/UserRecord.h"
 #include "server/core/Wire.h"
@@ -50,6 +53,8 @@ struct Member {
   std::string name;
   std::string headUrl;
   PlayerState state = PlayerState::kNotReady;
+  // A human's connection: a member of the queue or of a room is always online, and on this one.
+  SessionId session = 0;
 };
 
 struct BotDriver {
@@ -73,6 +78,9 @@ struct Room {
   // A private room between rounds: each player's points in the round just played, which its seats
   // go on showing until the next round starts.
   std::map<uint32_t, int32_t> lastRoundScores;
+  // The room strand that runs the room meanwhile (RoomHost); -1 = the lobby. Set and cleared in the
+  // lobby only; while it is set, the lobby reads nothing of the room but its id and type.
+  int strand = -1;
 };
 
 // How one kind of room deals and plays.
@@ -164,6 +172,23 @@ struct Game::Impl {
   bool FinishIfEnded(uint32_t roomId);
   void DissolveRoom(uint32_t roomId);
 
+  // --- rooms on strands of their own (GameStrands.cpp) ---
+  // Lobby: a queue or mode room whose match has started goes to a room strand, when there are any.
+  void HostRoom(Room& room);
+  // Lobby: whether the room runs on a strand other than the one this runs on.
+  bool HostedElsewhere(const Room& room) const;
+  // Lobby: work runs on the room's strand with the room; fallback runs in the lobby instead when the
+  // strand has handed the room back meanwhile.
+  void OnRoom(const Room& room, std::function<void(Room&)> work, std::function<void()> fallback = {});
+  void PickOnStrand(const Session& session, const Room& room, const quarn::PBPickCardREQ& req);
+  void UseItemOnStrand(const Session& session, const Room& room, const quarn::PBUseItemREQ& req);
+  void LeaveHostedRoom(Room& room, uint32_t uid);
+  // Room strand: a match that ended, or a room without humans, goes back to the lobby, which books it.
+  void ReleaseIfDone(Room& room);
+  // Lobby: the room is back from its strand.
+  void Released(uint32_t roomId);
+  void TickRoomStrand(int strand);
+
   GameOptions options;
   const Clock& clock;
   Store& store;
@@ -181,7 +206,11 @@ struct Game::Impl {
   std::vector<ProvinceScore> rankingHell;
   int64_t rankingAtMs = -1;
   uint64_t framesIn = 0;
-  uint64_t framesOut = 0;
+  std::atomic<uint64_t> framesOut{0};  // room strands count too
+  RoomHost* host = nullptr;
+  // hosted[k]: the rooms room strand k runs, by id; touched on that strand only.
+  std::vector<std::unordered_map<uint32_t, Room*>> hosted;
+  uint32_t nextStrand = 0;
   RepeatedLog loginTimeouts{LogLevel::kInfo, 60'000};
   AttemptLimiter wrongJoins;
   AttemptLimiter newAccounts;

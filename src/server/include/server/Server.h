@@ -27,8 +27,11 @@ struct ServerOptions {
   size_t maxConnections = 0;
   // Connections held at once from one address (an IPv6 /64 network counts as one); 0 = no such cap.
   size_t maxConnectionsPerAddress = 64;
-  // Threads that run the connections; the game itself runs on one of them at a time.
-  int32_t ioThreads = 2;
+  // Threads that run the connections and the game's strands; 0 = one per core the server may run on.
+  int32_t ioThreads = 0;
+  // Strands that run the rules of started queue and mode matches, each room on one of them, beside the
+  // lobby's; 0 = one per core the server may run on, -1 = none (every room in the lobby).
+  int32_t roomStrands = 0;
   // The kernel's send buffer of each connection in bytes; 0 = the system's own (which grows to
   // megabytes); a small one bounds what a reader that stalls can hold.
   int32_t sendBufferBytes = 0;

@@ -10,6 +10,7 @@
 
 namespace BriskoServer {
 
+class RoomHost;
 class Store;
 using SessionId = uint64_t;
 // An encoded frame that several sessions receive, made once.
@@ -108,6 +109,10 @@ class Game {
   // Runs the timers: countdowns, effects, bots, the queue and idle connections.
   void Tick();
   GameStats Stats() const;
+  // Rooms run on the host's room strands from now on (before the first connection opens).
+  void SetRoomHost(RoomHost& host);
+  // On room strand `strand`: the timers of the rooms it runs.
+  void TickRoomStrand(int strand);
 
   struct Impl;
 
