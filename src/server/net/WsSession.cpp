@@ -2,6 +2,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <sys/socket.h>
 
 #include "server/core/Log.h"
 #include "server/core/Wire.h"
@@ -182,12 +183,34 @@ void WsSession::Commit(size_t strand) {
         _outbox.append(*p);
       }
       _queued += staged.size();
-      schedule = !_writeScheduled;
-      _writeScheduled = true;
+      schedule = !_writeScheduled && !SendNow();
+      _writeScheduled = _writeScheduled || schedule;
     }
   }
   staged.clear();
   if (schedule) ScheduleWrite();
+}
+
+// With the mutex held, no write in flight and the socket open (not _dropped: the close takes the mutex
+// before it closes the descriptor): the calling strand writes what the socket takes at once, which
+// spares the connection's strand a turn and the pool a wake-up per write. What the socket does not
+// take, or an error, is left to the connection's writer.
+bool WsSession::SendNow() {
+  ssize_t n = ::send(_socket.native_handle(), _outbox.data(), _outbox.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (n <= 0) return false;
+  auto sent = static_cast<size_t>(n);
+  _server.writes.fetch_add(1, std::memory_order_relaxed);
+  if (sent < _outbox.size()) {
+    _outbox.erase(0, sent);
+    // The rest of a frame begun must follow, whatever a close drops.
+    _keptBytes = _outbox.size();
+    return false;
+  }
+  _server.framesWritten.fetch_add(_queued, std::memory_order_relaxed);
+  _outbox.clear();
+  _keptBytes = 0;
+  _queued = 0;
+  return true;
 }
 
 bool WsSession::TooFarBehind(size_t more) {
@@ -208,7 +231,7 @@ void WsSession::Push(std::string_view bytes, size_t frames, bool handshake) {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_dropped) return;
     _outbox.append(bytes);
-    if (handshake) _handshakeBytes = _outbox.size();
+    if (handshake) _keptBytes = _outbox.size();
     _queued += frames;
     schedule = !_writeScheduled;
     _writeScheduled = true;
@@ -233,7 +256,7 @@ void WsSession::Write() {
     }
     _wire.clear();
     _wire.swap(_outbox);
-    _handshakeBytes = 0;
+    _keptBytes = 0;
     // Frames stop counting against the reader once they are in the write: when that write is done is
     // up to the scheduler, and a peer may already have read them and answered.
     frames = _queued;
@@ -300,7 +323,7 @@ void WsSession::BeginClose(uint16_t code, const std::string& reason, bool waitFo
     std::lock_guard<std::mutex> lock(_mutex);
     // Frames still waiting are dropped for the close, but not the handshake's answer: a close may
     // come before the upgrade has been answered.
-    _outbox.resize(_handshakeBytes);
+    _outbox.resize(_keptBytes);
     _outbox.append(header.View());
     _outbox.append(payload);
     _queued = 0;

@@ -58,6 +58,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   // handshake's answer is no frame, and a close does not drop it.
   void Push(std::string_view bytes, size_t frames, bool handshake = false);
   void ScheduleWrite();
+  // The outbox straight to the socket, without waiting; true when all of it went.
+  bool SendNow();
   // Connection's strand: the close frame replaces whatever still waits; waitForPeer keeps reading for
   // the peer's close frame before the socket closes.
   void BeginClose(uint16_t code, const std::string& reason, bool waitForPeer);
@@ -93,7 +95,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   std::mutex _mutex;  // guards what follows, shared by the strands and the connection's
   std::string _outbox;  // the bytes of whole frames, waiting behind the write in flight
-  size_t _handshakeBytes = 0;  // the outbox begins with the handshake's answer, this long
+  // The outbox begins with bytes a close must not drop (the handshake's answer, or the rest of a frame
+  // partly sent), this many.
+  size_t _keptBytes = 0;
   size_t _queued = 0;  // frames in the outbox
   bool _writeScheduled = false;
   bool _dropped = false;  // closing: nothing more is queued
