@@ -196,17 +196,20 @@ void WsSession::Commit(size_t strand) {
 // spares the connection's strand a turn and the pool a wake-up per write. What the socket does not
 // take, or an error, is left to the connection's writer.
 bool WsSession::SendNow() {
-  ssize_t n = ::send(_socket.native_handle(), _outbox.data(), _outbox.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  if (n <= 0) return false;
-  auto sent = static_cast<size_t>(n);
+  // Counted before the bytes leave, so that whoever receives them finds them counted; taken back when
+  // they do not leave (the writer counts them then).
   _server.writes.fetch_add(1, std::memory_order_relaxed);
+  _server.framesWritten.fetch_add(_queued, std::memory_order_relaxed);
+  ssize_t n = ::send(_socket.native_handle(), _outbox.data(), _outbox.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  auto sent = n > 0 ? static_cast<size_t>(n) : 0;
   if (sent < _outbox.size()) {
+    if (sent == 0) _server.writes.fetch_sub(1, std::memory_order_relaxed);
+    _server.framesWritten.fetch_sub(_queued, std::memory_order_relaxed);
     _outbox.erase(0, sent);
     // The rest of a frame begun must follow, whatever a close drops.
-    _keptBytes = _outbox.size();
+    if (sent > 0) _keptBytes = _outbox.size();
     return false;
   }
-  _server.framesWritten.fetch_add(_queued, std::memory_order_relaxed);
   _outbox.clear();
   _keptBytes = 0;
   _queued = 0;
