@@ -371,13 +371,14 @@ void Server::Stop() {
   }
   s.Lobby().Post([&s, &closed, &socketsClosed] {
     s.tick->cancel();
-    auto live = std::move(s.Lobby().connections);
-    s.Lobby().connections.clear();
-    for (auto& [id, connection] : live) {
+    std::vector<std::pair<SessionId, std::shared_ptr<WsSession>>> live;
+    for (const auto& [id, connection] : s.Lobby().connections) live.emplace_back(id, connection.session);
+    for (auto& [id, session] : live) {
       auto done = std::make_shared<std::promise<void>>();
       socketsClosed.push_back(done->get_future());
-      connection.session->Close(WebSocket::kCloseGoingAway, "server shutting down",
-                                [done] { done->set_value(); });
+      session->Close(WebSocket::kCloseGoingAway, "server shutting down", [done] { done->set_value(); });
+      // Kept until the pass is flushed: what OnClose sends the others may be staged for it too.
+      s.Lobby().Forget(id);
       s.game->OnClose(id);
     }
     closed.set_value();
