@@ -52,7 +52,8 @@ struct ConnectionStats {
   uint64_t framesWritten = 0;
 };
 
-// The reference game server: WebSocket and HTTP on one port, one game loop on its own thread.
+// The reference game server: WebSocket and HTTP on one port; the game's lobby on one strand and its
+// started queue and mode matches on room strands, over a pool of threads.
 class Server {
  public:
   explicit Server(ServerOptions options);
@@ -64,7 +65,8 @@ class Server {
   uint16_t Start(std::string& error);
   // Closes every connection and joins the loop thread; safe to call twice.
   void Stop();
-  // Counts from the game loop (waits for the loop to answer).
+  // Counts from the game (waits for the lobby, and for the room strands to hand back what they are done
+  // with).
   GameStats Stats();
   // Connection counts from the transport (answers at once, from any thread).
   ConnectionStats Connections() const;
