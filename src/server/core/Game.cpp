@@ -61,11 +61,11 @@ Game::~Game() = default;
 
 // --- sessions and rate limits ---
 
-void Game::OnOpen(SessionId id, std::string_view address) {
+void Game::OnOpen(SessionId id, std::string_view address, int64_t openedMs) {
   Session s;
   s.id = id;
   s.address = address;
-  s.lastRefillMs = s.lastSeenMs = s.openedMs = _impl->clock.MonotonicMs();
+  s.lastRefillMs = s.lastSeenMs = s.openedMs = openedMs >= 0 ? openedMs : _impl->clock.MonotonicMs();
   s.milliTokens = static_cast<int64_t>(_impl->options.rateBurst) * 1000;
   s.heartbeatRefillMs = s.lastRefillMs;
   s.heartbeatMilliTokens = static_cast<int64_t>(_impl->options.heartbeatBurst) * 1000;

@@ -155,9 +155,12 @@ void Server::Impl::InLobby(std::function<void()> work) {
 
 void Server::Impl::Opened(std::shared_ptr<WsSession> session, const boost::asio::ip::address& peer) {
   logBudget.Open(session->Id(), peer, SteadyMs());
-  OnGame([this, session = std::move(session)] {
+  // The game's clock as the connection opens, not as the lobby gets to it: a busy lobby would give
+  // the connection more time to log in than it has.
+  int64_t openedMs = options.clock->MonotonicMs();
+  OnGame([this, session = std::move(session), openedMs] {
     Lobby().connections[session->Id()] = StrandOutbox::Connection{session, -1};
-    game->OnOpen(session->Id(), session->Address());
+    game->OnOpen(session->Id(), session->Address(), openedMs);
   });
 }
 

@@ -43,7 +43,6 @@ WsSession::WsSession(Server::Impl& server, SessionId id, asio::ip::tcp::socket s
 // --- start and reading ---
 
 void WsSession::Start(std::string handshakeAnswer, std::string alreadyRead) {
-  Push(handshakeAnswer, 0, true);
   std::weak_ptr<WsSession> weak = shared_from_this();
   // A newer connection may take the place of this one until it logs in.
   _slot.SetEvictor([weak] {
@@ -51,7 +50,9 @@ void WsSession::Start(std::string handshakeAnswer, std::string alreadyRead) {
   });
   boost::system::error_code ec;
   asio::ip::tcp::endpoint peer = _socket.remote_endpoint(ec);
+  // Before the peer can see the upgrade: the game counts the connection's time from now.
   _server.Opened(shared_from_this(), peer.address());
+  Push(handshakeAnswer, 0, true);
   if (!alreadyRead.empty()) {
     std::vector<ClientEvent> events;
     _reader.Feed(alreadyRead, events);

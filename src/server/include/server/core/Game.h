@@ -100,8 +100,8 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   // A connection opened, from address (how the transport counts its peer; "" when it has none, as for
-  // the game's own tools: then only per-account limits apply).
-  void OnOpen(SessionId session, std::string_view address = {});
+  // the game's own tools: then only per-account limits apply), at openedMs of the clock (-1: now).
+  void OnOpen(SessionId session, std::string_view address = {}, int64_t openedMs = -1);
   // One binary message from a connection (a client frame with its length prefix).
   void OnFrame(SessionId session, std::string_view frame);
   // A connection ended (by either side); its player leaves the queue and is marked out of a match.
