@@ -5,13 +5,14 @@
 #
 #   bench/server_load.sh [--server BIN] [--bench BIN] [--rooms "100 200"] [--repeats 3]
 #                        [--server-cores LIST|auto] [--driver-cores LIST|auto] [--server-args "ARGS"]
-#                        [--base BIN] [--base-args "ARGS"] [--nice N]
+#                        [--base BIN] [--base-args "ARGS"] [--nice N] [--fifo PRIO]
 #
 # With --base, an older server binary is measured just before each measurement of --server, under the
 # same conditions, and the last lines give the ratios of the two, run by run. The cores are taskset
 # lists; "auto" (the default) takes, for each measurement, the two least busy cores for the server and
 # the next eight for the driver. --nice gives both sides that scheduling priority (a negative one needs
-# root), so that other work on a shared machine disturbs the measurement less.
+# root), so that other work on a shared machine disturbs the measurement less; --fifo runs both sides
+# under the real-time policy SCHED_FIFO at that priority (root), which other work cannot preempt at all.
 #
 # Every client of the driver comes from 127.0.0.1, so the server's per-address cap is lifted
 # (--server-args gives other arguments, "" for a server older than that option).
@@ -32,6 +33,7 @@ base=""
 base_args="--max-connections-per-address 0"
 driver_core_count=8
 priority=0
+fifo=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --server) server=$2 ;;
@@ -44,10 +46,15 @@ while [ $# -gt 0 ]; do
     --base) base=$2 ;;
     --base-args) base_args=$2 ;;
     --nice) priority=$2 ;;
+    --fifo) fifo=$2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
 done
+
+# What runs both sides: their priority, and the real-time policy when asked for.
+run_as=(nice -n "$priority")
+[ "$fifo" -gt 0 ] && run_as=(chrt -f "$fifo" "${run_as[@]}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -78,7 +85,7 @@ measure() {
   fi
   rm -f "$work"/load.db*
   # shellcheck disable=SC2086
-  nice -n "$priority" taskset -c "$server_cores" "$binary" --listen 127.0.0.1:0 --db "$work/load.db" --quiet $args \
+  "${run_as[@]}" taskset -c "$server_cores" "$binary" --listen 127.0.0.1:0 --db "$work/load.db" --quiet $args \
     > "$work/server.out" 2> "$work/server.err" &
   local pid=$!
   local port=""
@@ -91,7 +98,7 @@ measure() {
   perf stat -x, -o "$work/perf.txt" -p "$pid" -e syscalls:sys_enter_sendmsg,syscalls:sys_enter_sendto \
     -e syscalls:sys_enter_write,syscalls:sys_enter_writev &
   local perf_pid=$!
-  nice -n "$priority" taskset -c "$driver_cores" "$bench" --connect "127.0.0.1:$port" --server-pid "$pid" --rooms "$rooms" \
+  "${run_as[@]}" taskset -c "$driver_cores" "$bench" --connect "127.0.0.1:$port" --server-pid "$pid" --rooms "$rooms" \
     > "$work/bench.out" 2> "$work/bench.err"
   kill -INT "$perf_pid"
   wait "$perf_pid" || true

@@ -36,9 +36,10 @@ struct Arguments {
   int64_t wrongJoinsPerMinute = 5;
   int64_t newAccountsPerAddress = 10;
   int64_t maxWatchersPerRoom = 20;
-  int64_t ioThreads = 2;
   int64_t rejoinGrace = 30;
   int64_t replaysPerAccount = 20;
+  int64_t ioThreads = 0;
+  int64_t roomStrands = 0;
   std::vector<std::string> allowedOrigins;
 };
 
@@ -115,9 +116,15 @@ void Describe(CLI::App& app, Arguments& a) {
       ->check(CommandLine::Integer(0, 1'000))
       ->capture_default_str();
   app.add_option("--io-threads", a.ioThreads,
-                 "Threads that run the connections (the game runs on one at a time)")
+                 "Threads that run the connections and the game (0: one per core the server may run on)")
       ->type_name("N")
-      ->check(CommandLine::Integer(1, 64))
+      ->check(CommandLine::Integer(0, 64))
+      ->capture_default_str();
+  app.add_option("--room-strands", a.roomStrands,
+                 "Strands that run started queue and mode matches beside the lobby (0: one per core the "
+                 "server may run on; -1: none, every room in the lobby)")
+      ->type_name("N")
+      ->check(CommandLine::Integer(-1, 64))
       ->capture_default_str();
   app.add_option("--allowed-origin", a.allowedOrigins,
                  "Web pages that may open a WebSocket (https://example.org; repeat or separate with commas; "
@@ -150,6 +157,7 @@ int main(int argc, char** argv) {
   options.ioThreads = static_cast<int32_t>(a.ioThreads);
   options.game.rejoinGraceSec = static_cast<int32_t>(a.rejoinGrace);
   options.replaysPerAccount = static_cast<int32_t>(a.replaysPerAccount);
+  options.roomStrands = static_cast<int32_t>(a.roomStrands);
   options.origins.anyOrigin = a.allowedOrigins.empty();
   options.origins.allowed = a.allowedOrigins;
   std::error_code ec;

@@ -56,6 +56,9 @@ std::string EmbeddedServer::Start(std::string* error) {
   options.dbPath = (Engine::Paths::PersistentDataPath() / kDatabaseFile).string();
   options.webRoot = (Engine::Paths::AssetsRoot() / "web").string();
   // Any page in the player's browser could otherwise reach the player's own server on loopback.
+  // One player and a few bots: two threads and every room in the lobby, not a thread per core.
+  options.ioThreads = 2;
+  options.roomStrands = -1;
   options.origins.anyOrigin = false;
   options.origins.allowed = _allowedOrigins;
   if (_clock) {

@@ -61,11 +61,11 @@ Game::~Game() = default;
 
 // --- sessions and rate limits ---
 
-void Game::OnOpen(SessionId id, std::string_view address) {
+void Game::OnOpen(SessionId id, std::string_view address, int64_t openedMs) {
   Session s;
   s.id = id;
   s.address = address;
-  s.lastRefillMs = s.lastSeenMs = s.openedMs = _impl->clock.MonotonicMs();
+  s.lastRefillMs = s.lastSeenMs = s.openedMs = openedMs >= 0 ? openedMs : _impl->clock.MonotonicMs();
   s.milliTokens = static_cast<int64_t>(_impl->options.rateBurst) * 1000;
   s.heartbeatRefillMs = s.lastRefillMs;
   s.heartbeatMilliTokens = static_cast<int64_t>(_impl->options.heartbeatBurst) * 1000;
@@ -144,8 +144,9 @@ GameStats Game::Stats() const {
   st.sessions = _impl->sessions.size();
   st.players = _impl->online.size();
   st.rooms = _impl->rooms.size();
+  // A room on a room strand is a match that runs; only its strand may look into it.
   for (const auto& [id, room] : _impl->rooms)
-    st.runningMatches += room->match && !room->match->Ended() ? 1 : 0;
+    st.runningMatches += room->strand >= 0 || (room->match && !room->match->Ended()) ? 1 : 0;
   st.queued = _impl->queue.size();
   st.framesIn = _impl->framesIn;
   st.framesOut = _impl->framesOut;
@@ -158,7 +159,7 @@ GameStats Game::Stats() const {
 void Game::Impl::SendFrame(SessionId session, const google::protobuf::Message& message, uint32_t serverId) {
   ++framesOut;
   std::string frame = EncodeServerFrame(message, serverId);
-  NoteSent(session, frame);
+  NoteSent(session, serverId, frame);
   transport.Send(session, std::move(frame));
 }
 
@@ -166,12 +167,11 @@ void Game::Impl::SendToMembers(const std::vector<Member>& members, const google:
                                uint32_t serverId) {
   SharedFrame frame;
   for (const Member& m : members) {
-    Online* o = m.bot ? nullptr : FindOnline(m.uid);
-    if (o == nullptr) continue;
+    if (m.bot || m.session == 0) continue;
     if (!frame) frame = std::make_shared<const std::string>(EncodeServerFrame(message, serverId));
     ++framesOut;
-    NoteSent(o->session, *frame);
-    transport.SendShared(o->session, frame);
+    NoteSent(m.session, serverId, *frame);
+    transport.SendShared(m.session, frame);
   }
 }
 
@@ -352,7 +352,8 @@ void Game::Tick() {
   for (const auto& [id, room] : g.rooms) ids.push_back(id);
   for (uint32_t id : ids) {
     auto it = g.rooms.find(id);
-    if (it == g.rooms.end() || !it->second->match || it->second->match->Ended()) continue;
+    if (it == g.rooms.end() || it->second->strand >= 0 || !it->second->match || it->second->match->Ended())
+      continue;
     Room& room = *it->second;
     g.RunBots(room, nowSec, nowMs);
     if (g.rooms.count(id) == 0 || !room.match) continue;

@@ -3,10 +3,13 @@
 // Private state of Game, shared by its source files: sessions, accounts, the queue, rooms and bots.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol.pb.h"
@@ -17,6 +20,7 @@
 #include "server/core/Match.h"
 #include "core/MatchRecorder.h"
 #include "server/core/RepeatedLog.h"
+#include "server/core/RoomHost.h"
 #include "server/core/Store.h"
 #include "server/core/UserRecord.h"
 #include "server/core/Wire.h"
@@ -57,6 +61,8 @@ struct Member {
   std::string name;
   std::string headUrl;
   PlayerState state = PlayerState::kNotReady;
+  // A human's connection: a member of the queue or of a room is always online, and on this one.
+  SessionId session = 0;
 };
 
 struct BotDriver {
@@ -84,6 +90,9 @@ struct Room {
   std::vector<uint32_t> watchers;
   // What the humans of the running match receive, while it runs (not for the tutorial).
   std::unique_ptr<MatchRecorder> recorder;
+  // The room strand that runs the room meanwhile (RoomHost); -1 = the lobby. Set and cleared in the
+  // lobby only; while it is set, the lobby reads nothing of the room but its id and type.
+  int strand = -1;
 };
 
 // The seat of a player whose connection dropped during a match, kept for a login of the account until
@@ -182,6 +191,17 @@ struct Game::Impl {
   bool HoldSeat(const Online& o);
   // Puts a player who has just logged in back into the match whose seat was held, if it still runs.
   void Rejoin(Session& session, Online& o);
+  // On the room's own strand, as the next four: whether uid's seat is worth keeping while away.
+  bool KeepsSeat(const Room& room, uint32_t uid) const;
+  // The seat keeps its place without a connection; a lent one goes back to the lobby.
+  void ForgetSession(Room& room, uint32_t uid);
+  // Held in the lobby while the room was away: the seat keeps its session 0, or the lobby lets it go.
+  void HoldOrLeave(Room& room, uint32_t uid);
+  bool SeatWaits(const Room& room, uint32_t uid) const;
+  // The player is back on session: the seat's connection and what the room looks like now.
+  void SeatAgain(Room& room, SessionId session, uint32_t uid);
+  // Lobby, the room in the lobby.
+  void PutBack(Room& room, SessionId session, Online& o);
   // Seats whose grace period is over are left, as a lost connection was left before.
   void ReleaseExpiredSeats(int64_t nowMs);
   // A match has ended: whoever is still away leaves its room without waiting any longer.
@@ -218,10 +238,32 @@ struct Game::Impl {
   // Starts recording the room's match, dealt from dealSeed, when recordings are kept.
   void BeginRecording(Room& room, uint64_t dealSeed);
   // A frame on its way to a session: noted in the recording of the match its player is in, if any.
-  void NoteSent(SessionId session, std::string_view frame);
+  // On the strand that owns the room.
+  void NoteSent(const Room& room, uint32_t uid, std::string_view frame);
+  // Any strand; serverId names the room the frame is about, when it is about one.
+  void NoteSent(SessionId session, uint32_t serverId, std::string_view frame);
   // Keeps one recording per human seat of the ended match.
   void FinishRecording(Room& room);
   void HandleReplayList(Session& session, const quarn::PBReplayListREQ& req);
+  // --- rooms on strands of their own (GameStrands.cpp) ---
+  // Lobby: a queue or mode room whose match has started goes to a room strand, when there are any.
+  void HostRoom(Room& room);
+  // Lobby: whether the room runs on a strand other than the one this runs on.
+  bool HostedElsewhere(const Room& room) const;
+  // Room strand: the room of that id if this strand runs it, else every room it runs; nullopt in the
+  // lobby.
+  std::optional<std::vector<Room*>> RoomsHere(uint32_t roomId);
+  // Lobby: work runs on the room's strand with the room; fallback runs in the lobby instead when the
+  // strand has handed the room back meanwhile.
+  void OnRoom(const Room& room, std::function<void(Room&)> work, std::function<void()> fallback = {});
+  void PickOnStrand(const Session& session, const Room& room, const quarn::PBPickCardREQ& req);
+  void UseItemOnStrand(const Session& session, const Room& room, const quarn::PBUseItemREQ& req);
+  void LeaveHostedRoom(Room& room, uint32_t uid);
+  // Room strand: a match that ended, or a room without humans, goes back to the lobby, which books it.
+  void ReleaseIfDone(Room& room);
+  // Lobby: the room is back from its strand.
+  void Released(uint32_t roomId);
+  void TickRoomStrand(int strand);
 
   GameOptions options;
   const Clock& clock;
@@ -241,8 +283,12 @@ struct Game::Impl {
   std::vector<ProvinceScore> rankingHell;
   int64_t rankingAtMs = -1;
   uint64_t framesIn = 0;
-  uint64_t framesOut = 0;
-  uint64_t picks = 0;  // accepted, players' and bots' alike
+    std::atomic<uint64_t> picks{0};  // accepted, players' and bots' alike; room strands count too
+  std::atomic<uint64_t> framesOut{0};  // room strands count too
+  RoomHost* host = nullptr;
+  // hosted[k]: the rooms room strand k runs, by id; touched on that strand only.
+  std::vector<std::unordered_map<uint32_t, Room*>> hosted;
+  uint32_t nextStrand = 0;
   RepeatedLog loginTimeouts{LogLevel::kInfo, 60'000};
   AttemptLimiter wrongJoins;
   AttemptLimiter newAccounts;

@@ -112,11 +112,10 @@ void Game::Impl::Deliver(Room& room, Outbox& out) {
       if (m.bot) continue;
       if (o.toUid != 0 && m.uid != o.toUid) continue;
       if (o.toUid == 0 && m.uid == o.exceptUid) continue;
-      Online* on = FindOnline(m.uid);
-      if (on == nullptr || on->room != room.id) continue;
+      if (m.session == 0) continue;
       ++framesOut;
-      if (room.recorder) room.recorder->Note(m.uid, clock.MonotonicMs(), *frame);
-      transport.SendShared(on->session, frame);
+      NoteSent(room, m.uid, *frame);
+      transport.SendShared(m.session, frame);
     }
     // What the whole room sees goes to its watchers too; what one player alone sees does not.
     if (o.toUid == 0) SendToWatchers(room, frame);
@@ -126,6 +125,7 @@ void Game::Impl::Deliver(Room& room, Outbox& out) {
 
 void Game::Impl::HandlePick(Session& s, const quarn::PBPickCardREQ& req) {
   Online* o = FindOnline(s.uid);
+  if (o->room != 0 && HostedElsewhere(*rooms.at(o->room))) return PickOnStrand(s, *rooms.at(o->room), req);
   quarn::PBPickCardACK ack;
   Room* room = o->room != 0 ? rooms.at(o->room).get() : nullptr;
   ResultCode code = ResultCode::kCannotPickNow;
@@ -148,6 +148,7 @@ void Game::Impl::HandleUseItem(Session& s, const quarn::PBUseItemREQ& req) {
   Online* o = FindOnline(s.uid);
   if (o->room == 0) return;
   Room& room = *rooms.at(o->room);
+  if (HostedElsewhere(room)) return UseItemOnStrand(s, room, req);
   if (!room.match) return;
   Outbox out;
   ResultCode code = room.match->UseItem(s.uid, req.item_id(), clock.UnixSeconds(), out);
@@ -198,6 +199,8 @@ bool Game::Impl::FinishIfEnded(uint32_t roomId) {
   auto it = rooms.find(roomId);
   if (it == rooms.end()) return false;
   Room& room = *it->second;
+  // Its strand hands it back when it has ended or has no humans left (ReleaseIfDone).
+  if (room.strand >= 0) return true;
   if (room.match && room.match->Ended()) ReleaseSeatsOf(room);
   bool humans = std::any_of(room.members.begin(), room.members.end(), [](const Member& m) { return !m.bot; });
   if (!room.match || !room.match->Ended()) {

@@ -19,16 +19,62 @@ bool Game::Impl::HoldSeat(const Online& o) {
   if (options.rejoinGraceSec <= 0 || o.room == 0) return false;
   auto it = rooms.find(o.room);
   if (it == rooms.end()) return false;
-  const Room& room = *it->second;
-  if (!room.match || !room.match->Started() || room.match->Ended()) return false;
-  // One who is out already has nothing left to come back for but the ranking.
-  const MatchPlayer* p = room.match->Find(o.record.uid);
-  if (p == nullptr || p->state != PlayerState::kPlaying) return false;
-  const int64_t graceMs = static_cast<int64_t>(options.rejoinGraceSec) * 1000;
-  heldSeats[o.record.uid] = {room.id, clock.MonotonicMs() + graceMs};
-  LogInfo(Who(o.record.uid, room.id) + ": connection lost mid-match; the seat waits " +
+  Room& room = *it->second;
+  const uint32_t uid = o.record.uid;
+  const int64_t untilMs = clock.MonotonicMs() + static_cast<int64_t>(options.rejoinGraceSec) * 1000;
+  if (HostedElsewhere(room)) {
+    // Only the room's strand may look at the match: the seat is held at once, and its strand lets
+    // it go again when the player has nothing left to come back for.
+    heldSeats[uid] = {room.id, untilMs};
+    LogInfo(Who(uid, room.id) + ": connection lost mid-match; the seat waits " +
+            std::to_string(options.rejoinGraceSec) + " s for it");
+    OnRoom(
+        room, [this, uid](Room& r) { HoldOrLeave(r, uid); },
+        [this, id = room.id, uid] {
+          if (auto back = rooms.find(id); back != rooms.end()) HoldOrLeave(*back->second, uid);
+        });
+    return true;
+  }
+  if (!KeepsSeat(room, uid)) return false;
+  heldSeats[uid] = {room.id, untilMs};
+  ForgetSession(room, uid);
+  LogInfo(Who(uid, room.id) + ": connection lost mid-match; the seat waits " +
           std::to_string(options.rejoinGraceSec) + " s for it");
   return true;
+}
+
+bool Game::Impl::KeepsSeat(const Room& room, uint32_t uid) const {
+  if (!room.match || !room.match->Started() || room.match->Ended()) return false;
+  // One who is out already has nothing left to come back for but the ranking.
+  const MatchPlayer* p = room.match->Find(uid);
+  return p != nullptr && p->state == PlayerState::kPlaying;
+}
+
+void Game::Impl::ForgetSession(Room& room, uint32_t uid) {
+  for (Member& m : room.members) {
+    if (m.uid != uid || m.session == 0) continue;
+    // The closed connection's writes end with the strand that had it.
+    if (room.strand >= 0) host->GiveBack(room.strand, m.session);
+    m.session = 0;
+  }
+}
+
+void Game::Impl::HoldOrLeave(Room& room, uint32_t uid) {
+  if (KeepsSeat(room, uid)) return ForgetSession(room, uid);
+  ForgetSession(room, uid);
+  const uint32_t id = room.id;
+  auto drop = [this, id, uid] {
+    auto held = heldSeats.find(uid);
+    if (held == heldSeats.end() || held->second.room != id) return;
+    heldSeats.erase(held);
+    auto it = rooms.find(id);
+    if (it == rooms.end()) return;
+    RemoveMember(*it->second, uid);
+    FinishIfEnded(id);
+  };
+  // The held seat is the lobby's: it lets it go, and the room, wherever it is by then, loses the seat.
+  if (room.strand >= 0) return host->InLobby(drop);
+  drop();
 }
 
 void Game::Impl::Rejoin(Session& s, Online& o) {
@@ -39,12 +85,49 @@ void Game::Impl::Rejoin(Session& s, Online& o) {
   auto it = rooms.find(roomId);
   if (it == rooms.end()) return;
   Room& room = *it->second;
-  const bool seated = std::any_of(room.members.begin(), room.members.end(),
-                                  [&o](const Member& m) { return m.uid == o.record.uid; });
-  if (!seated || !room.match || room.match->Ended()) return;
+  if (!HostedElsewhere(room)) return PutBack(room, s.id, o);
+  // The room strand writes to the new connection from the snapshot on, and tells whether the seat is
+  // still there; meanwhile the player counts as in the room, as a player whose seat is kept.
   o.room = roomId;
-  LogInfo(Who(o.record.uid, roomId) + ": back in the match");
-  SendRoomSnapshot(room, s.id, o.record.uid);
+  const int strand = room.strand;
+  const uint32_t uid = o.record.uid;
+  const SessionId session = s.id;
+  host->Lend(strand, session);
+  host->OnRoomStrand(strand, [this, strand, roomId, uid, session] {
+    auto& mine = hosted[static_cast<size_t>(strand)];
+    auto here = mine.find(roomId);
+    Room* r = here == mine.end() ? nullptr : here->second;
+    if (r != nullptr && SeatWaits(*r, uid)) return SeatAgain(*r, session, uid);
+    host->GiveBack(strand, session);
+    // Handed back meanwhile: the lobby, which has the room again by then, puts the player back itself.
+    host->InLobby([this, roomId, uid, session] {
+      Online* back = FindOnline(uid);
+      if (back == nullptr || back->session != session || back->room != roomId) return;
+      back->room = 0;
+      auto again = rooms.find(roomId);
+      if (again != rooms.end() && again->second->strand < 0) PutBack(*again->second, session, *back);
+    });
+  });
+}
+
+bool Game::Impl::SeatWaits(const Room& room, uint32_t uid) const {
+  const bool seated =
+      std::any_of(room.members.begin(), room.members.end(), [uid](const Member& m) { return m.uid == uid; });
+  return seated && room.match && !room.match->Ended();
+}
+
+void Game::Impl::SeatAgain(Room& room, SessionId session, uint32_t uid) {
+  for (Member& m : room.members) {
+    if (m.uid == uid) m.session = session;
+  }
+  LogInfo(Who(uid, room.id) + ": back in the match");
+  SendRoomSnapshot(room, session, uid);
+}
+
+void Game::Impl::PutBack(Room& room, SessionId session, Online& o) {
+  if (!SeatWaits(room, o.record.uid)) return;
+  o.room = room.id;
+  SeatAgain(room, session, o.record.uid);
 }
 
 void Game::Impl::ReleaseExpiredSeats(int64_t nowMs) {

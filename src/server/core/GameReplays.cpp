@@ -19,15 +19,33 @@ void Game::Impl::BeginRecording(Room& room, uint64_t dealSeed) {
   room.recorder = std::make_unique<MatchRecorder>(std::move(header), clock.MonotonicMs(), seats);
 }
 
-void Game::Impl::NoteSent(SessionId id, std::string_view frame) {
+void Game::Impl::NoteSent(const Room& room, uint32_t uid, std::string_view frame) {
+  if (room.recorder) room.recorder->Note(uid, clock.MonotonicMs(), frame);
+}
+
+void Game::Impl::NoteSent(SessionId id, uint32_t serverId, std::string_view frame) {
   if (!options.recordings) return;
+  // A room strand knows its rooms' members by session and nothing of the lobby's tables.
+  if (std::optional<std::vector<Room*>> mine = RoomsHere(serverId)) {
+    for (Room* room : *mine) {
+      for (const Member& m : room->members) {
+        if (!m.bot && m.session == id) return NoteSent(*room, m.uid, frame);
+      }
+    }
+    return;
+  }
   auto s = sessions.find(id);
   if (s == sessions.end() || s->second.uid == 0) return;
   Online* o = FindOnline(s->second.uid);
   if (o == nullptr || o->room == 0) return;
   auto r = rooms.find(o->room);
-  if (r == rooms.end() || !r->second->recorder) return;
-  r->second->recorder->Note(s->second.uid, clock.MonotonicMs(), frame);
+  if (r == rooms.end()) return;
+  if (!HostedElsewhere(*r->second)) return NoteSent(*r->second, s->second.uid, frame);
+  // The lobby's frame for a player whose room is away reaches the room strand after what it already
+  // sent him, and so does its note, which that strand alone may write.
+  OnRoom(*r->second, [this, uid = s->second.uid, copy = std::string(frame)](Room& room) {
+    NoteSent(room, uid, copy);
+  });
 }
 
 void Game::Impl::FinishRecording(Room& room) {

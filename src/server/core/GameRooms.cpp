@@ -75,7 +75,7 @@ void Game::Impl::HandleAddQueue(Session& s) {
   }
   bool firstHuman = std::none_of(queue.begin(), queue.end(), [](const Member& m) { return !m.bot; });
   o->queued = true;
-  queue.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kPlaying});
+  queue.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kPlaying, s.id});
   if (firstHuman) nextBotMs = clock.MonotonicMs() + options.botWaitMs;
   BroadcastQueueState();
   FormQueueRooms();
@@ -143,6 +143,7 @@ void Game::Impl::FormQueueRooms() {
     }
     BroadcastQueueState();
     StartMatch(room, SetupFor(RoomType::kMatch, false));
+    HostRoom(room);
   }
 }
 
@@ -231,12 +232,11 @@ void Game::Impl::SendOwnRecords(Room& room) {
   for (const Member& m : room.members) {
     if (m.bot) continue;
     const MatchPlayer* mp = room.match->Find(m.uid);
-    Online* o = FindOnline(m.uid);
-    if (mp == nullptr || o == nullptr || o->room != room.id) continue;
+    if (mp == nullptr || m.session == 0) continue;
     quarn::PBUserStateNotify own;
     own.set_room_id(room.id);
     room.match->FillInfo(*mp, now, true, *own.mutable_info());
-    SendFrame(o->session, own, room.id);
+    SendFrame(m.session, own, room.id);
   }
 }
 
@@ -261,7 +261,7 @@ void Game::Impl::HandleCreateRoom(Session& s, const quarn::PBCreateRoomREQ& req)
     room.hasPassword = true;
     room.passwordDigest = Digest(req.password());
   }
-  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kNotReady});
+  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kNotReady, s.id});
   o->room = room.id;
   ack.set_ret(0);
   ack.set_room_id(room.id);
@@ -305,7 +305,7 @@ void Game::Impl::HandleJoinRoom(Session& s, const quarn::PBJoinRoomREQ& req) {
     return;
   }
   Room& room = *it->second;
-  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kNotReady});
+  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kNotReady, s.id});
   o->room = room.id;
   ack.set_room_id(room.id);
   SendFrame(s.id, ack, kNoRoom);
@@ -314,13 +314,17 @@ void Game::Impl::HandleJoinRoom(Session& s, const quarn::PBJoinRoomREQ& req) {
 
 // Takes a player out of a room; a running match goes on with that player out.
 void Game::Impl::RemoveMember(Room& room, uint32_t uid) {
+  if (HostedElsewhere(room)) return LeaveHostedRoom(room, uid);
   if (room.match && room.match->Started() && !room.match->Ended()) {
     Outbox out;
     room.match->MarkOut(uid, clock.UnixSeconds(), out);
     Deliver(room, out);
   }
   std::erase_if(room.members, [uid](const Member& m) { return m.uid == uid; });
-  if (Online* o = FindOnline(uid); o != nullptr && o->room == room.id) o->room = 0;
+  // On its room strand the lobby has done this already.
+  if (room.strand < 0) {
+    if (Online* o = FindOnline(uid); o != nullptr && o->room == room.id) o->room = 0;
+  }
   quarn::PBLeaveRoomNotify n;
   n.set_room_id(room.id);
   n.set_uid(uid);
@@ -358,7 +362,7 @@ void Game::Impl::HandlePlayerState(Session& s, const quarn::PBPlayerStateREQ& re
     code = ResultCode::kNotInRoom;
   } else if (state != PlayerState::kNotReady && state != PlayerState::kReady) {
     code = ResultCode::kInvalidRequest;
-  } else if (room->match && !room->match->Ended()) {
+  } else if (room->strand >= 0 || (room->match && !room->match->Ended())) {
     code = ResultCode::kMatchStarted;
   }
   ack.set_ret(ToWire(code));
@@ -406,10 +410,11 @@ void Game::Impl::HandleModeRoom(Session& s, RoomType type) {
   if (type != RoomType::kGuide) SyncUser(s.uid);
   ModeSetup setup = SetupFor(solo ? RoomType::kMatch : type, solo);
   Room& room = CreateRoom(setup.type, NewMatchRoomId());
-  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kPlaying});
+  room.members.push_back({s.uid, false, o->record.name, o->record.headUrl, PlayerState::kPlaying, s.id});
   for (int32_t i = 0; i < setup.bots; ++i) room.members.push_back(MakeBotMember());
   o->room = room.id;
   StartMatch(room, setup);
+  HostRoom(room);
 }
 
 // --- chat ---
@@ -434,6 +439,10 @@ void Game::Impl::HandleChat(Session& s, const quarn::PBSendMsgREQ& req) {
   quarn::PBUserMsgNotify n;
   n.set_name(o->record.name);
   n.set_msg(shown);
+  if (HostedElsewhere(room)) {
+    OnRoom(room, [this, n](Room& r) { SendToRoom(r, n); });
+    return;
+  }
   SendToRoom(room, n);
 }
 

@@ -101,11 +101,10 @@ bool Game::Impl::HandleWatcherRequest(Session& s, const Envelope& e) {
 void Game::Impl::SendToRoom(const Room& room, const google::protobuf::Message& message) {
   SharedFrame frame = std::make_shared<const std::string>(EncodeServerFrame(message, room.id));
   for (const Member& m : room.members) {
-    Online* o = m.bot ? nullptr : FindOnline(m.uid);
-    if (o == nullptr) continue;
+    if (m.bot || m.session == 0) continue;
     ++framesOut;
-    NoteSent(o->session, *frame);
-    transport.SendShared(o->session, frame);
+    NoteSent(room, m.uid, *frame);
+    transport.SendShared(m.session, frame);
   }
   SendToWatchers(room, frame);
 }

@@ -74,6 +74,7 @@ struct ProtocolClient::Impl : std::enable_shared_from_this<ProtocolClient::Impl>
     std::function<void(const Envelope&)> h;
     {
       std::lock_guard<std::mutex> lock(mutex);
+      if (keeping) kept.push_back(e);
       h = handler;
       if (!h) {
         queue.push_back(std::move(e));
@@ -120,6 +121,8 @@ struct ProtocolClient::Impl : std::enable_shared_from_this<ProtocolClient::Impl>
   std::condition_variable cv;
   std::deque<Envelope> queue;
   std::function<void(const Envelope&)> handler;
+  bool keeping = false;
+  std::vector<Envelope> kept;
   bool closed = false;
 };
 
@@ -162,6 +165,17 @@ void ProtocolClient::Send(const google::protobuf::Message& message, uint32_t roo
 
 void ProtocolClient::SendRaw(std::string bytes) {
   _impl->Write(std::move(bytes));
+}
+
+void ProtocolClient::KeepReceived() {
+  std::lock_guard<std::mutex> lock(_impl->mutex);
+  _impl->keeping = true;
+  _impl->kept.clear();
+}
+
+std::vector<Envelope> ProtocolClient::Received() const {
+  std::lock_guard<std::mutex> lock(_impl->mutex);
+  return _impl->kept;
 }
 
 void ProtocolClient::SetHandler(std::function<void(const Envelope&)> handler) {

@@ -2,6 +2,7 @@
 
 #include <boost/asio/post.hpp>
 #include <future>
+#include <sched.h>
 #include <random>
 
 #include "net/HttpSession.h"
@@ -43,65 +44,132 @@ void Server::Impl::Send(SessionId id, std::string frame) {
 }
 
 void Server::Impl::SendShared(SessionId id, const SharedFrame& frame) {
-  auto it = live.find(id);
-  if (it != live.end() && it->second->Stage(frame)) dirty.push_back(it->second);
+  StrandOutbox* here = StrandOutbox::Current();
+  if (here == nullptr) return;
+  auto it = here->connections.find(id);
+  if (it == here->connections.end()) {
+    // A room strand that gave the connection back before the lobby's frame reached it: the lobby
+    // writes it then, and the frame still comes after everything the room strand sent.
+    if (here != &Lobby()) Hand(Lobby(), [this, id, frame] { SendShared(id, frame); });
+    return;
+  }
+  if (it->second.lentTo >= 0) {
+    // The lobby's frame for a player whose room runs on a room strand goes through that strand, so
+    // that it keeps its place among the room's frames (an answer after the notices before it).
+    outboxes[static_cast<size_t>(it->second.lentTo) + 1]->Post([this, id, frame] { SendShared(id, frame); });
+    return;
+  }
+  here->Stage(*it->second.session, frame);
 }
+
+namespace {
+// The lobby's connection of a session; the game calls Close and LoggedIn from the lobby only.
+WsSession* InLobby(StrandOutbox& lobby, SessionId id) {
+  auto it = lobby.connections.find(id);
+  return it == lobby.connections.end() ? nullptr : it->second.session.get();
+}
+}  // namespace
 
 void Server::Impl::Close(SessionId id) {
   // Closed on the connection's strand, later: the game may be iterating its sessions when it asks, and
   // hears of the end like of any other.
-  auto it = live.find(id);
-  if (it != live.end()) it->second->Close(WebSocket::kCloseNormal, "");
+  if (WsSession* session = BriskoServer::InLobby(Lobby(), id)) session->Close(WebSocket::kCloseNormal, "");
 }
 
 void Server::Impl::CloseFor(SessionId id, CloseReason reason) {
-  auto it = live.find(id);
-  if (it == live.end()) return;
+  WsSession* session = BriskoServer::InLobby(Lobby(), id);
+  if (session == nullptr) return;
   switch (reason) {
     case CloseReason::kMalformed:
-      it->second->Close(WebSocket::kCloseInvalidPayload, "malformed frames");
+      session->Close(WebSocket::kCloseInvalidPayload, "malformed frames");
       break;
     case CloseReason::kFlooding:
-      it->second->Close(WebSocket::kClosePolicy, "too many requests");
+      session->Close(WebSocket::kClosePolicy, "too many requests");
       break;
     case CloseReason::kIdle:
-      it->second->Close(WebSocket::kCloseIdle, "silent too long");
+      session->Close(WebSocket::kCloseIdle, "silent too long");
       break;
     case CloseReason::kLoginTimeout:
-      it->second->Close(WebSocket::kCloseLoginTimeout, "not logged in in time");
+      session->Close(WebSocket::kCloseLoginTimeout, "not logged in in time");
       break;
     case CloseReason::kLoginElsewhere:
-      it->second->Close(WebSocket::kCloseLoggedInElsewhere, "logged in elsewhere");
+      session->Close(WebSocket::kCloseLoggedInElsewhere, "logged in elsewhere");
       break;
   }
 }
 
 void Server::Impl::LoggedIn(SessionId id) {
-  auto it = live.find(id);
-  if (it != live.end()) it->second->Proven();
+  if (WsSession* session = BriskoServer::InLobby(Lobby(), id)) session->Proven();
 }
 
 void Server::Impl::LogSession(SessionId id, LogLevel level, const std::string& line) {
   logBudget.Write(id, level, line, SteadyMs());
 }
 
-void Server::Impl::FlushDirty() {
-  for (const std::shared_ptr<WsSession>& session : dirty) session->Commit();
-  dirty.clear();
+// --- the room strands ---
+
+void Server::Impl::Hand(StrandOutbox& to, std::function<void()> work) {
+  StrandOutbox* here = StrandOutbox::Current();
+  if (here == nullptr) {
+    to.Post(std::move(work));
+    return;
+  }
+  here->After([&to, work = std::move(work)]() mutable { to.Post(std::move(work)); });
+}
+
+void Server::Impl::Lend(int strand, SessionId session) {
+  auto it = Lobby().connections.find(session);
+  if (it == Lobby().connections.end()) return;
+  it->second.lentTo = strand;
+  // What the lobby queued for it so far (the match's start) goes first; all after it comes through
+  // the room strand.
+  Lobby().CommitNow(*it->second.session);
+  StrandOutbox& to = *outboxes[static_cast<size_t>(strand) + 1];
+  to.Post([&to, session, connection = it->second.session] {
+    to.connections[session] = StrandOutbox::Connection{connection, -1};
+  });
+}
+
+void Server::Impl::GiveBack(int strand, SessionId session) {
+  StrandOutbox& from = *outboxes[static_cast<size_t>(strand) + 1];
+  auto lent = from.connections.find(session);
+  if (lent != from.connections.end()) from.CommitNow(*lent->second.session);
+  from.Forget(session);
+  Hand(Lobby(), [this, strand, session] {
+    auto it = Lobby().connections.find(session);
+    // Lent again meanwhile (the next room) is not given back by the last one.
+    if (it != Lobby().connections.end() && it->second.lentTo == strand) it->second.lentTo = -1;
+  });
+}
+
+void Server::Impl::OnRoomStrand(int strand, std::function<void()> work) {
+  // At once, not at the end of the lobby's pass: the lobby queues nothing of its own for the room's
+  // players meanwhile (their frames go through the room strand, in order), and a pick should not
+  // wait for the rest of the lobby's queue.
+  outboxes[static_cast<size_t>(strand) + 1]->Post(std::move(work));
+}
+
+void Server::Impl::InLobby(std::function<void()> work) {
+  Hand(Lobby(), std::move(work));
 }
 
 void Server::Impl::Opened(std::shared_ptr<WsSession> session, const boost::asio::ip::address& peer) {
   logBudget.Open(session->Id(), peer, SteadyMs());
-  OnGame([this, session = std::move(session)] {
-    live[session->Id()] = session;
-    game->OnOpen(session->Id(), session->Address());
+  // The game's clock as the connection opens, not as the lobby gets to it: a busy lobby would give
+  // the connection more time to log in than it has.
+  int64_t openedMs = options.clock->MonotonicMs();
+  OnGame([this, session = std::move(session), openedMs] {
+    Lobby().connections[session->Id()] = StrandOutbox::Connection{session, -1};
+    game->OnOpen(session->Id(), session->Address(), openedMs);
   });
 }
 
 void Server::Impl::Ended(SessionId id) {
   logBudget.Close(id, SteadyMs());
   OnGame([this, id] {
-    if (live.erase(id) != 0) game->OnClose(id);
+    if (Lobby().connections.count(id) == 0) return;
+    Lobby().Forget(id);
+    game->OnClose(id);
   });
 }
 
@@ -160,10 +228,9 @@ void Server::Impl::PauseAccepting(const boost::system::error_code& ec) {
 
 void Server::Impl::ScheduleTick() {
   tick->expires_after(std::chrono::milliseconds(options.tickMs));
-  tick->async_wait([this](const boost::system::error_code& ec) {
+  tick->async_wait(Lobby().Bind([this](const boost::system::error_code& ec) {
     if (ec) return;
     game->Tick();
-    FlushDirty();
     int64_t now = SteadyMs();
     if (now - logFlushedMs >= 1000) {
       logFlushedMs = now;
@@ -171,8 +238,28 @@ void Server::Impl::ScheduleTick() {
       pickRate.Note(now, game->Stats().picks);
     }
     ScheduleTick();
-  });
+  }));
 }
+
+void Server::Impl::ScheduleRoomTick(size_t strand) {
+  boost::asio::steady_timer& timer = *roomTicks[strand];
+  timer.expires_after(std::chrono::milliseconds(options.tickMs));
+  timer.async_wait(outboxes[strand + 1]->Bind([this, strand](const boost::system::error_code& ec) {
+    if (ec) return;
+    game->TickRoomStrand(static_cast<int>(strand));
+    ScheduleRoomTick(strand);
+  }));
+}
+
+namespace {
+// The cores this process may run on (taskset's), at least one.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+}  // namespace
 
 // --- the server ---
 
@@ -229,7 +316,13 @@ uint16_t Server::Start(std::string& error) {
   game.seed = s.options.seed != 0
                   ? s.options.seed
                   : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  int cores = UsableCores();
+  int roomStrands = s.options.roomStrands < 0 ? 0 : s.options.roomStrands == 0 ? cores : s.options.roomStrands;
+  s.outboxes.clear();
+  for (int i = 0; i <= roomStrands; ++i)
+    s.outboxes.push_back(std::make_unique<StrandOutbox>(static_cast<size_t>(i), asio::make_strand(s.ioc)));
   s.game = std::make_unique<Game>(game, *s.options.clock, *s.store, s);
+  if (roomStrands > 0) s.game->SetRoomHost(s);
   uint16_t port = s.acceptor->local_endpoint().port();
   size_t budget = DescriptorBudget();
   size_t cap = s.options.maxConnections == 0 ? budget : std::min(s.options.maxConnections, budget);
@@ -240,11 +333,15 @@ uint16_t Server::Start(std::string& error) {
   s.limits = std::make_shared<ConnectionLimits>(cap, s.options.maxConnectionsPerAddress);
   s.acceptPause.emplace(s.acceptStrand);
   // The game's timers run on its strand, like everything else of the game.
-  s.tick.emplace(s.gameStrand);
+  s.tick.emplace(s.Lobby().GetStrand());
+  s.roomTicks.clear();
+  for (size_t k = 0; k + 1 < s.outboxes.size(); ++k)
+    s.roomTicks.push_back(std::make_unique<asio::steady_timer>(s.outboxes[k + 1]->GetStrand()));
   s.Accept();
   s.ScheduleTick();
+  for (size_t k = 0; k < s.roomTicks.size(); ++k) s.ScheduleRoomTick(k);
   s.running = true;
-  int threads = std::max(1, s.options.ioThreads);
+  int threads = s.options.ioThreads > 0 ? s.options.ioThreads : cores;
   for (int i = 0; i < threads; ++i) s.threads.emplace_back([&s] { s.ioc.run(); });
   LogInfo("accounts kept in the " + s.store->Describe());
   LogInfo("listening on " + s.options.address + ":" + std::to_string(port));
@@ -280,17 +377,26 @@ void Server::Stop() {
   // server is destroyed.
   std::promise<void> closed;
   std::vector<std::future<void>> socketsClosed;
-  asio::post(s.gameStrand, [&s, &closed, &socketsClosed] {
+  for (size_t k = 0; k < s.roomTicks.size(); ++k) {
+    std::promise<void> cancelled;
+    s.outboxes[k + 1]->Post([&s, &cancelled, k] {
+      s.roomTicks[k]->cancel();
+      cancelled.set_value();
+    });
+    cancelled.get_future().wait();
+  }
+  s.Lobby().Post([&s, &closed, &socketsClosed] {
     s.tick->cancel();
-    auto live = std::move(s.live);
-    s.live.clear();
+    std::vector<std::pair<SessionId, std::shared_ptr<WsSession>>> live;
+    for (const auto& [id, connection] : s.Lobby().connections) live.emplace_back(id, connection.session);
     for (auto& [id, session] : live) {
       auto done = std::make_shared<std::promise<void>>();
       socketsClosed.push_back(done->get_future());
       session->Close(WebSocket::kCloseGoingAway, "server shutting down", [done] { done->set_value(); });
+      // Kept until the pass is flushed: what OnClose sends the others may be staged for it too.
+      s.Lobby().Forget(id);
       s.game->OnClose(id);
     }
-    s.dirty.clear();
     closed.set_value();
   });
   closed.get_future().wait();
@@ -307,25 +413,39 @@ ConnectionStats Server::Connections() const {
   return stats;
 }
 
+namespace {
+// Runs work on the outbox's strand and waits for a pass behind it: what it queued is out by then, and
+// what it handed to other strands is posted.
+void RunAndSettle(StrandOutbox& outbox, std::function<void()> work) {
+  std::promise<void> done;
+  outbox.Post(std::move(work));
+  // Two hops: whatever work asked for is queued before the second.
+  outbox.Post([&outbox, &done] { outbox.Post([&done] { done.set_value(); }); });
+  done.get_future().get();
+}
+}  // namespace
+
 GameStats Server::Stats() {
   Impl& s = *_impl;
   if (!s.running) return s.game ? s.game->Stats() : GameStats{};
-  std::promise<GameStats> result;
-  asio::post(s.gameStrand, [&] { result.set_value(s.game->Stats()); });
-  return result.get_future().get();
+  // What the lobby handed the room strands before (a player leaving), and what they handed back (the
+  // room that emptied), is counted: the lobby, each room strand, then the lobby's answer.
+  RunAndSettle(s.Lobby(), [] {});
+  for (size_t k = 1; k < s.outboxes.size(); ++k) RunAndSettle(*s.outboxes[k], [] {});
+  GameStats stats;
+  RunAndSettle(s.Lobby(), [&] { stats = s.game->Stats(); });
+  return stats;
 }
 
 void Server::TickNow() {
   Impl& s = *_impl;
   if (!s.running) return;
-  std::promise<void> done;
-  // On the game's strand like every turn of the game, and what it queued is handed to the connections.
-  asio::post(s.gameStrand, [&] {
-    s.game->Tick();
-    s.FlushDirty();
-    done.set_value();
-  });
-  done.get_future().get();
+  // Each strand's timers as on their own turn, and what they queued and handed on is out.
+  auto onStrand = RunAndSettle;
+  onStrand(s.Lobby(), [&s] { s.game->Tick(); });
+  for (size_t k = 1; k < s.outboxes.size(); ++k)
+    onStrand(*s.outboxes[k], [&s, k] { s.game->TickRoomStrand(static_cast<int>(k) - 1); });
+  onStrand(s.Lobby(), [] {});
 }
 
 }  // namespace BriskoServer

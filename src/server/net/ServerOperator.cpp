@@ -1,4 +1,5 @@
-// The operator pages' numbers, taken on the game strand where the game and its store live.
+// The operator pages' numbers, taken in the lobby, where the directory of rooms, the counters and the
+// store live.
 
 #include <boost/asio/post.hpp>
 
@@ -8,7 +9,7 @@
 namespace BriskoServer {
 
 void Server::Impl::Operator(std::function<void(const OperatorSnapshot&)> done) {
-  boost::asio::post(gameStrand, [this, done = std::move(done)] {
+  Lobby().Post([this, done = std::move(done)] {
     OperatorSnapshot s;
     s.game = game->Stats();
     s.connections = limits ? limits->Stats() : ConnectionStats{};

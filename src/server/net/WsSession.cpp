@@ -2,6 +2,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <sys/socket.h>
 
 #include "server/core/Log.h"
 #include "server/core/Wire.h"
@@ -36,14 +37,12 @@ WsSession::WsSession(Server::Impl& server, SessionId id, asio::ip::tcp::socket s
       _reader(kMaxEnvelopeBytes + 2),
       _closeTimer(_socket.get_executor()),
       _pingTokens(kPingBurst * 1000),
-      _pingRefillMs(SteadyMs()) {}
+      _pingRefillMs(SteadyMs()),
+      _staged(server.outboxes.size()) {}
 
 // --- start and reading ---
 
 void WsSession::Start(std::string handshakeAnswer, std::string alreadyRead) {
-  std::vector<Outgoing> answer(1);
-  answer[0].payload = std::make_shared<const std::string>(std::move(handshakeAnswer));
-  Push(std::move(answer));
   std::weak_ptr<WsSession> weak = shared_from_this();
   // A newer connection may take the place of this one until it logs in.
   _slot.SetEvictor([weak] {
@@ -51,7 +50,9 @@ void WsSession::Start(std::string handshakeAnswer, std::string alreadyRead) {
   });
   boost::system::error_code ec;
   asio::ip::tcp::endpoint peer = _socket.remote_endpoint(ec);
+  // Before the peer can see the upgrade: the game counts the connection's time from now.
   _server.Opened(shared_from_this(), peer.address());
+  Push(handshakeAnswer, 0, true);
   if (!alreadyRead.empty()) {
     std::vector<ClientEvent> events;
     _reader.Feed(alreadyRead, events);
@@ -151,26 +152,69 @@ void WsSession::AnswerPing(std::string payload) {
   _pingsIgnored = 0;
   // A peer that pings and never reads its pongs is as far behind as one that never reads a notice.
   if (TooFarBehind(1)) return;
-  std::vector<Outgoing> frame(1);
-  frame[0].header = WebSocket::ServerFrameHeader(Opcode::kPong, payload.size());
-  frame[0].payload = std::make_shared<const std::string>(std::move(payload));
-  Push(std::move(frame));
+  WebSocket::FrameHeader header = WebSocket::ServerFrameHeader(Opcode::kPong, payload.size());
+  Push(std::string(header.View()) + payload, 1);
 }
 
 // --- the game's side of writing ---
 
-bool WsSession::Stage(SharedFrame frame) {
-  Outgoing o;
-  o.header = WebSocket::ServerFrameHeader(Opcode::kBinary, frame->size());
-  o.payload = std::move(frame);
-  _staged.push_back(std::move(o));
-  return _staged.size() == 1;
+bool WsSession::Stage(size_t strand, const std::string& payload) {
+  std::vector<const std::string*>& staged = _staged[strand];
+  staged.push_back(&payload);
+  return staged.size() == 1;
 }
 
-void WsSession::Commit() {
-  std::vector<Outgoing> frames;
-  frames.swap(_staged);
-  if (!TooFarBehind(frames.size())) Push(std::move(frames));
+void WsSession::Commit(size_t strand) {
+  std::vector<const std::string*>& staged = _staged[strand];
+  if (staged.empty()) return;
+  if (TooFarBehind(staged.size())) {
+    staged.clear();
+    return;
+  }
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_dropped) {
+      // Straight into the bytes of the next write: the frames' own buffers are not kept past the pass.
+      size_t bytes = 0;
+      for (const std::string* p : staged) bytes += p->size() + sizeof(WebSocket::FrameHeader::bytes);
+      _outbox.reserve(_outbox.size() + bytes);
+      for (const std::string* p : staged) {
+        _outbox.append(WebSocket::ServerFrameHeader(Opcode::kBinary, p->size()).View());
+        _outbox.append(*p);
+      }
+      _queued += staged.size();
+      schedule = !_writeScheduled && !SendNow();
+      _writeScheduled = _writeScheduled || schedule;
+    }
+  }
+  staged.clear();
+  if (schedule) ScheduleWrite();
+}
+
+// With the mutex held, no write in flight and the socket open (not _dropped: the close takes the mutex
+// before it closes the descriptor): the calling strand writes what the socket takes at once, which
+// spares the connection's strand a turn and the pool a wake-up per write. What the socket does not
+// take, or an error, is left to the connection's writer.
+bool WsSession::SendNow() {
+  // Counted before the bytes leave, so that whoever receives them finds them counted; taken back when
+  // they do not leave (the writer counts them then).
+  _server.writes.fetch_add(1, std::memory_order_relaxed);
+  _server.framesWritten.fetch_add(_queued, std::memory_order_relaxed);
+  ssize_t n = ::send(_socket.native_handle(), _outbox.data(), _outbox.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  auto sent = n > 0 ? static_cast<size_t>(n) : 0;
+  if (sent < _outbox.size()) {
+    if (sent == 0) _server.writes.fetch_sub(1, std::memory_order_relaxed);
+    _server.framesWritten.fetch_sub(_queued, std::memory_order_relaxed);
+    _outbox.erase(0, sent);
+    // The rest of a frame begun must follow, whatever a close drops.
+    if (sent > 0) _keptBytes = _outbox.size();
+    return false;
+  }
+  _outbox.clear();
+  _keptBytes = 0;
+  _queued = 0;
+  return true;
 }
 
 bool WsSession::TooFarBehind(size_t more) {
@@ -185,44 +229,46 @@ bool WsSession::TooFarBehind(size_t more) {
   return true;
 }
 
-void WsSession::Push(std::vector<Outgoing> frames) {
+void WsSession::Push(std::string_view bytes, size_t frames, bool handshake) {
   bool schedule = false;
   {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_dropped) return;
-    _queued += frames.size();
-    for (Outgoing& o : frames) _outbox.push_back(std::move(o));
+    _outbox.append(bytes);
+    if (handshake) _keptBytes = _outbox.size();
+    _queued += frames;
     schedule = !_writeScheduled;
     _writeScheduled = true;
   }
-  if (schedule) asio::post(_socket.get_executor(), [self = shared_from_this()] { self->Write(); });
+  if (schedule) ScheduleWrite();
+}
+
+void WsSession::ScheduleWrite() {
+  asio::post(_socket.get_executor(), [self = shared_from_this()] { self->Write(); });
 }
 
 // --- the writer ---
 
 void WsSession::Write() {
   if (_ended) return;
-  std::vector<Outgoing> frames;
+  size_t frames = 0;
   {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_outbox.empty()) {
       _writeScheduled = false;
       return;
     }
-    frames.swap(_outbox);
+    _wire.clear();
+    _wire.swap(_outbox);
+    _keptBytes = 0;
     // Frames stop counting against the reader once they are in the write: when that write is done is
     // up to the scheduler, and a peer may already have read them and answered.
-    _queued -= std::min(_queued, frames.size());
-  }
-  // One contiguous copy: small frames cost less to copy than to send in separate pieces.
-  _wire.clear();
-  for (const Outgoing& o : frames) {
-    _wire.append(o.header.View());
-    _wire.append(*o.payload);
+    frames = _queued;
+    _queued = 0;
   }
   // Counted before the bytes leave, so that whoever receives them finds them counted.
   _server.writes.fetch_add(1, std::memory_order_relaxed);
-  _server.framesWritten.fetch_add(frames.size(), std::memory_order_relaxed);
+  _server.framesWritten.fetch_add(frames, std::memory_order_relaxed);
   asio::async_write(
       _socket, asio::buffer(_wire),
       [self = shared_from_this()](const boost::system::error_code& ec, size_t) { self->OnWritten(ec); });
@@ -274,23 +320,22 @@ void WsSession::BeginClose(uint16_t code, const std::string& reason, bool waitFo
   _closing = true;
   _waitForPeer = waitForPeer;
   TellGame();
-  Outgoing close;
-  SharedFrame payload = std::make_shared<const std::string>(WebSocket::ClosePayload(code, reason));
-  close.header = WebSocket::ServerFrameHeader(Opcode::kClose, payload->size());
-  close.payload = std::move(payload);
+  std::string payload = WebSocket::ClosePayload(code, reason);
+  WebSocket::FrameHeader header = WebSocket::ServerFrameHeader(Opcode::kClose, payload.size());
   bool schedule = false;
   {
     std::lock_guard<std::mutex> lock(_mutex);
-    // Frames still waiting are dropped for the close, but not the handshake's answer (no frame
-    // header): a close may come before the upgrade has been answered.
-    std::erase_if(_outbox, [](const Outgoing& o) { return o.header.size != 0; });
-    _outbox.push_back(std::move(close));
+    // Frames still waiting are dropped for the close, but not the handshake's answer: a close may
+    // come before the upgrade has been answered.
+    _outbox.resize(_keptBytes);
+    _outbox.append(header.View());
+    _outbox.append(payload);
     _queued = 0;
     _dropped = true;
     schedule = !_writeScheduled;
     _writeScheduled = true;
   }
-  if (schedule) asio::post(_socket.get_executor(), [self = shared_from_this()] { self->Write(); });
+  if (schedule) ScheduleWrite();
   // A peer that answers neither the close nor reads it does not hold the socket for long.
   _closeTimer.expires_after(kCloseWait);
   _closeTimer.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/ServerImpl.h"
@@ -31,10 +32,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   // came after the upgrade request in the same read.
   void Start(std::string handshakeAnswer, std::string alreadyRead);
 
-  // Game strand: keeps a frame for the end of the game's turn; true when it is the turn's first.
-  bool Stage(SharedFrame frame);
-  // Game strand: hands the turn's frames to the writer; a reader too far behind is closed instead.
-  void Commit();
+  // On the strand of outbox `strand`: keeps a frame (which that outbox keeps alive) for the end of the
+  // strand's pass; true when it is the pass's first for this connection.
+  bool Stage(size_t strand, const std::string& payload);
+  // The same strand: hands the pass's frames to the writer as one piece; a reader too far behind is
+  // closed instead.
+  void Commit(size_t strand);
   // Game strand: the connection logged in, so it keeps its place when the server is full.
   void Proven() { _slot.Proven(); }
   // Any thread: ends the connection with a close frame of this code and reason; the game hears of the
@@ -43,11 +46,6 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   void Close(uint16_t code, std::string reason, std::function<void()> done = {});
 
  private:
-  struct Outgoing {
-    WebSocket::FrameHeader header;
-    SharedFrame payload;
-  };
-
   void Read();
   void OnRead(const boost::system::error_code& ec, size_t bytes);
   void Handle(std::vector<WebSocket::ClientEvent>& events);
@@ -56,8 +54,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   void AnswerPing(std::string payload);
   // Any thread: whether more frames would put the connection too far behind; if so it is closed.
   bool TooFarBehind(size_t more);
-  // Any thread: frames into the outbox, and a write scheduled when none is.
-  void Push(std::vector<Outgoing> frames);
+  // Any thread: the bytes of `frames` frames into the outbox, and a write scheduled when none is; the
+  // handshake's answer is no frame, and a close does not drop it.
+  void Push(std::string_view bytes, size_t frames, bool handshake = false);
+  void ScheduleWrite();
+  // The outbox straight to the socket, without waiting; true when all of it went.
+  bool SendNow();
   // Connection's strand: the close frame replaces whatever still waits; waitForPeer keeps reading for
   // the peer's close frame before the socket closes.
   void BeginClose(uint16_t code, const std::string& reason, bool waitForPeer);
@@ -88,12 +90,15 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   bool _toldGame = false;
   bool _ended = false;
 
-  // The game strand only.
-  std::vector<Outgoing> _staged;
+  // _staged[i] belongs to the strand of outbox i: the frames of its pass so far.
+  std::vector<std::vector<const std::string*>> _staged;
 
-  std::mutex _mutex;  // guards what follows, shared by the game strand and the connection's
-  std::vector<Outgoing> _outbox;
-  size_t _queued = 0;  // frames in the outbox, waiting behind the write in flight
+  std::mutex _mutex;  // guards what follows, shared by the strands and the connection's
+  std::string _outbox;  // the bytes of whole frames, waiting behind the write in flight
+  // The outbox begins with bytes a close must not drop (the handshake's answer, or the rest of a frame
+  // partly sent), this many.
+  size_t _keptBytes = 0;
+  size_t _queued = 0;  // frames in the outbox
   bool _writeScheduled = false;
   bool _dropped = false;  // closing: nothing more is queued
 };

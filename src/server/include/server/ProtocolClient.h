@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/ClientLoop.h"
 #include "server/core/Wire.h"
@@ -32,6 +33,10 @@ class ProtocolClient {
   void Send(const google::protobuf::Message& message, uint32_t roomId);
   // Sends raw bytes as one binary message (for tests of bad input).
   void SendRaw(std::string bytes);
+  // From now on, a copy of every envelope received is kept, in the order it arrived, whoever takes it.
+  void KeepReceived();
+  // What was kept since KeepReceived.
+  std::vector<Envelope> Received() const;
   // From now on, envelopes go to handler (on the loop thread) instead of the queue.
   void SetHandler(std::function<void(const Envelope&)> handler);
   // The next queued envelope, waiting up to timeout.

@@ -27,8 +27,11 @@ struct ServerOptions {
   size_t maxConnections = 0;
   // Connections held at once from one address (an IPv6 /64 network counts as one); 0 = no such cap.
   size_t maxConnectionsPerAddress = 64;
-  // Threads that run the connections; the game itself runs on one of them at a time.
-  int32_t ioThreads = 2;
+  // Threads that run the connections and the game's strands; 0 = one per core the server may run on.
+  int32_t ioThreads = 0;
+  // Strands that run the rules of started queue and mode matches, each room on one of them, beside the
+  // lobby's; 0 = one per core the server may run on, -1 = none (every room in the lobby).
+  int32_t roomStrands = 0;
   // The kernel's send buffer of each connection in bytes; 0 = the system's own (which grows to
   // megabytes); a small one bounds what a reader that stalls can hold.
   int32_t sendBufferBytes = 0;
@@ -51,7 +54,8 @@ struct ConnectionStats {
   uint64_t framesWritten = 0;
 };
 
-// The reference game server: WebSocket and HTTP on one port, one game loop on its own thread.
+// The reference game server: WebSocket and HTTP on one port; the game's lobby on one strand and its
+// started queue and mode matches on room strands, over a pool of threads.
 class Server {
  public:
   explicit Server(ServerOptions options);
@@ -63,7 +67,8 @@ class Server {
   uint16_t Start(std::string& error);
   // Closes every connection and joins the loop thread; safe to call twice.
   void Stop();
-  // Counts from the game loop (waits for the loop to answer).
+  // Counts from the game (waits for the lobby, and for the room strands to hand back what they are done
+  // with).
   GameStats Stats();
   // Connection counts from the transport (answers at once, from any thread).
   ConnectionStats Connections() const;

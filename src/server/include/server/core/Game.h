@@ -11,6 +11,7 @@
 namespace BriskoServer {
 
 class RecordingStore;
+class RoomHost;
 class Store;
 using SessionId = uint64_t;
 // An encoded frame that several sessions receive, made once.
@@ -108,8 +109,8 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   // A connection opened, from address (how the transport counts its peer; "" when it has none, as for
-  // the game's own tools: then only per-account limits apply).
-  void OnOpen(SessionId session, std::string_view address = {});
+  // the game's own tools: then only per-account limits apply), at openedMs of the clock (-1: now).
+  void OnOpen(SessionId session, std::string_view address = {}, int64_t openedMs = -1);
   // One binary message from a connection (a client frame with its length prefix).
   void OnFrame(SessionId session, std::string_view frame);
   // A connection ended (by either side); its player leaves the queue and is marked out of a match.
@@ -117,6 +118,10 @@ class Game {
   // Runs the timers: countdowns, effects, bots, the queue and idle connections.
   void Tick();
   GameStats Stats() const;
+  // Rooms run on the host's room strands from now on (before the first connection opens).
+  void SetRoomHost(RoomHost& host);
+  // On room strand `strand`: the timers of the rooms it runs.
+  void TickRoomStrand(int strand);
 
   struct Impl;
 
