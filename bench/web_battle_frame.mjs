@@ -6,10 +6,12 @@
 //
 //   page: a DevTools trace (devtools.timeline) of WINDOW_MS of its real frames. "work" is the mean
 //         duration of the FireAnimationFrame events, the main loop's callback, i.e. one whole frame of the
-//         game (input, update, drawing into the canvas); "interval" the mean time between their starts.
-//   desktop (--headless --manual-clock, a window of the same pixels): "work" is one `advance` of as many
+//         game (input, update, the draw calls into the canvas's WebGL context, which the browser's GPU
+//         process then rasterises, outside this figure); "interval" the mean time between their starts.
+//   desktop (--manual-clock, a window of the same pixels, shown when DISPLAY is set, else --headless): "work" is one `advance` of as many
 //         frames as the page had, divided by them: the clock moves only in those frames, so they run back
-//         to back, each its whole frame (input, update, drawing with the software renderer) and nothing
+//         to back, each its whole frame (input, update, drawing: headless with SDL's software renderer, in a
+//         window with its GL renderer, as the page draws, rasterised in-process by the GL driver) and nothing
 //         else; "interval" is one `frames` request of as many, on the real pace of 60 a second.
 //
 // The table gives the median of the windows (min and max). Memory is read once in the battle: the
@@ -31,6 +33,9 @@ import { ask, closeBrowser, launchBrowser, openPage, startServer } from '../test
 const [serverProgram, webRoot, clientProgram, windowsText, windowMsText] = process.argv.slice(2);
 const windows = Number(windowsText || 5);
 const windowMs = Number(windowMsText || 2000);
+// With a display the desktop client opens its window (under Xvfb: drawn and shown as on a desktop);
+// without one it runs --headless and shows nothing.
+const desktopShown = Boolean(process.env.DISPLAY);
 const framesPerWindow = Math.round((windowMs / 1000) * 60);
 const require = createRequire(join(resolve(process.env.BRISKO_WEB_TEST_MODULES), 'index.js'));
 const puppeteer = require('puppeteer-core');
@@ -127,7 +132,7 @@ async function pageWindow(page) {
 
 async function startDesktop(port) {
   const data = mkdtempSync(join(tmpdir(), 'brisko-bench-frame-'));
-  const child = spawn(clientProgram, ['--headless', '--manual-clock', '--automation', '0', '--window',
+  const child = spawn(clientProgram, [...(desktopShown ? [] : ['--headless']), '--manual-clock', '--automation', '0', '--window',
                                       `${WIDTH * SCALE}x${HEIGHT * SCALE}`, '--data-dir', data,
                                       '--server', `ws://127.0.0.1:${port}/`], { stdio: ['ignore', 'pipe', 'ignore'] });
   const first = await new Promise((resolve, reject) => {
@@ -180,6 +185,7 @@ try {
   desktop = await startDesktop(server.port);
   const pageDeal = await intoSoloBattle(pageSend, '网页测帧');
   const desktopDeal = await intoSoloBattle(desktop.send, '桌面测帧');
+  console.log(`desktop client: ${desktopShown ? `a window on ${process.env.DISPLAY}` : '--headless'}`);
   console.log(`on the board: page ${pageDeal.cards} cards (${pageDeal.free} free), desktop ${desktopDeal.cards} cards (${desktopDeal.free} free)`);
 
   const results = { page: [], desktop: [] };
@@ -203,6 +209,16 @@ try {
     jsTotal: performance.memory ? performance.memory.totalJSHeapSize : 0,
     wasm: typeof HEAP8 !== 'undefined' ? HEAP8.length : 0,
   }));
+  // Which canvas SDL draws into: a 2D one (its software renderer) or WebGL (its GLES2 renderer), and on what.
+  const canvas = await page.evaluate(() => {
+    const c = document.querySelector('canvas');
+    if (c.getContext('2d')) return '2d (software renderer)';
+    const gl = c.getContext('webgl2') || c.getContext('webgl');
+    if (!gl) return 'unknown';
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    return `WebGL on ${info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER)}`;
+  });
+  console.log(`the page's canvas: ${canvas}`);
   const rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${desktop.pid}/status`, 'utf8'))[1]) * 1024;
 
   const summary = (list, key) => {
