@@ -19,6 +19,7 @@
 //
 //   node bench/web_battle_frame.mjs SERVER WEB_ROOT CLIENT [WINDOWS] [WINDOW_MS]
 //   (puppeteer-core from scripts/web_test_deps.sh: BRISKO_WEB_TEST_MODULES=build/web-test/node_modules)
+//   BRISKO_BENCH_SHOTS=DIR   also a picture of each battle as measured (page.png, desktop.png)
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -195,6 +196,13 @@ try {
     console.log(`window ${i + 1}: page work ${results.page[i].work.toFixed(2)} ms (longest ${results.page[i].longest.toFixed(2)}), interval ${results.page[i].interval.toFixed(2)} ms ` +
                 `(${results.page[i].frames} frames); desktop work ${results.desktop[i].work.toFixed(2)} ms, ` +
                 `interval ${results.desktop[i].interval.toFixed(2)} ms (${results.desktop[i].frames} frames)`);
+  }
+
+  const shots = process.env.BRISKO_BENCH_SHOTS;
+  if (shots) {
+    await (await page.$('canvas')).screenshot({ path: join(resolve(shots), 'page.png') });
+    const answer = await desktop.send({ op: 'screenshot', file: join(resolve(shots), 'desktop.png') });
+    if (!answer.ok) console.log(`the desktop's picture: ${answer.error}`);
   }
 
   // Still in the battle, with the pile on the board: the figures are of the battle screen.
