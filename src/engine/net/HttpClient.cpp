@@ -104,22 +104,6 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(static_cast<CURLM*>(_multi));
 }
 
-HttpClient& Application::Http() {
-  return Service<HttpClient>();
-}
-
-HttpClient& HttpClient::Shared() {
-  return Application::CurrentOrDetached().Http();
-}
-
-void HttpClient::EnsureHooked() {
-  Application* app = Application::Current();
-  if (!app || (app == _hookedApp && _hook.Attached())) return;
-  _hookedApp = app;
-  _hook =
-      app->AddHook<PlayerLoopSteps::UpdateAsyncOperations>(Delegate<void()>::Bind(this, &HttpClient::Poll));
-}
-
 std::shared_ptr<HttpRequest> HttpClient::Send(const std::string& url, const HttpOptions& options) {
   EnsureHooked();
   auto request = std::make_shared<HttpRequest>(url);
@@ -141,18 +125,6 @@ std::shared_ptr<HttpRequest> HttpClient::Send(const std::string& url, const Http
   curl_multi_add_handle(static_cast<CURLM*>(_multi), transfer->easy);
   _transfers.emplace(transfer->easy, std::move(transfer));
   return request;
-}
-
-std::shared_ptr<HttpRequest> HttpClient::GetImage(const std::string& url) {
-  HttpOptions options;
-  options.DecodeImage = true;
-  return Send(url, options);
-}
-
-std::shared_ptr<HttpRequest> HttpClient::GetFile(const std::filesystem::path& file) {
-  HttpOptions options;
-  options.Protocols = "file";
-  return Send(FileUrl(file), options);
 }
 
 void HttpClient::Complete(Transfer& transfer, int result) {
@@ -249,25 +221,6 @@ HttpResult HttpClient::PostBlocking(const std::string& url, const std::string& b
   options.PostBody = body;
   options.ContentType = contentType;
   return GetBlocking(url, options);
-}
-
-std::string HttpClient::FileUrl(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::string path = std::filesystem::absolute(file, ec).generic_string();
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      url.push_back(static_cast<char>(c));
-    } else {
-      url.push_back('%');
-      url.push_back(kHex[c >> 4]);
-      url.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return url;
 }
 
 }  // namespace Engine

@@ -128,22 +128,6 @@ HttpClient::~HttpClient() {
   _transfers.clear();
 }
 
-HttpClient& Application::Http() {
-  return Service<HttpClient>();
-}
-
-HttpClient& HttpClient::Shared() {
-  return Application::CurrentOrDetached().Http();
-}
-
-void HttpClient::EnsureHooked() {
-  Application* app = Application::Current();
-  if (!app || (app == _hookedApp && _hook.Attached())) return;
-  _hookedApp = app;
-  _hook =
-      app->AddHook<PlayerLoopSteps::UpdateAsyncOperations>(Delegate<void()>::Bind(this, &HttpClient::Poll));
-}
-
 // Completes the request with what arrived: the body limit, then (for a picture) the decoding, in the next
 // poll.
 void HttpClient::Complete(Transfer& transfer, int result) {
@@ -228,18 +212,6 @@ std::shared_ptr<HttpRequest> HttpClient::Send(const std::string& url, const Http
   return request;
 }
 
-std::shared_ptr<HttpRequest> HttpClient::GetImage(const std::string& url) {
-  HttpOptions options;
-  options.DecodeImage = true;
-  return Send(url, options);
-}
-
-std::shared_ptr<HttpRequest> HttpClient::GetFile(const std::filesystem::path& file) {
-  HttpOptions options;
-  options.Protocols = "file";
-  return Send(FileUrl(file), options);
-}
-
 void HttpClient::Poll() {
   ++_pollCount;
   // Finish only what was asked for before this poll, so an answer always arrives in a later frame.
@@ -262,25 +234,6 @@ HttpResult HttpClient::GetBlocking(const std::string& url, const HttpOptions&) {
 HttpResult HttpClient::PostBlocking(const std::string& url, const std::string&, const std::string&,
                                     HttpOptions options) {
   return GetBlocking(url, options);
-}
-
-std::string HttpClient::FileUrl(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::string path = std::filesystem::absolute(file, ec).generic_string();
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      url.push_back(static_cast<char>(c));
-    } else {
-      url.push_back('%');
-      url.push_back(kHex[c >> 4]);
-      url.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return url;
 }
 
 }  // namespace Engine
