@@ -2,8 +2,9 @@
 """Writes the characters the browser build's font subset must hold, one UTF-8 text file.
 
 Every character outside ASCII in the game's own texts (the client's code, layouts, settings and tables)
-plus printable ASCII, Latin-1, the common CJK punctuation and full-width forms, and the 3755 characters
-of GB2312 level 1 (the common Hanzi, for names and chat).
+plus printable ASCII, Latin-1, the common CJK punctuation and full-width forms, and the 6763 Hanzi of
+GB2312, both levels (for names and chat: level 1 alone leaves out characters as common in names as
+浏, 婷, 琪 or 鑫).
 
     font_chars.py OUT.txt ROOT...     ROOT: a file, or a folder searched for .json, .cpp and .h files
 """
@@ -23,10 +24,10 @@ def source_files(root):
             yield file
 
 
-def gb2312_level1():
-    # Rows 16 to 55 of GB2312 (lead bytes 0xB0 to 0xD7), 94 cells each; the last row ends at 0xF9.
+def gb2312_hanzi():
+    # Rows 16 to 87 of GB2312 (lead bytes 0xB0 to 0xF7), 94 cells each; level 1 ends at 0xD7F9.
     chars = []
-    for lead in range(0xB0, 0xD8):
+    for lead in range(0xB0, 0xF8):
         for trail in range(0xA1, 0xFF):
             try:
                 chars.append(bytes([lead, trail]).decode("gb2312"))
@@ -41,7 +42,7 @@ def common():
     chars += [chr(c) for c in range(0x3000, 0x3040)]  # CJK symbols and punctuation
     chars += [chr(c) for c in range(0xFF01, 0xFF5F)]  # full-width ASCII
     chars += list("·—‘’“”…‰※←↑→↓√×÷°℃")
-    return chars + gb2312_level1()
+    return chars + gb2312_hanzi()
 
 
 def main():

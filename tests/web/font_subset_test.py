@@ -42,9 +42,9 @@ class FontCharsTest(unittest.TestCase):
             with self.subTest(file=name):
                 self.assertLessEqual(set(wanted), chars)
                 self.assertFalse(set(unwanted) & chars)
-        # The common ones come whatever the texts hold: ASCII, full-width forms, GB2312 level 1 (its first
-        # and last characters).
-        self.assertLessEqual(set("Az09!？，。啊座"), chars)
+        # The common ones come whatever the texts hold: ASCII, full-width forms, GB2312's Hanzi (the first
+        # and last of level 1, a name's character from level 2, the last of level 2).
+        self.assertLessEqual(set("Az09!？，。啊座浏齄"), chars)
 
     def test_a_file_that_is_not_utf8_is_named_and_refused(self):
         with tempfile.TemporaryDirectory() as scratch:
