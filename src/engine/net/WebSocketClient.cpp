@@ -119,6 +119,14 @@ class Shared {
     _queue.push_back(std::move(n));
     _size.store(_queue.size(), std::memory_order_release);
   }
+  // The end of the connection: its state and its close notice become visible together, so a frame that
+  // reads the state finds the notice queued, and one that takes the notice finds the state.
+  void PushEnd(WebSocketState ended, Notification n) {
+    std::lock_guard lock(_mutex);
+    _queue.push_back(std::move(n));
+    _size.store(_queue.size(), std::memory_order_release);
+    state = ended;
+  }
   // Queues a received message. True when the queue is full: the reader must stop until resumed.
   bool PushMessage(Notification n) {
     std::lock_guard lock(_mutex);
@@ -398,8 +406,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (_ended) return;
     _ended = true;
     if (!_writing) _writes.clear();
-    _shared->state = state;
-    _shared->Push(std::move(n));
+    _shared->PushEnd(state, std::move(n));
   }
 
   std::shared_ptr<Shared> _shared;
